@@ -1,0 +1,35 @@
+// The command-line tool over the core: argument parsing and the commands.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "transform/jpeg_transform.h"
+
+namespace quiltwin::cli {
+
+struct CropSpec {
+  int width = 0, height = 0, x = 0, y = 0;
+};
+
+// "WxH+X+Y" (or "WxH" at 0,0), decimal, no signs on the sizes.
+std::optional<CropSpec> parse_crop_spec(const std::string& text);
+
+struct DropPosition {
+  RegionCode x_code = REGION_FROM_START;
+  int x = 0;
+  RegionCode y_code = REGION_FROM_START;
+  int y = 0;
+};
+
+// "{+|-}X{+|-}Y": '+' measures from the left or top, '-' from the right or
+// bottom edge.
+std::optional<DropPosition> parse_drop_position(const std::string& text);
+
+// Runs the tool; returns the process exit status: 0 success, 1 the operation
+// failed or only partly succeeded, 2 malformed arguments.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quiltwin::cli

@@ -1,0 +1,102 @@
+#include <cstring>
+
+#include "transform/lossless.h"
+
+namespace quiltwin {
+namespace {
+
+j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
+
+void zero_blocks(JBLOCKROW row, JDIMENSION count) {
+  if (count) std::memset(row, 0, count * sizeof(JBLOCK));
+}
+
+void copy_blocks(JBLOCKROW from, JBLOCKROW to, JDIMENSION count) {
+  if (count) std::memcpy(to, from, count * sizeof(JBLOCK));
+}
+
+void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
+                      JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
+                      jvirt_barray_ptr* workspace) {
+  // Only the source's complete iMCUs are placed on an extended canvas.
+  const JDIMENSION full_cols = srcinfo->image_width / (DCTSIZE * dstinfo->max_h_samp_factor);
+  const JDIMENSION full_rows = srcinfo->image_height / (DCTSIZE * dstinfo->max_v_samp_factor);
+  const bool extend_x = dstinfo->image_width > srcinfo->image_width;
+  const bool extend_y = dstinfo->image_height > srcinfo->image_height;
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& comp = dstinfo->comp_info[ci];
+    const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
+    const JDIMENSION wb = comp.width_in_blocks, hb = comp.height_in_blocks;
+    const JDIMENSION xo = x_offset_imcus * h, yo = y_offset_imcus * v;
+    const JDIMENSION cw = full_cols * h, ch = full_rows * v;
+    for (JDIMENSION r = 0; r < hb; r += v) {
+      JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], r, v, TRUE);
+      JDIMENSION src_row;
+      if (extend_y) {
+        if (r < yo || r >= yo + ch) {
+          for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j], wb);
+          continue;
+        }
+        src_row = r - yo;
+      } else {
+        src_row = r + yo;
+      }
+      JBLOCKARRAY src = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], src_row, v, FALSE);
+      for (JDIMENSION j = 0; j < v; ++j) {
+        if (extend_x) {
+          zero_blocks(dst[j], xo);
+          copy_blocks(src[j], dst[j] + xo, cw);
+          if (xo + cw < wb) zero_blocks(dst[j] + xo + cw, wb - xo - cw);
+        } else {
+          copy_blocks(src[j] + xo, dst[j], wb);
+        }
+      }
+    }
+  }
+}
+
+// The drop image's arrays belong to its own decoder, so its bands are taken
+// through that decoder's memory manager; a band taller than that decoder
+// declared fails there as a bogus virtual array access.
+void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
+                       JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
+                       j_decompress_ptr dropinfo, jvirt_barray_ptr* drop_arrays,
+                       JDIMENSION drop_width_imcus, JDIMENSION drop_height_imcus) {
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& comp = dstinfo->comp_info[ci];
+    const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
+    const JDIMENSION xo = x_offset_imcus * h, yo = y_offset_imcus * v;
+    const JDIMENSION n = drop_width_imcus * h, rows = drop_height_imcus * v;
+    for (JDIMENSION r = 0; r < rows; r += v) {
+      JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], yo + r, v, TRUE);
+      if (ci < dropinfo->num_components) {
+        JBLOCKARRAY pasted = (*dropinfo->mem->access_virt_barray)(common(dropinfo), drop_arrays[ci], r, v, FALSE);
+        for (JDIMENSION j = 0; j < v; ++j) copy_blocks(pasted[j], dst[j] + xo, n);
+      } else {
+        for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j] + xo, n);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
+                      jvirt_barray_ptr* src_coef_arrays, TransformOptions* info) {
+  switch (info->kind) {
+    case TRANSFORM_CROP:
+      if (info->x_offset_imcus != 0 || info->y_offset_imcus != 0 ||
+          info->result_width > srcinfo->image_width || info->result_height > srcinfo->image_height)
+        copy_crop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus,
+                         src_coef_arrays, info->workspace_arrays);
+      break;
+    case TRANSFORM_DROP:
+      if (info->drop_width_imcus && info->drop_height_imcus)
+        paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus,
+                          src_coef_arrays, info->drop_source, info->drop_arrays,
+                          info->drop_width_imcus, info->drop_height_imcus);
+      break;
+  }
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,105 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "support/jpeg_fixtures.h"
+
+namespace quiltwin::cli {
+namespace {
+
+using namespace quiltwin::testing;
+
+TEST(CliParse, CropSpec) {
+  auto s = parse_crop_spec("208x160+16+32");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width, 208);
+  EXPECT_EQ(s->height, 160);
+  EXPECT_EQ(s->x, 16);
+  EXPECT_EQ(s->y, 32);
+  s = parse_crop_spec("20x10");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->x, 0);
+  for (const char* bad : {"", "20", "20x", "x10", "20x10+", "20x10+1", "20x10+1+", "20x10-1+2", "-20x10+0+0",
+                          "20x10+0+0junk", "99999999999x1+0+0"})
+    EXPECT_FALSE(parse_crop_spec(bad)) << bad;
+}
+
+TEST(CliParse, DropPosition) {
+  auto p = parse_drop_position("+0-0");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->x_code, REGION_FROM_START);
+  EXPECT_EQ(p->y_code, REGION_FROM_END);
+  p = parse_drop_position("-12+34");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->x_code, REGION_FROM_END);
+  EXPECT_EQ(p->x, 12);
+  EXPECT_EQ(p->y_code, REGION_FROM_START);
+  EXPECT_EQ(p->y, 34);
+  for (const char* bad : {"", "0+0", "+0", "+0-", "+a-0", "+0-0+1"}) EXPECT_FALSE(parse_drop_position(bad)) << bad;
+}
+
+class CliRun : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string src = dir.file("src.jpg");
+  std::string dst = dir.file("dst.jpg");
+  void SetUp() override { write_file(src, make_jpeg(JpegSpec{})); }
+
+  int cli(const std::string& args) {
+    const std::string cmd = std::string(QUILTWIN_CLI) + " " + args + " >" + dir.file("out.txt") + " 2>" +
+                            dir.file("err.txt");
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string err() {
+    Bytes b = read_file(dir.file("err.txt"));
+    return std::string(b.begin(), b.end());
+  }
+};
+
+TEST_F(CliRun, ExitCodes) {
+  EXPECT_EQ(cli("--help"), 0);
+  EXPECT_EQ(cli("--version"), 0);
+  EXPECT_EQ(cli(""), 2);
+  EXPECT_EQ(cli("rotate a b"), 2);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 10x10+0"), 2);
+  EXPECT_NE(err().find("usage:"), std::string::npos);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 10x10+0+0 --coding fast"), 2);
+  EXPECT_EQ(cli("drop " + src + " " + src + " " + dst + " 0,0"), 2);
+  EXPECT_FALSE(file_exists(dst));
+
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 32x16+8+8 --coding arithmetic --copy none --comment hi"), 0);
+  Coefficients c = read_coefficients(dst);
+  EXPECT_TRUE(c.arithmetic);
+  EXPECT_EQ(c.width, 40);  // the left edge snapped from 8 to 0
+
+  EXPECT_EQ(cli("crop " + dir.file("none.jpg") + " " + dir.file("n.jpg") + " 8x8+0+0"), 1);
+  EXPECT_NE(err().find("none.jpg"), std::string::npos);
+  EXPECT_FALSE(file_exists(dir.file("n.jpg")));
+
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 0x8+0+0"), 1);
+  EXPECT_NE(err().find("Invalid crop request"), std::string::npos);
+}
+
+TEST_F(CliRun, DropInPlaceAndDamagedSource) {
+  const std::string logo = dir.file("logo.jpg");
+  JpegSpec s;
+  s.width = s.height = 16;
+  write_file(logo, make_jpeg(s));
+  EXPECT_EQ(cli("drop " + src + " " + logo + " " + src + " -0-0"), 0);
+  Coefficients in = read_coefficients(src), l = read_coefficients(logo);
+  EXPECT_EQ(in.comps[0].coef[(5 * in.comps[0].width_in_blocks + 7) * 64],
+            l.comps[0].coef[(1 * l.comps[0].width_in_blocks + 1) * 64]);
+
+  Bytes full = read_file(src);
+  write_file(src, Bytes(full.begin(), full.begin() + full.size() * 2 / 3));
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0"), 1);
+  EXPECT_NE(err().find("was written"), std::string::npos) << err();
+  EXPECT_TRUE(file_exists(dst));
+}
+
+}  // namespace
+}  // namespace quiltwin::cli

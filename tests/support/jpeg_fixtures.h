@@ -1,0 +1,98 @@
+// Generated JPEG fixtures and inspection helpers for the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quiltwin::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Marker {
+  int code = 0;
+  Bytes data;
+};
+
+struct JpegSpec {
+  int width = 64;
+  int height = 48;
+  int components = 3;  // 1 grey, 3 YCbCr, 4 CMYK
+  int h0 = 2, v0 = 2;  // first component's sampling; the others are 1x1
+  int quality = 75;
+  bool progressive = false;
+  bool arithmetic = false;
+  int restart_rows = 0;
+  bool jfif = true;
+  std::vector<Marker> markers;  // written after the codec's own markers
+  unsigned seed = 1;            // picks the picture
+};
+
+Bytes make_jpeg(const JpegSpec& spec);
+
+void write_file(const std::string& path, const Bytes& bytes);
+Bytes read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+struct Component {
+  int h = 1, v = 1;
+  unsigned width_in_blocks = 0, height_in_blocks = 0;
+  std::uint16_t quant[64] = {};
+  std::vector<std::int16_t> coef;  // height_in_blocks x width_in_blocks x 64
+  const std::int16_t* block(unsigned row, unsigned col) const {
+    return coef.data() + (static_cast<std::size_t>(row) * width_in_blocks + col) * 64;
+  }
+};
+
+struct Coefficients {
+  bool ok = false;
+  int width = 0, height = 0;
+  bool progressive = false, arithmetic = false;
+  int warnings = 0;
+  std::vector<Component> comps;
+};
+
+Coefficients read_coefficients(const std::string& path);
+
+struct Pixels {
+  bool ok = false;
+  int width = 0, height = 0, channels = 0;
+  int warnings = 0;
+  Bytes data;
+};
+
+Pixels decode_pixels(const std::string& path);
+
+// Every marker segment up to and including the first SOS, in file order
+// (SOI excluded); code is the second marker byte.
+std::vector<Marker> list_markers(const Bytes& file);
+
+// An APP1 Exif block (identifier included) whose Exif directory holds pixel
+// dimensions stored as SHORT (or LONG) values.
+Bytes make_exif(bool big_endian, std::uint32_t width, std::uint32_t height, bool as_short = true);
+
+// Reads the pixel X/Y dimension values of an Exif block made like above;
+// -1 where absent. type receives the stored TIFF type of the X tag.
+struct ExifDims {
+  long width = -1, height = -1;
+  int width_type = 0, width_count = 0;
+};
+ExifDims read_exif_dims(const Bytes& app1);
+
+// A temporary folder removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string testdata(const std::string& name);
+
+}  // namespace quiltwin::testing
