@@ -1,0 +1,153 @@
+#include "bench_util.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+namespace bench {
+
+void write_photo(const std::string& path, int width, int height, int quality, unsigned seed) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+  std::uint32_t noise = seed * 2654435761u + 1;
+  while (c.next_scanline < c.image_height) {
+    const int y = c.next_scanline;
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const double sky = 0.5 + 0.5 * std::sin(x * 0.002 + seed) * std::cos(y * 0.003);
+      const double hills = std::sin(x * 0.011 + y * 0.004) * std::sin(y * 0.017 - x * 0.002);
+      const int grain = static_cast<int>(noise >> 27) - 16;
+      const int base = static_cast<int>(90 + 80 * sky + 50 * hills) + grain;
+      for (int k = 0; k < 3; ++k) {
+        int v = base + (k - 1) * static_cast<int>(40 * hills);
+        row[x * 3 + k] = static_cast<JSAMPLE>(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args,
+                 int runs) {
+  Measure m;
+  m.seconds = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      std::vector<std::string> all = {self, "--case", name};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(self.c_str(), argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[64] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0)
+      throw std::runtime_error("case " + name + " failed");
+    m.seconds = std::min(m.seconds, std::atof(buf));
+    m.peak_mib = std::max(m.peak_mib, ru.ru_maxrss / 1024.0);
+  }
+  return m;
+}
+
+namespace {
+
+struct Reader {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  FILE* f;
+  explicit Reader(const std::string& path) {
+    f = std::fopen(path.c_str(), "rb");
+    if (!f) throw std::runtime_error("cannot read " + path);
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    jpeg_read_header(&d, TRUE);
+  }
+  ~Reader() {
+    jpeg_destroy_decompress(&d);
+    std::fclose(f);
+  }
+};
+
+}  // namespace
+
+std::uint64_t coefficient_bytes(const std::string& path) {
+  Reader r(path);
+  std::uint64_t total = 0;
+  for (int i = 0; i < r.d.num_components; ++i) {
+    const jpeg_component_info& c = r.d.comp_info[i];
+    total += std::uint64_t((c.width_in_blocks + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor) *
+             ((c.height_in_blocks + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return total;
+}
+
+double read_floor(const std::string& path) {
+  const double t0 = now_seconds();
+  Reader r(path);
+  jpeg_read_coefficients(&r.d);
+  jpeg_finish_decompress(&r.d);
+  return now_seconds() - t0;
+}
+
+double write_floor(const std::string& path, const std::string& out) {
+  Reader r(path);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&r.d);
+  const double t0 = now_seconds();
+  FILE* f = std::fopen(out.c_str(), "wb");
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  jpeg_copy_critical_parameters(&r.d, &c);
+  jpeg_write_coefficients(&c, arrays);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+  return now_seconds() - t0;
+}
+
+}  // namespace bench

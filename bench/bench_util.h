@@ -1,0 +1,35 @@
+// Helpers of the benchmark: a photo-like test image, timing, and running a
+// case in its own process to read its peak memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Writes a photo-like YCbCr 4:2:0 JPEG of the given size.
+void write_photo(const std::string& path, int width, int height, int quality, unsigned seed);
+
+double now_seconds();
+
+struct Measure {
+  double seconds = 0;      // best of the runs
+  double peak_mib = 0;     // largest resident set of a run
+};
+
+// Runs `bench_binary --case name args...` `runs` times in fresh processes;
+// the case prints its own time on stdout.
+Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args,
+                 int runs);
+
+// Bytes of the whole-image coefficient arrays of a JPEG file.
+std::uint64_t coefficient_bytes(const std::string& path);
+
+// Floors: reading all coefficients of a file, and writing a file's
+// coefficients out again (read untimed first).
+double read_floor(const std::string& path);
+double write_floor(const std::string& path, const std::string& out);
+
+}  // namespace bench
