@@ -1,15 +1,22 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "app/settings_file.h"
+#include "document/decode.h"
+#include "project/join.h"
 
 namespace quiltwin::cli {
 namespace {
 
 const char kUsage[] =
     "usage: quiltwin-cli crop SRC DST WxH+X+Y [options]\n"
-    "       quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n";
+    "       quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
+    "       quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n";
 
 const char kHelp[] =
     "Lossless JPEG crop and drop: the DCT blocks are copied, never re-encoded.\n"
@@ -22,7 +29,16 @@ const char kHelp[] =
     "                         {+|-}X{+|-}Y, '+' from the left/top edge, '-' from\n"
     "                         the right/bottom edge (+0-0 is the bottom-left corner)\n"
     "\n"
+    "  join OUT FRAME...      join up to 20 frames into one grid, row by row; FRAME\n"
+    "                         is PATH (the whole image) or PATH@WxH+X+Y, followed\n"
+    "                         by ,logo and/or ,legend=N (N 1 to 3) to drop those\n"
+    "                         into the frame; --layout CxR (default 5x2) and\n"
+    "                         --spacing HxV (default 16x16) shape the grid\n"
+    "\n"
     "DST may be the same file as SRC or BASE. Edges snap to the image's block grid.\n"
+    "Defaults for coding, copying and the logo and legend images come from\n"
+    "quiltwin.inf in the working directory (drop images below it), as in the\n"
+    "application; options given here win.\n"
     "\n"
     "options:\n"
     "  --coding standard|optimized|arithmetic   entropy coding (default standard)\n"
@@ -53,11 +69,32 @@ bool read_signed_offset(const std::string& text, std::size_t& pos, RegionCode& c
 }
 
 struct Options {
-  int coding_method = CODING_STANDARD;
-  int copy_option = COPY_ALL;
+  AppOptions app;  // settings of the working directory
   std::string comment;
+  ProjectLayout layout;
   std::vector<std::string> positional;
 };
+
+bool read_pair(const std::string& text, int& a, int& b) {
+  std::size_t pos = 0;
+  return read_number(text, pos, a) && pos < text.size() && text[pos++] == 'x' && read_number(text, pos, b) &&
+         pos == text.size();
+}
+
+// The application's defaults: quiltwin.inf in the working directory, drop
+// images below it.
+AppOptions working_directory_options() {
+  AppOptions o;
+  std::string cwd = ".";
+  if (char* dir = getcwd(nullptr, 0)) {
+    cwd = dir;
+    std::free(dir);
+  }
+  o.settings_path = settings_path_for(cwd);
+  read_settings_file(o);
+  build_drop_image_paths(o, cwd);
+  return o;
+}
 
 int usage_error(std::ostream& err, const std::string& why) {
   err << "quiltwin-cli: " << why << "\n" << kUsage;
@@ -66,6 +103,7 @@ int usage_error(std::ostream& err, const std::string& why) {
 
 // Parses the options that follow the command; returns a usage error text or "".
 std::string parse_options(const std::vector<std::string>& args, std::size_t first, Options& o) {
+  o.app = working_directory_options();
   for (std::size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) != 0 || a == "--") {
@@ -75,17 +113,22 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     if (i + 1 >= args.size()) return "option " + a + " needs a value";
     const std::string& value = args[++i];
     if (a == "--coding") {
-      if (value == "standard") o.coding_method = CODING_STANDARD;
-      else if (value == "optimized") o.coding_method = CODING_OPTIMIZED;
-      else if (value == "arithmetic") o.coding_method = CODING_ARITHMETIC;
+      if (value == "standard") o.app.coding_method = CODING_STANDARD;
+      else if (value == "optimized") o.app.coding_method = CODING_OPTIMIZED;
+      else if (value == "arithmetic") o.app.coding_method = CODING_ARITHMETIC;
       else return "unknown coding '" + value + "'";
     } else if (a == "--copy") {
-      if (value == "none") o.copy_option = COPY_NONE;
-      else if (value == "comments") o.copy_option = COPY_COMMENTS;
-      else if (value == "all") o.copy_option = COPY_ALL;
+      if (value == "none") o.app.copy_option = COPY_NONE;
+      else if (value == "comments") o.app.copy_option = COPY_COMMENTS;
+      else if (value == "all") o.app.copy_option = COPY_ALL;
       else return "unknown copy option '" + value + "'";
     } else if (a == "--comment") {
       o.comment = value;
+    } else if (a == "--layout") {
+      if (!read_pair(value, o.layout.columns, o.layout.rows) || o.layout.columns < 1 || o.layout.rows < 1)
+        return "bad layout '" + value + "' (want CxR, both at least 1)";
+    } else if (a == "--spacing") {
+      if (!read_pair(value, o.layout.h_spacing, o.layout.v_spacing)) return "bad spacing '" + value + "'";
     } else if (a == "--max-memory") {
       char* end = nullptr;
       errno = 0;
@@ -115,7 +158,7 @@ int run_crop(const Options& o, std::ostream& err) {
   auto spec = parse_crop_spec(o.positional[2]);
   if (!spec) return usage_error(err, "bad crop spec '" + o.positional[2] + "'");
   bool ok = crop_jpeg_file(o.positional[0], o.positional[1], spec->x, spec->y, spec->width,
-                           spec->height, o.comment, o.coding_method, o.copy_option);
+                           spec->height, o.comment, o.app.coding_method, o.app.copy_option);
   return report(ok, "crop", o.positional[0] + " to " + o.positional[1], err);
 }
 
@@ -124,12 +167,62 @@ int run_drop(const Options& o, std::ostream& err) {
   auto pos = parse_drop_position(o.positional[3]);
   if (!pos) return usage_error(err, "bad position '" + o.positional[3] + "'");
   bool ok = drop_jpeg_file(o.positional[0], o.positional[1], o.positional[2], pos->x_code, pos->x,
-                           pos->y_code, pos->y, o.comment, o.coding_method, o.copy_option);
+                           pos->y_code, pos->y, o.comment, o.app.coding_method, o.app.copy_option);
   return report(ok, "drop", o.positional[1] + " into " + o.positional[0] + " as " + o.positional[2],
                 err);
 }
 
+int run_join(Options& o, std::ostream& err) {
+  if (o.positional.size() < 2) return usage_error(err, "join takes OUT and at least one FRAME");
+  if (o.positional.size() - 1 > FrameList::kCapacity) return usage_error(err, "a project holds at most 20 frames");
+  FrameList list;
+  for (std::size_t i = 1; i < o.positional.size(); ++i) {
+    auto frame = parse_frame_arg(o.positional[i]);
+    if (!frame) return usage_error(err, "bad frame '" + o.positional[i] + "'");
+    add_frame(list, *frame);
+  }
+  o.layout.comment = o.comment;
+  const std::string& out = o.positional[0];
+  JoinReport report = join_project(list, o.layout, o.app, out);
+  if (!report.message.empty()) err << "quiltwin-cli: " << report.message << "\n";
+  if (!report.failures.empty()) err << describe_failures(report);
+  if (!report.written) err << "quiltwin-cli: " << out << " was not written\n";
+  return report.written && report.failures.empty() && report.message.empty() ? 0 : 1;
+}
+
 }  // namespace
+
+std::optional<FrameEntry> parse_frame_arg(const std::string& text) {
+  FrameEntry e;
+  std::string path = text;
+  // Options come last; strip them from the end so that paths may hold ','.
+  for (;;) {
+    const std::size_t comma = path.find_last_of(',');
+    if (comma == std::string::npos) break;
+    const std::string opt = path.substr(comma + 1);
+    if (opt == "logo") {
+      e.drop_logo = 1;
+    } else if (opt.size() == 8 && opt.compare(0, 7, "legend=") == 0 && opt[7] >= '1' && opt[7] <= '3') {
+      e.drop_legend = opt[7] - '0';
+    } else {
+      break;
+    }
+    path.resize(comma);
+  }
+  std::optional<CropSpec> spec;
+  const std::size_t at = path.find_last_of('@');
+  if (at != std::string::npos && (spec = parse_crop_spec(path.substr(at + 1)))) path.resize(at);
+  if (path.empty()) return std::nullopt;
+  const JpegInfo info = read_jpeg_info(path);
+  e.source_path = path;
+  const std::size_t slash = path.find_last_of('/');
+  e.title = slash == std::string::npos ? path : path.substr(slash + 1);
+  e.block_width = info.block_width;
+  e.block_height = info.block_height;
+  // An unreadable source stays in the list; the join reports it.
+  e.crop = spec ? CropRect{spec->width, spec->height, spec->x, spec->y} : CropRect{info.width, info.height, 0, 0};
+  return e;
+}
 
 std::optional<CropSpec> parse_crop_spec(const std::string& text) {
   CropSpec s;
@@ -169,6 +262,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!bad.empty()) return usage_error(err, bad);
   if (command == "crop") return run_crop(o, err);
   if (command == "drop") return run_drop(o, err);
+  if (command == "join") return run_join(o, err);
   return usage_error(err, "unknown command '" + command + "'");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "project/frame_list.h"
 #include "transform/jpeg_transform.h"
 
 namespace quiltwin::cli {
@@ -27,6 +28,10 @@ struct DropPosition {
 // "{+|-}X{+|-}Y": '+' measures from the left or top, '-' from the right or
 // bottom edge.
 std::optional<DropPosition> parse_drop_position(const std::string& text);
+
+// "PATH[@WxH+X+Y][,logo][,legend=N]"; without a crop spec the whole image
+// (its header is read for the size and the block size).
+std::optional<FrameEntry> parse_frame_arg(const std::string& text);
 
 // Runs the tool; returns the process exit status: 0 success, 1 the operation
 // failed or only partly succeeded, 2 malformed arguments.

@@ -4,19 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstring>
 
+#include "transform/error_mgr.h"
 #include "transform/lossless.h"
 
 namespace quiltwin {
-
-// The codec's error manager followed by the operation's return point. Error
-// exits jump back to the operation, which releases everything and fails.
-struct TransformErrorMgr {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump_buffer;
-};
 
 namespace {
 
@@ -28,37 +21,13 @@ std::uint64_t default_memory_limit() {
 }
 
 std::uint64_t g_memory_limit = default_memory_limit();
-std::string g_last_message;
 bool g_completed = false;
 
-// Like the codec's default, plus a copy of the text for the caller.
-void record_output_message(j_common_ptr cinfo) {
-  char buffer[JMSG_LENGTH_MAX];
-  (*cinfo->err->format_message)(cinfo, buffer);
-  std::fprintf(stderr, "%s\n", buffer);
-  // Only the first warning is printed, so the last text is the error, if any.
-  g_last_message = buffer;
-}
-
-[[noreturn]] void unwind_error_exit(j_common_ptr cinfo) {
-  (*cinfo->err->output_message)(cinfo);
-  std::longjmp(reinterpret_cast<TransformErrorMgr*>(cinfo->err)->jump_buffer, 1);
-}
-
-// Leaves through the object's jump buffer with a message of our own: an open
-// failure has no codec message.
+// No object with a destructor may be alive across the jump.
 [[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path) {
-  const int saved = errno;
-  g_last_message = std::string("Cannot open ") + what + " " + path + ": " + std::strerror(saved);
-  std::fprintf(stderr, "%s\n", g_last_message.c_str());
-  std::longjmp(reinterpret_cast<TransformErrorMgr*>(cinfo->err)->jump_buffer, 1);
-}
-
-void init_error_mgr(TransformErrorMgr* mgr) {
-  jpeg_std_error(&mgr->pub);
-  mgr->pub.error_exit = unwind_error_exit;
-  mgr->pub.output_message = record_output_message;
-  add_transform_messages(&mgr->pub);
+  char message[JMSG_LENGTH_MAX + 4096];
+  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, std::strerror(errno));
+  unwind_with_message(cinfo, message);
 }
 
 void setup_marker_saving(j_decompress_ptr srcinfo, int copy_option) {
@@ -155,8 +124,8 @@ bool close_destination(Operation* op) {
   const bool closed = std::fclose(op->file) == 0;
   op->file = nullptr;
   if (!closed) {
-    g_last_message = std::string("Cannot write ") + op->dst_path + ": " + std::strerror(errno);
-    std::fprintf(stderr, "%s\n", g_last_message.c_str());
+    set_last_message(std::string("Cannot write ") + op->dst_path + ": " + std::strerror(errno));
+    std::fprintf(stderr, "%s\n", last_transform_message().c_str());
   }
   g_completed = closed;
   return closed;
@@ -274,7 +243,7 @@ void fill_region(TransformOptions* info, TransformKind kind) {
 bool crop_jpeg_file(const std::string& src_path, const std::string& dst_path, int x_offset,
                     int y_offset, int width, int height, const std::string& comment,
                     int coding_method, int copy_option) {
-  g_last_message.clear();
+  clear_last_message();
   g_completed = false;
   Operation op{};
   op.src_path = src_path.c_str();
@@ -297,7 +266,7 @@ bool drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
                     const std::string& dst_path, RegionCode x_code, int x_offset, RegionCode y_code,
                     int y_offset, const std::string& comment, int coding_method,
                     int copy_option) {
-  g_last_message.clear();
+  clear_last_message();
   g_completed = false;
   Operation op{};
   op.src_path = base_path.c_str();
@@ -318,8 +287,6 @@ bool drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
 std::uint64_t coefficient_memory_limit() { return g_memory_limit; }
 
 void set_coefficient_memory_limit(std::uint64_t bytes) { g_memory_limit = bytes; }
-
-const std::string& last_transform_message() { return g_last_message; }
 
 bool last_transform_completed() { return g_completed; }
 

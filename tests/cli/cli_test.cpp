@@ -48,9 +48,10 @@ class CliRun : public ::testing::Test {
   std::string dst = dir.file("dst.jpg");
   void SetUp() override { write_file(src, make_jpeg(JpegSpec{})); }
 
+  // Runs in the test's folder, so that its quiltwin.inf applies.
   int cli(const std::string& args) {
-    const std::string cmd = std::string(QUILTWIN_CLI) + " " + args + " >" + dir.file("out.txt") + " 2>" +
-                            dir.file("err.txt");
+    const std::string cmd = "cd " + dir.path() + " && " + QUILTWIN_CLI + " " + args + " >" + dir.file("out.txt") +
+                            " 2>" + dir.file("err.txt");
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -99,6 +100,67 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
   EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0"), 1);
   EXPECT_NE(err().find("was written"), std::string::npos) << err();
   EXPECT_TRUE(file_exists(dst));
+}
+
+TEST(CliParse, FrameArguments) {
+  TempDir dir;
+  JpegSpec spec;
+  spec.width = 40;
+  spec.height = 24;
+  spec.h0 = 2;
+  spec.v0 = 1;
+  const std::string path = dir.file("a,b@c.jpg");
+  write_file(path, make_jpeg(spec));
+
+  auto f = parse_frame_arg(path);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->source_path, path);
+  EXPECT_EQ(f->title, "a,b@c.jpg");
+  EXPECT_EQ(f->crop, (CropRect{40, 24, 0, 0}));
+  EXPECT_EQ(f->block_width, 16);
+  EXPECT_EQ(f->block_height, 8);
+
+  f = parse_frame_arg(path + "@16x8+8+0,legend=3,logo");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->source_path, path);
+  EXPECT_EQ(f->crop, (CropRect{16, 8, 8, 0}));
+  EXPECT_EQ(f->drop_logo, 1);
+  EXPECT_EQ(f->drop_legend, 3);
+
+  EXPECT_FALSE(parse_frame_arg("@16x8+0+0"));
+  f = parse_frame_arg(path + ",legend=4");  // not an option: part of the path
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->source_path, path + ",legend=4");
+}
+
+TEST_F(CliRun, JoinExitCodesAndReport) {
+  const std::string b = dir.file("b.jpg");
+  JpegSpec s;
+  s.seed = 5;
+  write_file(b, make_jpeg(s));
+  const std::string out = dir.file("grid.jpg");
+  EXPECT_EQ(cli("join " + out + " " + src + " " + b + "@32x32+16+16 --layout 2x1 --spacing 8x0 --comment hi"), 0)
+      << err();
+  Coefficients c = read_coefficients(out);
+  EXPECT_EQ(c.width, 64 + 8 + 64);
+  EXPECT_EQ(c.height, 48);
+
+  EXPECT_EQ(cli("join " + out + " " + src + " " + dir.file("gone.jpg") + " " + src + ",logo"), 1);
+  EXPECT_NE(err().find("Frame 2 (gone.jpg)"), std::string::npos) << err();
+  EXPECT_NE(err().find("Frame 3 (src.jpg): no logo"), std::string::npos) << err();
+
+  EXPECT_EQ(cli("join " + out), 2);
+  EXPECT_EQ(cli("join " + out + " " + src + " --layout 0x2"), 2);
+  EXPECT_EQ(cli("join " + out + " " + src + " --spacing 8"), 2);
+}
+
+TEST_F(CliRun, DefaultsComeFromTheWorkingDirectorySettings) {
+  write_file(dir.file("quiltwin.inf"), {'O', 'p', 't', 'i', 'm', 'i', 'z', 'e', 'C', 'o', 'd', 'i', 'n', 'g', ' ', '=',
+                                        ' ', '2', '\n'});
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0"), 0);
+  EXPECT_TRUE(read_coefficients(dst).arithmetic);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0 --coding standard"), 0);
+  EXPECT_FALSE(read_coefficients(dst).arithmetic);
 }
 
 }  // namespace

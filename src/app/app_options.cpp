@@ -1,0 +1,44 @@
+#include "app/app_options.h"
+
+#include <cstdio>
+
+namespace quiltwin {
+
+std::string format_cropspec(const CropRect& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%dx%d+%d+%d", r.width, r.height, r.x_offset, r.y_offset);
+  return text;
+}
+
+std::string with_trailing_separator(const std::string& dir) {
+  return !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+}
+
+std::string settings_path_for(const std::string& startup_dir) {
+  return with_trailing_separator(startup_dir) + "quiltwin.inf";
+}
+
+void build_drop_image_paths(AppOptions& options, const std::string& startup_dir) {
+  for (int i = 0; i < 4; ++i) {
+    std::string base = options.file_base[i];
+    for (char& c : base)
+      if (c == '\\') c = '/';
+    options.drop_image_paths[i] = with_trailing_separator(startup_dir) + base + "_xxx.jpg";
+  }
+}
+
+std::string drop_image_path(AppOptions& options, int index, int block_width, int block_height) {
+  std::string& path = options.drop_image_paths[index];
+  // The template ends in "_?x?.jpg".
+  if (path.size() >= 7) {
+    path[path.size() - 7] = static_cast<char>('0' + block_width / 8);
+    path[path.size() - 5] = static_cast<char>('0' + block_height / 8);
+  }
+  return path;
+}
+
+std::string relabelled(const std::string& builtin, const std::string& text) {
+  return text.empty() ? builtin : text;
+}
+
+}  // namespace quiltwin

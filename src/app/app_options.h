@@ -1,0 +1,57 @@
+// The option values shared by every window, and the paths of the logo and
+// legend images.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "app/crop_rect.h"
+
+namespace quiltwin {
+
+// Capacities of the text fields, in characters.
+constexpr std::size_t kShortTextCapacity = 63;
+constexpr std::size_t kLongTextCapacity = 127;
+
+struct AppOptions {
+  int show_block_grid = 0;
+  int endpoint_snap = 1;
+  int coding_method = 0;
+  int copy_option = 2;
+  CropRect defined_frame{208, 208, -1, -1};
+  int drop_logo = 0;
+  int drop_legend = 0;
+  int define_frame = 0;
+  // [0] logo, [1..3] legends; templates ending in "_xxx.jpg".
+  std::array<std::string, 4> drop_image_paths;
+  std::string settings_path;
+  std::string file_comment;
+  std::string logo_text;
+  std::string logo_menu;
+  std::string logo_info;
+  std::array<std::string, 4> legend_text;
+  std::array<std::string, 4> legend_menu;
+  std::array<std::string, 4> legend_info;
+  std::array<std::string, 4> file_base{"drop/logo", "drop/legend1", "drop/legend2", "drop/legend3"};
+};
+
+// The directory text with a trailing '/'.
+std::string with_trailing_separator(const std::string& dir);
+
+// startup_dir + "quiltwin.inf".
+std::string settings_path_for(const std::string& startup_dir);
+
+// Fills drop_image_paths from file_base below startup_dir. Backslashes of
+// bases written on other systems become '/'.
+void build_drop_image_paths(AppOptions& options, const std::string& startup_dir);
+
+// The variant of drop image index (0 logo, 1..3 legend) for a block size:
+// "_xxx.jpg" becomes e.g. "_2x1.jpg" for 16 x 8 blocks. The template keeps
+// the digits last written.
+std::string drop_image_path(AppOptions& options, int index, int block_width, int block_height);
+
+// A built-in label, unless the relabelling text is set.
+std::string relabelled(const std::string& builtin, const std::string& text);
+
+}  // namespace quiltwin
