@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -77,7 +78,7 @@ Measure run_case(const std::string& self, const std::string& name, const std::ve
       _exit(127);
     }
     close(fds[1]);
-    char buf[64] = {};
+    char buf[128] = {};
     ssize_t n = read(fds[0], buf, sizeof buf - 1);
     close(fds[0]);
     int status = 0;
@@ -85,10 +86,24 @@ Measure run_case(const std::string& self, const std::string& name, const std::ve
     wait4(pid, &status, 0, &ru);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0)
       throw std::runtime_error("case " + name + " failed");
-    m.seconds = std::min(m.seconds, std::atof(buf));
+    double seconds = 0, written = 0;
+    std::sscanf(buf, "%lf %lf", &seconds, &written);
+    m.seconds = std::min(m.seconds, seconds);
+    m.written_mib = written / 1048576.0;
     m.peak_mib = std::max(m.peak_mib, ru.ru_maxrss / 1024.0);
   }
   return m;
+}
+
+double written_bytes() {
+  FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return 0;
+  char key[64];
+  unsigned long long value = 0, wchar = 0;
+  while (std::fscanf(f, "%63s %llu", key, &value) == 2)
+    if (std::strcmp(key, "wchar:") == 0) wchar = value;
+  std::fclose(f);
+  return static_cast<double>(wchar);
 }
 
 namespace {

@@ -17,10 +17,14 @@ double now_seconds();
 struct Measure {
   double seconds = 0;      // best of the runs
   double peak_mib = 0;     // largest resident set of a run
+  double written_mib = 0;  // bytes the case wrote to files, as it reported
 };
 
+// Bytes this process has written so far (all write calls).
+double written_bytes();
+
 // Runs `bench_binary --case name args...` `runs` times in fresh processes;
-// the case prints its own time on stdout.
+// the case prints its own time, and optionally the bytes it wrote, on stdout.
 Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args,
                  int runs);
 

@@ -13,14 +13,71 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "project/join.h"
 #include "transform/jpeg_transform.h"
 
 namespace {
 
 using namespace quiltwin;
 
-// Child side: one operation, its time on stdout.
+constexpr int kJoinFrames = 20;
+
+// 20 frames of 1600 x 1200 cut from the photos in turn, at scattered places
+// on the block grid, as frames placed in the application are.
+FrameList join_frames(char** photos, int photo_count) {
+  FrameList list;
+  for (int i = 0; i < kJoinFrames; ++i) {
+    FrameEntry e;
+    e.source_path = photos[i % photo_count];
+    e.title = "frame" + std::to_string(i);
+    e.crop = {1600, 1200, 16 * ((i * 373) % 4000 / 16), 16 * ((i * 211) % 2700 / 16)};
+    e.block_width = e.block_height = 16;
+    add_frame(list, e);
+  }
+  return list;
+}
+
+// The join's work as separate calls: each frame into a temporary file, the
+// first extended to the canvas, every further one dropped into the output.
+bool join_by_hand(const FrameList& list, const ProjectLayout& layout, const std::string& out) {
+  const JoinGeometry g = join_geometry(list, layout);
+  const std::string temp = out + ".frame.jpg";
+  bool ok = true;
+  for (int i = 0; i < list.count; ++i) {
+    const FrameEntry& e = list.entries[i];
+    ok &= crop_jpeg_file(e.source_path, temp, e.crop.x_offset, e.crop.y_offset, e.crop.width, e.crop.height, "", 0,
+                         COPY_ALL);
+    if (i == 0)
+      ok &= crop_jpeg_file(temp, out, 0, 0, g.canvas_w, g.canvas_h, "", 0, COPY_ALL);
+    else
+      ok &= drop_jpeg_file(out, temp, out, REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START,
+                           (i / layout.columns) * g.cell_h, "", 0, COPY_ALL);
+    std::remove(temp.c_str());
+  }
+  return ok;
+}
+
+// Child side: one operation, its time (and bytes written) on stdout.
 int run_child(const std::string& name, char** args) {
+  if (name == "join" || name == "join-by-hand") {
+    int photo_count = 0;
+    while (args[photo_count + 1]) ++photo_count;
+    FrameList list = join_frames(args + 1, photo_count);
+    ProjectLayout layout;
+    layout.columns = 5;
+    layout.rows = 4;
+    AppOptions options;
+    const double w0 = bench::written_bytes(), t0 = bench::now_seconds();
+    bool ok;
+    if (name == "join") {
+      JoinReport r = join_project(list, layout, options, args[0]);
+      ok = r.written && r.failures.empty();
+    } else {
+      ok = join_by_hand(list, layout, args[0]);
+    }
+    std::printf("%f %f\n", bench::now_seconds() - t0, bench::written_bytes() - w0);
+    return ok ? 0 : 1;
+  }
   const std::string a = args[0] ? args[0] : "", b = args[0] && args[1] ? args[1] : "";
   const std::string c = b.empty() || !args[2] ? "" : args[2];
   double t0 = bench::now_seconds();
@@ -108,6 +165,20 @@ int main(int argc, char** argv) {
         false);
   }
   std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
+
+  // A project of 20 frames from three large photos.
+  std::vector<std::string> join_args = {out};
+  for (int p = 0; p < 3; ++p) {
+    join_args.push_back(dir + "/join" + std::to_string(p) + ".jpg");
+    bench::write_photo(join_args.back(), 6000, 4000, 90, 10 + p);
+  }
+  const bench::Measure join = bench::run_case(self, "join", join_args, runs);
+  const bench::Measure by_hand = bench::run_case(self, "join-by-hand", join_args, runs);
+  std::printf("\n%-24s %9s %12s %9s\n", "20-frame join, 5 x 4", "time s", "written MiB", "peak MiB");
+  std::printf("%-24s %9.3f %12.1f %9.1f\n", "join_project", join.seconds, join.written_mib, join.peak_mib);
+  std::printf("%-24s %9.3f %12.1f %9.1f\n", "separate crops and drops", by_hand.seconds, by_hand.written_mib,
+              by_hand.peak_mib);
+  std::printf("ratio %.2f\n", join.seconds / by_hand.seconds);
   std::filesystem::remove_all(dir);
   return all_ok ? 0 : 3;
 }

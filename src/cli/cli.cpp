@@ -221,6 +221,10 @@ std::optional<FrameEntry> parse_frame_arg(const std::string& text) {
   e.block_height = info.block_height;
   // An unreadable source stays in the list; the join reports it.
   e.crop = spec ? CropRect{spec->width, spec->height, spec->x, spec->y} : CropRect{info.width, info.height, 0, 0};
+  // Frames start on the block grid, as the crop will cut them, so that the
+  // grid's cells are sized for what is placed in them.
+  const int dx = e.crop.x_offset % e.block_width, dy = e.crop.y_offset % e.block_height;
+  e.crop = {e.crop.width + dx, e.crop.height + dy, e.crop.x_offset - dx, e.crop.y_offset - dy};
   return e;
 }
 

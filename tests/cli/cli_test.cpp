@@ -123,7 +123,7 @@ TEST(CliParse, FrameArguments) {
   f = parse_frame_arg(path + "@16x8+8+0,legend=3,logo");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->source_path, path);
-  EXPECT_EQ(f->crop, (CropRect{16, 8, 8, 0}));
+  EXPECT_EQ(f->crop, (CropRect{24, 8, 0, 0}));  // the left edge snapped to the 16-pixel grid
   EXPECT_EQ(f->drop_logo, 1);
   EXPECT_EQ(f->drop_legend, 3);
 
