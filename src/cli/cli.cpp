@@ -8,13 +8,14 @@
 
 #include "app/settings_file.h"
 #include "document/decode.h"
+#include "document/save_frame.h"
 #include "project/join.h"
 
 namespace quiltwin::cli {
 namespace {
 
 const char kUsage[] =
-    "usage: quiltwin-cli crop SRC DST WxH+X+Y [options]\n"
+    "usage: quiltwin-cli crop SRC DST WxH+X+Y [--logo] [--legend N] [options]\n"
     "       quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
     "       quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n";
 
@@ -23,7 +24,10 @@ const char kHelp[] =
     "\n"
     "  crop SRC DST WxH+X+Y   write the WxH frame at X,Y of SRC to DST; a size\n"
     "                         larger than SRC extends the canvas with grey and\n"
-    "                         X,Y then place SRC on it\n"
+    "                         X,Y then place SRC on it; --logo and --legend N (1 to 3)\n"
+    "                         drop the logo bottom-left and legend N bottom-right,\n"
+    "                         as the application saves frames; DST is replaced\n"
+    "                         only when all of it succeeded\n"
     "  drop BASE IMAGE DST POS\n"
     "                         paste IMAGE into BASE and write DST; POS is\n"
     "                         {+|-}X{+|-}Y, '+' from the left/top edge, '-' from\n"
@@ -72,6 +76,8 @@ struct Options {
   AppOptions app;  // settings of the working directory
   std::string comment;
   ProjectLayout layout;
+  int drop_logo = 0;
+  int drop_legend = 0;
   std::vector<std::string> positional;
 };
 
@@ -110,6 +116,10 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       o.positional.push_back(a);
       continue;
     }
+    if (a == "--logo") {
+      o.drop_logo = 1;
+      continue;
+    }
     if (i + 1 >= args.size()) return "option " + a + " needs a value";
     const std::string& value = args[++i];
     if (a == "--coding") {
@@ -124,6 +134,9 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       else return "unknown copy option '" + value + "'";
     } else if (a == "--comment") {
       o.comment = value;
+    } else if (a == "--legend") {
+      if (value.size() != 1 || value[0] < '1' || value[0] > '3') return "bad legend '" + value + "' (1 to 3)";
+      o.drop_legend = value[0] - '0';
     } else if (a == "--layout") {
       if (!read_pair(value, o.layout.columns, o.layout.rows) || o.layout.columns < 1 || o.layout.rows < 1)
         return "bad layout '" + value + "' (want CxR, both at least 1)";
@@ -153,13 +166,26 @@ int report(bool ok, const char* what, const std::string& file, std::ostream& err
   return 1;
 }
 
-int run_crop(const Options& o, std::ostream& err) {
+// Saves the frame as the application does.
+int run_crop(Options& o, std::ostream& err) {
   if (o.positional.size() != 3) return usage_error(err, "crop takes SRC DST WxH+X+Y");
   auto spec = parse_crop_spec(o.positional[2]);
   if (!spec) return usage_error(err, "bad crop spec '" + o.positional[2] + "'");
-  bool ok = crop_jpeg_file(o.positional[0], o.positional[1], spec->x, spec->y, spec->width,
-                           spec->height, o.comment, o.app.coding_method, o.app.copy_option);
-  return report(ok, "crop", o.positional[0] + " to " + o.positional[1], err);
+  const std::string &src = o.positional[0], &dst = o.positional[1];
+  const JpegInfo info = read_jpeg_info(src);
+  FrameSource frame;
+  frame.path = src;
+  frame.crop = {spec->width, spec->height, spec->x, spec->y};
+  frame.block_width = info.block_width;
+  frame.block_height = info.block_height;
+  frame.drop_logo = o.drop_logo;
+  frame.drop_legend = o.drop_legend;
+  const SaveResult saved = save_frame(frame, o.app, dst, o.comment);
+  if (saved.ok) return 0;
+  err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;
+  if (!saved.message.empty()) err << ": " << saved.message;
+  err << "\n";
+  return 1;
 }
 
 int run_drop(const Options& o, std::ostream& err) {

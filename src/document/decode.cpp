@@ -1,6 +1,7 @@
 #include "document/decode.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "transform/error_mgr.h"
 
@@ -26,7 +27,80 @@ bool read_header(HeaderRead* r, JpegInfo* info) {
   return true;
 }
 
+struct Decode {
+  jpeg_decompress_struct cinfo;
+  TransformErrorMgr err;
+  FILE* file;
+  DibBlock* dib;  // owned by the caller's handle
+  DecodeFailure failure;
+};
+
+// The jump lands here; only plain data lives in this frame.
+bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
+  if (setjmp(d->err.jump_buffer)) {
+    d->failure = DecodeFailure::CodecError;
+    return false;
+  }
+  jpeg_create_decompress(&d->cinfo);
+  d->cinfo.mem->max_memory_to_use = static_cast<long>(dib_memory_limit());
+  jpeg_stdio_src(&d->cinfo, d->file);
+  jpeg_read_header(&d->cinfo, TRUE);
+  jpeg_start_decompress(&d->cinfo);
+  *block_width = 8 * d->cinfo.max_h_samp_factor;
+  *block_height = 8 * d->cinfo.max_v_samp_factor;
+  if (d->cinfo.out_color_space != JCS_RGB && d->cinfo.out_color_space != JCS_GRAYSCALE) {
+    d->failure = DecodeFailure::NonRgb;
+    return false;
+  }
+  const int components = d->cinfo.num_components;
+  *out = allocate_dib(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components));
+  if (!*out) {
+    d->failure = DecodeFailure::NoDibHandle;
+    return false;
+  }
+  d->dib = out->get();
+  std::uint8_t* header = d->dib->data();
+  const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  if (grey) {
+    std::uint8_t* table = header + kInfoHeaderSize;
+    for (int i = 0; i < 256; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<std::uint8_t>(i);
+  }
+  const std::size_t stride = static_cast<std::size_t>(dib_stride(header));
+  const std::size_t row_bytes = static_cast<std::size_t>(d->cinfo.image_width) * components;
+  std::uint8_t* pixels = dib_pixels(header);
+  const JDIMENSION height = d->cinfo.image_height;
+  while (d->cinfo.output_scanline < d->cinfo.output_height) {
+    // The top line goes to the last row of the bottom-up bitmap.
+    JSAMPROW row = pixels + (height - 1 - d->cinfo.output_scanline) * stride;
+    jpeg_read_scanlines(&d->cinfo, &row, 1);
+    if (!grey)
+      for (std::size_t x = 0; x + 2 < row_bytes; x += 3) std::swap(row[x], row[x + 2]);  // RGB to BGR
+  }
+  jpeg_finish_decompress(&d->cinfo);
+  return true;
+}
+
 }  // namespace
+
+DibHandle decode_jpeg_file(const std::string& path, int& block_width, int& block_height, DecodeFailure* failure) {
+  Decode d{};
+  DibHandle dib;
+  d.failure = DecodeFailure::None;
+  d.file = std::fopen(path.c_str(), "rb");
+  if (!d.file) {
+    if (failure) *failure = DecodeFailure::CannotOpen;
+    return nullptr;
+  }
+  init_error_mgr(&d.err);
+  d.cinfo.err = &d.err.pub;
+  clear_last_message();
+  const bool ok = decode(&d, &block_width, &block_height, &dib);
+  jpeg_destroy_decompress(&d.cinfo);
+  std::fclose(d.file);
+  if (!ok) dib.reset();
+  if (failure) *failure = ok ? DecodeFailure::None : d.failure;
+  return dib;
+}
 
 JpegInfo read_jpeg_info(const std::string& path) {
   JpegInfo info;

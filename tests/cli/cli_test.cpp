@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "support/jpeg_fixtures.h"
 
@@ -95,11 +97,16 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
   EXPECT_EQ(in.comps[0].coef[(5 * in.comps[0].width_in_blocks + 7) * 64],
             l.comps[0].coef[(1 * l.comps[0].width_in_blocks + 1) * 64]);
 
+  // A damaged base: the drop writes its output in full and says so.
   Bytes full = read_file(src);
   write_file(src, Bytes(full.begin(), full.begin() + full.size() * 2 / 3));
-  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0"), 1);
+  EXPECT_EQ(cli("drop " + src + " " + logo + " " + dst + " +0+0"), 1);
   EXPECT_NE(err().find("was written"), std::string::npos) << err();
   EXPECT_TRUE(file_exists(dst));
+  // A crop saves frames as the application does: all or nothing.
+  const std::string frame = dir.file("frame.jpg");
+  EXPECT_EQ(cli("crop " + src + " " + frame + " 16x16+0+0"), 1);
+  EXPECT_FALSE(file_exists(frame));
 }
 
 TEST(CliParse, FrameArguments) {
@@ -152,6 +159,22 @@ TEST_F(CliRun, JoinExitCodesAndReport) {
   EXPECT_EQ(cli("join " + out), 2);
   EXPECT_EQ(cli("join " + out + " " + src + " --layout 0x2"), 2);
   EXPECT_EQ(cli("join " + out + " " + src + " --spacing 8"), 2);
+}
+
+TEST_F(CliRun, CropWithLogoAndLegend) {
+  std::filesystem::create_directory(dir.file("drop"));
+  JpegSpec s;
+  s.width = s.height = 16;
+  s.seed = 9;
+  write_file(dir.file("drop/logo_2x2.jpg"), make_jpeg(s));
+  write_file(dir.file("drop/legend1_2x2.jpg"), make_jpeg(s));
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 48x32+16+16 --logo --legend 1 --comment c"), 0) << err();
+  Coefficients o = read_coefficients(dst), l = read_coefficients(dir.file("drop/logo_2x2.jpg"));
+  EXPECT_EQ(std::memcmp(o.comps[0].block(2, 0), l.comps[0].block(0, 0), 128), 0);
+  EXPECT_EQ(std::memcmp(o.comps[0].block(2, 4), l.comps[0].block(0, 0), 128), 0);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 48x32+16+16 --legend 2"), 1);  // no such variant
+  EXPECT_NE(err().find("legend2_2x2.jpg"), std::string::npos) << err();
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 48x32+16+16 --legend 4"), 2);
 }
 
 TEST_F(CliRun, DefaultsComeFromTheWorkingDirectorySettings) {
