@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -106,6 +107,19 @@ double written_bytes() {
   return static_cast<double>(wchar);
 }
 
+std::vector<Measure> run_interleaved(const std::string& self, const std::vector<Case>& cases, int runs) {
+  std::vector<Measure> all(cases.size());
+  for (Measure& m : all) m.seconds = 1e30;
+  for (int r = 0; r < runs; ++r)
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Measure one = run_case(self, cases[i].name, cases[i].args, 1);
+      all[i].seconds = std::min(all[i].seconds, one.seconds);
+      all[i].peak_mib = std::max(all[i].peak_mib, one.peak_mib);
+      all[i].written_mib = one.written_mib;
+    }
+  return all;
+}
+
 namespace {
 
 struct Reader {
@@ -162,6 +176,20 @@ double write_floor(const std::string& path, const std::string& out) {
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   std::fclose(f);
+  return now_seconds() - t0;
+}
+
+double decode_floor(const std::string& path) {
+  const double t0 = now_seconds();
+  Reader r(path);
+  jpeg_start_decompress(&r.d);
+  const std::size_t stride = static_cast<std::size_t>(r.d.output_width) * r.d.output_components;
+  std::unique_ptr<JSAMPLE[]> pixels(new JSAMPLE[stride * r.d.output_height]);  // not cleared: a plain buffer
+  while (r.d.output_scanline < r.d.output_height) {
+    JSAMPROW row = pixels.get() + r.d.output_scanline * stride;
+    jpeg_read_scanlines(&r.d, &row, 1);
+  }
+  jpeg_finish_decompress(&r.d);
   return now_seconds() - t0;
 }
 

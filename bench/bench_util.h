@@ -28,6 +28,15 @@ double written_bytes();
 Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args,
                  int runs);
 
+struct Case {
+  std::string name;
+  std::vector<std::string> args;
+};
+
+// Runs the cases in turn, round after round, so that a slow spell of the
+// machine hits all of them alike; one measure per case.
+std::vector<Measure> run_interleaved(const std::string& self, const std::vector<Case>& cases, int runs);
+
 // Bytes of the whole-image coefficient arrays of a JPEG file.
 std::uint64_t coefficient_bytes(const std::string& path);
 
@@ -35,5 +44,8 @@ std::uint64_t coefficient_bytes(const std::string& path);
 // coefficients out again (read untimed first).
 double read_floor(const std::string& path);
 double write_floor(const std::string& path, const std::string& out);
+
+// A plain full decode to pixels in memory, library defaults throughout.
+double decode_floor(const std::string& path);
 
 }  // namespace bench

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "document/decode.h"
 #include "project/join.h"
 #include "transform/jpeg_transform.h"
 
@@ -88,6 +89,12 @@ int run_child(const std::string& name, char** args) {
   } else if (name == "write-floor") {
     std::printf("%f\n", bench::write_floor(a, b));
     return 0;
+  } else if (name == "decode-floor") {
+    std::printf("%f\n", bench::decode_floor(a));
+    return 0;
+  } else if (name == "open") {
+    int bw, bh;
+    ok = decode_jpeg_file(a, bw, bh) != nullptr;
   } else if (name == "crop") {
     int w, h, x, y;
     std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
   std::printf("generating %dx%d photo (%.1f megapixels)...\n", width, height, width * height / 1e6);
   bench::write_photo(photo, width, height, 90, 1);
   const double src_mib = bench::coefficient_bytes(photo) / 1048576.0;
-  const bench::Measure read = bench::run_case(self, "read-floor", {photo}, runs);
+  bench::Measure read = bench::run_case(self, "read-floor", {photo}, runs);
   std::printf("source %.1f MiB on disk, %.1f MiB of coefficients; read floor %.3f s, %.1f MiB peak\n\n",
               std::filesystem::file_size(photo) / 1048576.0, src_mib, read.seconds, read.peak_mib);
 
@@ -144,8 +151,12 @@ int main(int argc, char** argv) {
                 arrays_mib, mr, !goal ? "-" : ok ? "met" : "MISSED");
   };
   for (const CropCase& c : crops) {
-    const bench::Measure m = bench::run_case(self, "crop", {photo, out, c.spec}, runs);
-    const bench::Measure w = bench::run_case(self, "write-floor", {out, floor_out}, runs);
+    // The crop's output must exist for its write floor: one untimed crop first.
+    bench::run_case(self, "crop", {photo, out, c.spec}, 1);
+    const std::vector<bench::Measure> ms = bench::run_interleaved(
+        self, {{"crop", {photo, out, c.spec}}, {"write-floor", {out, floor_out}}, {"read-floor", {photo}}}, runs);
+    const bench::Measure &m = ms[0], &w = ms[1];
+    read.seconds = std::min(read.seconds, ms[2].seconds);
     // The arrays a crop holds: the source's, plus the workspace when it
     // copies blocks.
     const bool copies = std::strcmp(c.name, "crop top-left") != 0;
@@ -157,14 +168,24 @@ int main(int argc, char** argv) {
   for (int quality : {90, 75}) {
     const std::string logo = dir + "/logo.jpg";
     bench::write_photo(logo, 1024, 768, quality, 2);
-    const bench::Measure logo_read = bench::run_case(self, "read-floor", {logo}, runs);
-    const bench::Measure m = bench::run_case(self, "drop", {photo, logo, out}, runs);
-    const bench::Measure w = bench::run_case(self, "write-floor", {out, floor_out}, runs);
+    bench::run_case(self, "drop", {photo, logo, out}, 1);
+    const std::vector<bench::Measure> ms = bench::run_interleaved(
+        self, {{"drop", {photo, logo, out}}, {"write-floor", {out, floor_out}}, {"read-floor", {logo}}}, runs);
+    const bench::Measure &m = ms[0], &w = ms[1], &logo_read = ms[2];
     row(quality == 90 ? "drop same tables" : "drop other tables", m,
         read.seconds + logo_read.seconds + w.seconds, src_mib + bench::coefficient_bytes(logo) / 1048576.0,
         false);
   }
   std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
+
+  // Opening an image: decoding it to the display bitmap.
+  const std::vector<bench::Measure> od =
+      bench::run_interleaved(self, {{"open", {photo}}, {"decode-floor", {photo}}}, runs);
+  const bench::Measure &open = od[0], &decode = od[1];
+  std::printf("\n%-24s %9s %9s %7s  goal\n", "open (decode to bitmap)", "time s", "floor s", "ratio");
+  std::printf("%-24s %9.3f %9.3f %7.2f  %s\n", "decode_jpeg_file", open.seconds, decode.seconds,
+              open.seconds / decode.seconds, open.seconds <= 1.05 * decode.seconds ? "met" : "MISSED");
+  all_ok = all_ok && open.seconds <= 1.05 * decode.seconds;
 
   // A project of 20 frames from three large photos.
   std::vector<std::string> join_args = {out};
@@ -172,8 +193,9 @@ int main(int argc, char** argv) {
     join_args.push_back(dir + "/join" + std::to_string(p) + ".jpg");
     bench::write_photo(join_args.back(), 6000, 4000, 90, 10 + p);
   }
-  const bench::Measure join = bench::run_case(self, "join", join_args, runs);
-  const bench::Measure by_hand = bench::run_case(self, "join-by-hand", join_args, runs);
+  const std::vector<bench::Measure> jm =
+      bench::run_interleaved(self, {{"join", join_args}, {"join-by-hand", join_args}}, runs);
+  const bench::Measure &join = jm[0], &by_hand = jm[1];
   std::printf("\n%-24s %9s %12s %9s\n", "20-frame join, 5 x 4", "time s", "written MiB", "peak MiB");
   std::printf("%-24s %9.3f %12.1f %9.1f\n", "join_project", join.seconds, join.written_mib, join.peak_mib);
   std::printf("%-24s %9.3f %12.1f %9.1f\n", "separate crops and drops", by_hand.seconds, by_hand.written_mib,

@@ -1,7 +1,6 @@
 #include "document/decode.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "transform/error_mgr.h"
 
@@ -45,10 +44,14 @@ bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
   d->cinfo.mem->max_memory_to_use = static_cast<long>(dib_memory_limit());
   jpeg_stdio_src(&d->cinfo, d->file);
   jpeg_read_header(&d->cinfo, TRUE);
+  const J_COLOR_SPACE space = d->cinfo.out_color_space;
+  // The bitmap stores blue, green, red: the codec can deliver them in that
+  // order, which spares a pass over every row.
+  if (space == JCS_RGB) d->cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&d->cinfo);
   *block_width = 8 * d->cinfo.max_h_samp_factor;
   *block_height = 8 * d->cinfo.max_v_samp_factor;
-  if (d->cinfo.out_color_space != JCS_RGB && d->cinfo.out_color_space != JCS_GRAYSCALE) {
+  if (space != JCS_RGB && space != JCS_GRAYSCALE) {
     d->failure = DecodeFailure::NonRgb;
     return false;
   }
@@ -66,15 +69,12 @@ bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
     for (int i = 0; i < 256; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<std::uint8_t>(i);
   }
   const std::size_t stride = static_cast<std::size_t>(dib_stride(header));
-  const std::size_t row_bytes = static_cast<std::size_t>(d->cinfo.image_width) * components;
   std::uint8_t* pixels = dib_pixels(header);
   const JDIMENSION height = d->cinfo.image_height;
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
     // The top line goes to the last row of the bottom-up bitmap.
     JSAMPROW row = pixels + (height - 1 - d->cinfo.output_scanline) * stride;
     jpeg_read_scanlines(&d->cinfo, &row, 1);
-    if (!grey)
-      for (std::size_t x = 0; x + 2 < row_bytes; x += 3) std::swap(row[x], row[x + 2]);  // RGB to BGR
   }
   jpeg_finish_decompress(&d->cinfo);
   return true;
