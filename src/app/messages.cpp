@@ -1,0 +1,23 @@
+#include "app/messages.h"
+
+namespace quiltwin {
+
+const char* const kAppCaption = "Quiltwin Application";
+
+void show_information(const QString& text) {
+  QMessageBox box(QMessageBox::Information, kAppCaption, text, QMessageBox::Ok);
+  box.exec();
+}
+
+void show_warning(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+  box.exec();
+}
+
+QMessageBox::StandardButton ask_save_changes(const QString& name) {
+  QMessageBox box(QMessageBox::Question, kAppCaption, QString("Save changes to %1?").arg(name),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,154 @@
+#include "document/dib_doc.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "app/messages.h"
+#include "app/quiltwin_app.h"
+#include "document/decode.h"
+#include "document/save_frame.h"
+#include "view/dib_view.h"
+
+namespace quiltwin {
+namespace {
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+int g_new_count = 0;
+
+}  // namespace
+
+CDibDoc::CDibDoc(CQuiltwinApp* app) : app_(app) {
+  drop_logo = app->options.drop_logo;
+  drop_legend = app->options.drop_legend;
+}
+
+CDibDoc::~CDibDoc() = default;
+
+bool CDibDoc::on_new_document() {
+  title_ = QString("QUILTWIN Document%1").arg(++g_new_count);
+  return true;
+}
+
+bool CDibDoc::open_document(const QString& path) {
+  DecodeFailure why = DecodeFailure::None;
+  {
+    WaitCursor wait;
+    dib = decode_jpeg_file(path.toStdString(), block_width, block_height, &why);
+    refresh_dib_data();
+  }
+  if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
+  if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
+  if (!dib) {
+    show_information("Cannot load image");
+    return false;
+  }
+  path_name_ = QFileInfo(path).absoluteFilePath();
+  title_ = QFileInfo(path).fileName();
+  modified_ = false;
+  app_->add_recent_file(path_name_);
+  emit title_changed();
+  return true;
+}
+
+void CDibDoc::refresh_dib_data() {
+  image_ = QImage();
+  if (!dib) return;
+  const std::uint8_t* header = dib->data();
+  const std::int32_t w = dib_width(header), h = dib_height(header);
+  if (w < 0 || h < 0) {
+    dib.reset();
+    show_information("Image is too large");
+    return;
+  }
+  doc_size = QSize(w, h);
+  const int bits = dib_bit_count(header);
+  const int stride = static_cast<int>(dib_stride(header));
+  uchar* pixels = dib_pixels(dib->data());
+  if (bits == 24) {
+    image_ = QImage(pixels, w, h, stride, QImage::Format_BGR888);
+  } else if (bits == 8) {
+    image_ = QImage(pixels, w, h, stride, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (const PaletteEntry& e : palette_from_dib(dib.get())) table.append(qRgb(e.red, e.green, e.blue));
+    table.resize(256);
+    image_.setColorTable(table);
+  }
+}
+
+void CDibDoc::replace_dib(DibHandle block) { dib = std::move(block); }
+
+int CDibDoc::image_width() const { return dib ? dib_width(dib->data()) : 0; }
+int CDibDoc::image_height() const { return dib ? dib_height(dib->data()) : 0; }
+
+bool CDibDoc::save_document(const QString& target) {
+  SaveResult result;
+  {
+    WaitCursor wait;
+    FrameSource source;
+    source.path = path_name_.toStdString();
+    source.crop = crop;
+    source.block_width = block_width;
+    source.block_height = block_height;
+    source.drop_logo = drop_logo;
+    source.drop_legend = drop_legend;
+    result = save_frame(source, app_->options, target.toStdString());
+  }
+  modified_ = false;
+  if (!result.ok) show_information("Cannot save image");
+  return result.ok;
+}
+
+namespace {
+
+// The save dialog: JPEG and All Files, existing folders only, and a
+// question before an existing file is replaced.
+QString ask_target(const QString& proposed, const QString& title) {
+  QFileDialog dialog(nullptr, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  dialog.setDefaultSuffix("jpg");
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+void CDibDoc::save_frame_as() {
+  const QString target = ask_target(path_name_, QString());
+  if (target.isEmpty()) return;
+  save_document(target);
+}
+
+bool CDibDoc::can_close() {
+  if (!modified_) return true;
+  const QString name = title_;
+  switch (ask_save_changes(name)) {
+    case QMessageBox::No:
+      return true;
+    case QMessageBox::Yes: {
+      const QFileInfo own(path_name_);
+      if (own.exists() && own.isWritable()) return save_document(path_name_);
+      const QString target = ask_target(path_name_, "Save As");
+      if (target.isEmpty() || !save_document(target)) return false;
+      path_name_ = QFileInfo(target).absoluteFilePath();
+      title_ = QFileInfo(target).fileName();
+      emit title_changed();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void CDibDoc::update_all_views() {
+  for (CDibView* v : views_) v->redraw();
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,351 @@
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/main_frame.h"
+#include "app/quiltwin_app.h"
+#include "document/dib_doc.h"
+#include "gui/gui_support.h"
+#include "support/jpeg_fixtures.h"
+#include "view/dib_view.h"
+
+using namespace quiltwin;
+using namespace quiltwin::testing;
+
+class AppTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> dir_;
+  std::string old_cwd_;
+  std::unique_ptr<CQuiltwinApp> app_;
+  std::unique_ptr<ModalAnswers> answers_;
+
+  // A 100 x 60 photo with 16 x 16 blocks, as in the frame examples.
+  std::string photo(const std::string& name = "photo.jpg", int w = 100, int h = 60) {
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    write_file(dir_->file(name), make_jpeg(s));
+    return dir_->file(name);
+  }
+  CQuiltwinApp& start(const QStringList& args = {}) {
+    app_ = std::make_unique<CQuiltwinApp>();
+    app_->startup(args);
+    return *app_;
+  }
+  CDibView* view() { return app_->main_frame()->active_view(); }
+  QWidget* port() { return view()->viewport(); }
+  void settle() {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void init() {
+    dir_ = std::make_unique<TempDir>();
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_->path());
+    answers_ = std::make_unique<ModalAnswers>();
+    QSettings().clear();
+  }
+
+  void cleanup() {
+    if (app_) {
+      for (CDibDoc* d : app_->documents()) d->set_modified(false);
+    }
+    app_.reset();
+    answers_.reset();
+    std::filesystem::current_path(old_cwd_);
+    dir_.reset();
+  }
+
+  void startupWithoutFile() {
+    CQuiltwinApp& app = start();
+    QVERIFY(app.main_frame()->isVisible());
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
+    QCOMPARE(app.main_frame()->menu_titles(),
+             QStringList({"&File", "&Project", "&Options", "&View", "&Help"}));
+    QCOMPARE(app.main_frame()->cropspec(), QString());
+    QCOMPARE(QString::fromStdString(app.options.settings_path), QString::fromStdString(dir_->file("quiltwin.inf")));
+    QCOMPARE(QString::fromStdString(app.options.drop_image_paths[0]),
+             QString::fromStdString(dir_->file("drop/logo_xxx.jpg")));
+  }
+
+  void startupWithGoodFileShowsItsFrame() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
+    QCOMPARE(app.main_frame()->menu_titles(),
+             QStringList({"&File", "&Project", "&Options", "&Edit", "&View", "&Window", "&Help"}));
+    QCOMPARE(app.main_frame()->cropspec(), QString(" 100x60+0+0"));
+    QVERIFY(app.main_frame()->windowTitle().endsWith("photo.jpg"));
+    QVERIFY(app.recent_files().contains(QString::fromStdString(dir_->file("photo.jpg"))));
+  }
+
+  void startupWithBadFileFails() {
+    write_file(dir_->file("text.jpg"), {'h', 'i', '\n'});
+    app_ = std::make_unique<CQuiltwinApp>();
+    QVERIFY(!app_->startup({QString::fromStdString(dir_->file("text.jpg"))}));
+    QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Cannot load image"}));
+
+    JpegSpec cmyk;
+    cmyk.components = 4;
+    write_file(dir_->file("cmyk.jpg"), make_jpeg(cmyk));
+    answers_->boxes.clear();
+    QVERIFY(!app_->open_document_file(QString::fromStdString(dir_->file("cmyk.jpg"))));
+    QCOMPARE(answers_->boxes, QStringList({"JPEG Error|We do not support non-RGB color spaces",
+                                           "Quiltwin Application|Cannot load image"}));
+  }
+
+  void fileMenuFollowsTheWindowSet() {
+    CQuiltwinApp& app = start();
+    auto texts = [&] {
+      QMenu* file = app.main_frame()->menuBar()->actions().first()->menu();
+      emit file->aboutToShow();
+      QStringList t;
+      for (QAction* a : file->actions()) t << (a->isSeparator() ? "-" : a->text());
+      return t;
+    };
+    QCOMPARE(texts(), QStringList({"&Open...", "-", "Pr&eferences...", "-", "P&rint Setup...", "-", "E&xit"}));
+    app.open_document_file(QString::fromStdString(photo()));
+    const QStringList with = texts();
+    QCOMPARE(with.mid(0, 9), QStringList({"&Open...", "&Close", "&Save Frame As...", "-", "Pr&eferences...", "-",
+                                          "&Print...", "Print Pre&view", "P&rint Setup..."}));
+    QVERIFY(with.contains("&1 " + QString::fromStdString(dir_->file("photo.jpg"))));
+    QCOMPARE(app.main_frame()->action("Save Frame As...")->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(app.main_frame()->action("Open...")->statusTip(), QString("Open an existing document"));
+    QCOMPARE(app.main_frame()->action("Open...")->toolTip(), QString("Open File"));
+  }
+
+  // The frame examples through the mouse: 100 x 60, 16 x 16 blocks.
+  void draggingOutAFrame() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    settle();
+    struct Case { bool snap; QPoint from, to; const char* status; };
+    const Case cases[] = {
+        {true, {37, 5}, {50, 20}, " 32x32+32+0"},
+        {false, {37, 5}, {50, 20}, " 19x21+32+0"},
+        {false, {37, 20}, {10, 2}, " 1x1+32+16"},
+        {true, {37, 20}, {10, 2}, " 16x16+32+16"},
+        {true, {99, 59}, {150, 90}, " 4x12+96+48"},
+    };
+    for (const Case& c : cases) {
+      app.options.endpoint_snap = c.snap;
+      view()->set_frame(CropFrame{});
+      QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
+      press(port(), c.from);
+      QCOMPARE(view()->mouse_mode(), MouseMode::Pressed);
+      drag_to(port(), c.from);  // no move yet
+      QCOMPARE(view()->mouse_mode(), MouseMode::Pressed);
+      drag_to(port(), c.from + QPoint(1, 0));
+      QCOMPARE(view()->mouse_mode(), MouseMode::Drawing);
+      drag_to(port(), c.to);
+      QCOMPARE(app.main_frame()->cropspec(), QString(c.status));
+      release(port(), c.to);
+      QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
+      port()->repaint();
+      QCOMPARE(QString::fromStdString(" " + format_cropspec(view()->document()->crop)), QString(c.status));
+    }
+  }
+
+  void dragsRepaintOnlyTheOutlines() {
+    start({QString::fromStdString(photo("big.jpg", 400, 300))});
+    view()->parentWidget()->resize(420, 340);
+    settle();
+    press(port(), {20, 20});
+    drag_to(port(), {30, 30});
+    drag_to(port(), {200, 150});
+    settle();
+    const QRect whole = port()->rect();
+    long area = 0;
+    for (const QRect& r : view()->last_painted()) area += long(r.width()) * r.height();
+    QVERIFY2(area < long(whole.width()) * whole.height() / 10, qPrintable(QString::number(area)));
+    release(port(), {200, 150});
+    port()->repaint();
+    QCOMPARE(view()->last_painted().boundingRect(), whole);
+  }
+
+  void gripsUnderThePointer() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    settle();
+    app.options.endpoint_snap = 1;
+    view()->set_frame(CropFrame{32, 0, 36, 28});  // 32x32+32+0
+    struct { QPoint at; MouseMode mode; Qt::CursorShape shape; } hovers[] = {
+        {{33, 50}, MouseMode::GripLeft, Qt::SizeHorCursor},
+        {{33, 1}, MouseMode::GripTopLeft, Qt::SizeFDiagCursor},
+        {{63, 31}, MouseMode::GripBottomRight, Qt::SizeFDiagCursor},
+        {{63, 0}, MouseMode::GripTopRight, Qt::SizeBDiagCursor},
+        {{45, 31}, MouseMode::GripBottom, Qt::SizeVerCursor},
+        {{45, 15}, MouseMode::Idle, Qt::ArrowCursor},
+    };
+    for (auto h : hovers) {
+      hover(port(), h.at);
+      QCOMPARE(view()->mouse_mode(), h.mode);
+      QCOMPARE(port()->cursor().shape(), h.shape);
+    }
+    // Drag the left edge past the right one: it stops at the right edge's block.
+    hover(port(), {33, 20});
+    press(port(), {33, 20});
+    QCOMPARE(view()->mouse_mode(), MouseMode::GripLeft);
+    drag_to(port(), {90, 20});
+    QCOMPARE(app.main_frame()->cropspec(), QString(" 16x32+48+0"));
+    release(port(), {90, 20});
+    QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
+    // Press and release on a grip without moving: nothing changes.
+    hover(port(), {48, 20});
+    press(port(), {48, 20});
+    release(port(), {48, 20});
+    QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
+    QCOMPARE(view()->status_text(), QString(" 16x32+48+0"));
+  }
+
+  void documentCropFollowsTheViewDrawnLast() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    CDibView* first = view();
+    CDibDoc* doc = first->document();
+    app.main_frame()->action("New Window")->trigger();
+    CDibView* second = view();
+    QVERIFY(second != first);
+    QCOMPARE(second->document(), doc);
+    app.main_frame()->action("Tile")->trigger();  // both in sight: a hidden view does not draw
+    settle();
+    first->set_frame(CropFrame{16, 16, 36, 12});
+    second->set_frame(CropFrame{0, 0, 50, 30});
+    first->viewport()->repaint();
+    QCOMPARE(doc->crop, (CropRect{48, 32, 16, 16}));
+    second->viewport()->repaint();
+    QCOMPARE(doc->crop, (CropRect{50, 30, 0, 0}));
+    app.main_frame()->action("Cascade")->trigger();
+  }
+
+  void blockGridAndSnapToggles() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    QAction* grid = app.main_frame()->action("Block Grid");
+    QAction* snap = app.main_frame()->action("Endpoint Snap");
+    QVERIFY(!grid->isChecked());
+    QVERIFY(snap->isChecked());
+    grid->trigger();
+    QCOMPARE(app.options.show_block_grid, 1);
+    QVERIFY(grid->isChecked());
+    settle();
+    QImage shot = port()->grab().toImage();
+    QCOMPARE(shot.pixel(16, 40), qRgb(85, 85, 85));
+    QCOMPARE(shot.pixel(96, 40), qRgb(85, 85, 85));
+    QCOMPARE(shot.pixel(40, 48), qRgb(85, 85, 85));
+    QVERIFY(shot.pixel(0, 40) != qRgb(85, 85, 85));  // no line at 0
+    QCOMPARE(shot.pixel(110, 40), qRgb(128, 128, 128));  // grey beyond the image
+    grid->trigger();
+    QCOMPARE(app.options.show_block_grid, 0);
+    snap->trigger();
+    QCOMPARE(app.options.endpoint_snap, 0);
+    QVERIFY(!snap->isChecked());
+  }
+
+  void saveFrameAsWritesTheFrame() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    settle();
+    view()->set_frame(CropFrame{16, 16, 20, 12});  // 64x32+16+16
+    port()->repaint();
+    const std::string target = dir_->file("frame.jpg");
+    answers_->save_as = QString::fromStdString(target);
+    app.main_frame()->action("Save Frame As...")->trigger();
+    QCOMPARE(answers_->file_dialogs, 1);
+    Coefficients out = read_coefficients(target), src = read_coefficients(dir_->file("photo.jpg"));
+    QVERIFY(out.ok);
+    QCOMPARE(out.width, 64);
+    QCOMPARE(out.height, 32);
+    QCOMPARE(std::memcmp(out.comps[0].block(0, 0), src.comps[0].block(2, 2), 128), 0);
+
+    // With logo and legend 2, for the image's 16 x 16 blocks.
+    std::filesystem::create_directory(dir_->file("drop"));
+    JpegSpec s;
+    s.width = s.height = 16;
+    s.seed = 4;
+    write_file(dir_->file("drop/logo_2x2.jpg"), make_jpeg(s));
+    write_file(dir_->file("drop/legend2_2x2.jpg"), make_jpeg(s));
+    app.main_frame()->action("Drop Logo")->trigger();
+    app.main_frame()->action("Drop Legend 2")->trigger();
+    app.main_frame()->action("Save Frame As...")->trigger();  // replaces frame.jpg: the box is answered Yes
+    out = read_coefficients(target);
+    Coefficients logo = read_coefficients(dir_->file("drop/logo_2x2.jpg"));
+    QCOMPARE(std::memcmp(out.comps[0].block(2, 0), logo.comps[0].block(0, 0), 128), 0);
+    QCOMPARE(std::memcmp(out.comps[0].block(2, 6), logo.comps[0].block(0, 0), 128), 0);
+    QVERIFY(answers_->boxes.isEmpty() || answers_->boxes.first().contains("already exists"));
+
+    // Legend 3 has no variant: the save fails and the target stays as it was.
+    const Bytes before = read_file(target);
+    app.main_frame()->action("Drop Legend 3")->trigger();
+    answers_->boxes.clear();
+    app.main_frame()->action("Save Frame As...")->trigger();
+    QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
+    QCOMPARE(read_file(target), before);
+  }
+
+  void dropOptionsChecksAndRelabelledTexts() {
+    const std::string settings("OptimizeCoding = 0\nCopyOption = 2\nDropLogo = 1\nDropLegend = 2\nDefineFrame = 0\n"
+                                 "FileComment = \nLogoText = \nLogoMenu = &Stamp\nLogoInfo = \nLogoFileBase = drop/logo\n"
+                                 "Legend0Text = \nLegend0Menu = \nLegend0Info = \nLegend1Text = \nLegend1Menu = \n"
+                                 "Legend1Info = \nLegend1FileBase = drop/legend1\nLegend2Text = \n"
+                                 "Legend2Menu = Drop &Blue Note\n");
+    write_file(dir_->file("quiltwin.inf"), Bytes(settings.begin(), settings.end()));
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    CMainFrame* f = app.main_frame();
+    QMenu* options = f->menuBar()->actions()[2]->menu();
+    emit options->aboutToShow();
+    QCOMPARE(f->action("Drop Logo")->text(), QString("&Stamp"));
+    QCOMPARE(f->action("Drop Legend 2")->text(), QString("Drop &Blue Note"));
+    QCOMPARE(f->action("Drop Legend 1")->text(), QString("Drop Legend &1"));
+    // The document started from the presets.
+    QVERIFY(f->action("Drop Logo")->isChecked());
+    QVERIFY(f->action("Drop Legend 2")->isChecked());
+    QVERIFY(!f->action("No Legend")->isChecked());
+    f->action("Drop Legend 3")->trigger();
+    emit options->aboutToShow();
+    QVERIFY(f->action("Drop Legend 3")->isChecked());
+    QVERIFY(!f->action("Drop Legend 2")->isChecked());
+    f->action("Drop Logo")->trigger();
+    emit options->aboutToShow();
+    QVERIFY(!f->action("Drop Logo")->isChecked());
+    QCOMPARE(view()->document()->drop_logo, 0);
+    QCOMPARE(view()->document()->drop_legend, 3);
+  }
+
+  void closingAModifiedDocumentAsks() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    view()->document()->set_modified(true);
+    answers_->button = QMessageBox::Cancel;
+    app.main_frame()->action("Close")->trigger();
+    QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Save changes to photo.jpg?"}));
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
+    answers_->button = QMessageBox::No;
+    app.main_frame()->action("Close")->trigger();
+    settle();
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
+    QCOMPARE(app.main_frame()->menu_titles().size(), 5);
+    QCOMPARE(app.main_frame()->cropspec(), QString());
+  }
+
+  void newDocumentIsEmptyAndGrey() {
+    CQuiltwinApp& app = start();
+    app.main_frame()->action("New")->trigger();
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
+    QVERIFY(!view()->document()->has_dib());
+    settle();
+    QCOMPARE(port()->grab().toImage().pixel(10, 10), qRgb(128, 128, 128));
+    answers_->save_as = QString::fromStdString(dir_->file("x.jpg"));
+    app.main_frame()->action("Save Frame As...")->trigger();
+    QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
+    QVERIFY(!file_exists(dir_->file("x.jpg")));
+  }
+};
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"

@@ -1,0 +1,76 @@
+// Helpers for driving the application's real widgets in tests.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace quiltwin::testing {
+
+// Answers the modal boxes and dialogs that the code under test opens, and
+// keeps what they said.
+class ModalAnswers : public QObject {
+ public:
+  ModalAnswers() {
+    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_.start(5);
+  }
+  // Texts of the message boxes seen, with their captions: "caption|text".
+  QStringList boxes;
+  QMessageBox::StandardButton button = QMessageBox::Ok;  // for message boxes; Yes also answers Yes/No
+  QString save_as;                                       // file for the next file dialog; empty cancels
+  int file_dialogs = 0;
+
+ private:
+  // Answers from a fresh event, so that a box the answer opens (the file
+  // dialog's "replace it?") is seen by the next poll.
+  void poll() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w == handled_ || !w->isVisible()) return;  // a dialog applies its selection when shown
+    handled_ = w;
+    QTimer::singleShot(0, w, [this, w] { answer(w); });
+  }
+  void answer(QWidget* w) {
+    handled_ = nullptr;
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      boxes << box->windowTitle() + "|" + box->text();
+      QAbstractButton* b = box->button(button);
+      if (!b) b = box->button(QMessageBox::Yes);  // "replace it?" from the file dialog
+      if (!b) b = box->button(QMessageBox::Ok);
+      if (b) b->click();
+      else box->reject();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+      ++file_dialogs;
+      if (save_as.isEmpty()) {
+        dialog->reject();
+      } else {
+        // Type the name as a user would.
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) edit->setText(save_as);
+        else dialog->selectFile(save_as);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    }
+  }
+  QTimer timer_;
+  QWidget* handled_ = nullptr;
+};
+
+inline void send_mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+inline void press(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+inline void release(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+inline void drag_to(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+inline void hover(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+}  // namespace quiltwin::testing
