@@ -1,5 +1,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -331,6 +332,22 @@ class AppTest : public QObject {
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
     QCOMPARE(app.main_frame()->menu_titles().size(), 5);
     QCOMPARE(app.main_frame()->cropspec(), QString());
+  }
+
+  void droppedFilesOpenAndAboutCloses() {
+    CQuiltwinApp& app = start();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(photo("a.jpg"))),
+                  QUrl::fromLocalFile(QString::fromStdString(photo("b.jpg")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.main_frame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.main_frame(), &drop);
+    QCOMPARE(app.documents().size(), 2);
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 2);
+    app.main_frame()->action("About Quiltwin...")->trigger();
+    QCOMPARE(answers_->dialogs, QStringList({"About Quiltwin"}));
   }
 
   void newDocumentIsEmptyAndGrey() {

@@ -28,6 +28,7 @@ class ModalAnswers : public QObject {
   QMessageBox::StandardButton button = QMessageBox::Ok;  // for message boxes; Yes also answers Yes/No
   QString save_as;                                       // file for the next file dialog; empty cancels
   int file_dialogs = 0;
+  QStringList dialogs;  // titles of other dialogs, which are confirmed
 
  private:
   // Answers from a fresh event, so that a box the answer opens (the file
@@ -57,6 +58,9 @@ class ModalAnswers : public QObject {
         else dialog->selectFile(save_as);
         static_cast<QDialog*>(dialog)->accept();
       }
+    } else if (auto* other = qobject_cast<QDialog*>(w)) {
+      dialogs << other->windowTitle();
+      other->accept();
     }
   }
   QTimer timer_;
