@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 
 namespace quiltwin {
@@ -39,6 +41,23 @@ std::string drop_image_path(AppOptions& options, int index, int block_width, int
 
 std::string relabelled(const std::string& builtin, const std::string& text) {
   return text.empty() ? builtin : text;
+}
+
+}  // namespace quiltwin
+
+namespace quiltwin {
+
+int leading_integer(const std::string& text) {
+  const std::string t = text.substr(0, 127);
+  std::size_t i = 0;
+  while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  long long v = 0;
+  for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
+    if (v <= INT_MAX) v = v * 10 + (t[i] - '0');
+  if (negative) v = -v;
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 }  // namespace quiltwin

@@ -51,6 +51,11 @@ void build_drop_image_paths(AppOptions& options, const std::string& startup_dir)
 // the digits last written.
 std::string drop_image_path(AppOptions& options, int index, int block_width, int block_height);
 
+// The leading decimal integer of a typed text (blanks and a sign allowed,
+// the rest ignored, values beyond int clamped); 0 when it has none. Only the
+// first 127 characters count.
+int leading_integer(const std::string& text);
+
 // A built-in label, unless the relabelling text is set.
 std::string relabelled(const std::string& builtin, const std::string& text);
 

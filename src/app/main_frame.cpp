@@ -1,7 +1,12 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,6 +20,9 @@
 
 #include "app/app_options.h"
 #include "app/icons.h"
+#include "app/messages.h"
+#include "app/preferences_dlg.h"
+#include "project/project_dialogs.h"
 #include "app/quiltwin_app.h"
 #include "document/dib_doc.h"
 #include "view/dib_view.h"
@@ -107,16 +115,22 @@ void CMainFrame::build_actions() {
   make("&Close", "Close the active document", &CMainFrame::on_close);
   make("&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", &CMainFrame::on_save_frame)
       ->setShortcut(QKeySequence("Ctrl+S"));
-  make("Pr&eferences...", "Select Preferences");
-  make("&Print...\tCtrl+P", "Print the active document\nPrint Image")->setShortcut(QKeySequence("Ctrl+P"));
-  make("Print Pre&view", "Display full pages");
-  make("P&rint Setup...", "Change the printer and printing options");
+  make("Pr&eferences...", "Select Preferences", &CMainFrame::on_preferences);
+  make("&Print...\tCtrl+P", "Print the active document\nPrint Image", &CMainFrame::on_print)
+      ->setShortcut(QKeySequence("Ctrl+P"));
+  make("Print Pre&view", "Display full pages", &CMainFrame::on_print_preview);
+  make("P&rint Setup...", "Change the printer and printing options", &CMainFrame::on_print_setup);
   make("E&xit", "Quit the application; prompts to save documents", nullptr);
   connect(action("Exit"), &QAction::triggered, this, &QWidget::close);
   action("Exit")->setEnabled(true);
-  make("&Add Frame", "Add Frame\nAdd Frame");
-  make("Show Frame &List", "Show Frame List\nShow Frame List");
-  make("&Save Project As...", "Save Project\nSave Project");
+  make("&Add Frame", "Add Frame\nAdd Frame", &CMainFrame::on_add_frame);
+  make("Show Frame &List", "Show Frame List\nShow Frame List", &CMainFrame::on_show_frame_list);
+  make("&Save Project As...", "Save Project\nSave Project", &CMainFrame::on_save_project);
+  QAction* copy = make("Copy", "", &CMainFrame::on_copy);
+  copy->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
+  QAction* paste = make("Paste", "", &CMainFrame::on_paste);
+  paste->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
   QAction* logo = make("Drop &Logo", "Drop Logo\nDrop Logo", &CMainFrame::on_drop_logo);
   logo->setCheckable(true);
   const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
@@ -287,7 +301,8 @@ void CMainFrame::switch_menus(bool image) {
   menuBar()->clear();
   for (QMenu* m : image ? image_menus_list_ : plain_menus_) menuBar()->addMenu(m);
   // Commands of an image window do nothing without one.
-  for (const char* n : {"Close", "Save Frame As...", "Drop Logo", "New Window", "Arrange Icons"})
+  for (const char* n : {"Close", "Save Frame As...", "Drop Logo", "New Window", "Arrange Icons", "Print...",
+                        "Print Preview", "Add Frame"})
     action(n)->setEnabled(image);
   for (QAction* a : legend_actions_) a->setEnabled(image);
 }
@@ -343,7 +358,105 @@ void CMainFrame::on_activated() {
   update_caption();
   update_options_menu();
   set_cropspec(QString());  // blank unless an image view shows its frame
+  update_clipboard_actions();
   if (view) view->on_activate();
+}
+
+// Copy needs a bitmap, Paste an image on the clipboard.
+void CMainFrame::update_clipboard_actions() {
+  CDibDoc* doc = active_document();
+  action("Copy")->setEnabled(doc && doc->has_dib());
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  action("Paste")->setEnabled(doc && mime && (mime->hasImage() || mime->hasFormat("image/bmp")));
+}
+
+void CMainFrame::on_copy() {
+  if (CDibView* v = active_view()) v->copy_image();
+  update_clipboard_actions();
+}
+
+void CMainFrame::on_paste() {
+  if (CDibView* v = active_view()) v->paste_image();
+}
+
+void CMainFrame::on_preferences() { run_preferences(app_->options, this); }
+
+void CMainFrame::on_print() {
+  CDibView* v = active_view();
+  if (!v) return;
+  QPrintDialog dialog(&printer_, this);
+  if (dialog.exec() == QDialog::Accepted) v->print_to(&printer_);
+}
+
+void CMainFrame::on_print_preview() {
+  CDibView* v = active_view();
+  if (!v) return;
+  QPrintPreviewDialog preview(&printer_, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->print_to(p); });
+  preview.exec();
+}
+
+void CMainFrame::on_print_setup() {
+  QPageSetupDialog dialog(&printer_, this);
+  dialog.exec();
+}
+
+void CMainFrame::on_add_frame() {
+  FrameList& frames = app_->frames;
+  CDibDoc* doc = active_document();
+  if (frames.count >= FrameList::kCapacity || !doc) return;
+  CAddFrameDlg dialog(app_->options, doc->drop_logo, doc->drop_legend, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The image's own options follow the choice, so its Save Frame does too.
+  doc->set_drop_logo(dialog.drop_logo());
+  doc->set_drop_legend(dialog.drop_legend());
+  FrameEntry e;
+  e.source_path = doc->path_name().toStdString();
+  e.title = doc->title().toStdString();
+  e.crop = doc->crop;
+  e.block_width = doc->block_width;
+  e.block_height = doc->block_height;
+  e.drop_logo = doc->drop_logo;
+  e.drop_legend = doc->drop_legend;
+  add_frame(frames, e);
+}
+
+void CMainFrame::on_show_frame_list() {
+  CFrameListDlg dialog(app_->frames, this);
+  dialog.exec();
+}
+
+void CMainFrame::on_save_project() {
+  CSaveProjectDlg dialog(app_->layout, app_->options, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const FrameList& frames = app_->frames;
+  if (frames.count == 0) return;
+  QFileDialog files(this);
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  files.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  files.setDefaultSuffix("jpg");
+  files.selectFile(QString::fromStdString(frames.entries[0].source_path));
+  if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+  const QString output = files.selectedFiles().first();
+
+  QProgressDialog progress("Joining frames...", QString(), 0, frames.count, this);
+  progress.setWindowTitle("Project - Save");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const JoinReport report = join_project(frames, app_->layout, app_->options, output.toStdString(),
+                                         [&](int index, int count) {
+                                           progress.setLabelText(QString("Frame %1 of %2: %3")
+                                                                     .arg(index + 1)
+                                                                     .arg(count)
+                                                                     .arg(QString::fromStdString(frames.entries[index].title)));
+                                           progress.setValue(index);
+                                         });
+  progress.setValue(frames.count);
+  QApplication::restoreOverrideCursor();
+  if (!report.message.empty()) show_information(QString::fromStdString(report.message));
+  if (!report.failures.empty())
+    show_information("These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(report)));
 }
 
 void CMainFrame::on_open() {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
+#include <QPrinter>
 
 namespace quiltwin {
 
@@ -64,6 +65,16 @@ class CMainFrame : public QMainWindow {
   void on_drop_logo();
   void on_new_window();
   void on_arrange_icons();
+  void on_preferences();
+  void on_print();
+  void on_print_preview();
+  void on_print_setup();
+  void on_add_frame();
+  void on_show_frame_list();
+  void on_save_project();
+  void on_copy();
+  void on_paste();
+  void update_clipboard_actions();
 
   CQuiltwinApp* app_;
   QMdiArea* mdi_;
@@ -75,6 +86,7 @@ class CMainFrame : public QMainWindow {
   QList<QMenu*> plain_menus_;
   QList<QMenu*> image_menus_list_;
   bool image_menus_ = true;
+  QPrinter printer_;
 };
 
 }  // namespace quiltwin

@@ -1,5 +1,9 @@
 #include "view/dib_view.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,7 +13,9 @@
 
 #include "app/main_frame.h"
 #include "app/quiltwin_app.h"
+#include "document/clipboard_dib.h"
 #include "document/dib_doc.h"
+#include "view/define_frame_dlg.h"
 
 namespace quiltwin {
 namespace {
@@ -198,6 +204,10 @@ void CDibView::on_activate() {
 
 void CDibView::mousePressEvent(QMouseEvent* event) {
   QAbstractScrollArea::mousePressEvent(event);
+  if (event->button() == Qt::RightButton) {
+    context_menu(event->position().toPoint());
+    return;
+  }
   if (event->button() == Qt::LeftButton && mode_ == MouseMode::Idle) {
     anchor_ = event->position().toPoint();
     mode_ = MouseMode::Pressed;
@@ -262,6 +272,80 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
       mode_ = MouseMode::Idle;
     }
   }
+}
+
+void CDibView::context_menu(QPoint at) {
+  QMenu menu(this);
+  menu.setObjectName("POPUP1");
+  connect(menu.addAction("&Move Frame"), &QAction::triggered, this, &CDibView::move_frame);
+  connect(menu.addAction("&Define Frame"), &QAction::triggered, this, &CDibView::define_frame);
+  menu.addSeparator();
+  connect(menu.addAction("&Save Frame As..."), &QAction::triggered, doc_, &CDibDoc::save_frame_as);
+  menu.exec(viewport()->mapToGlobal(at));
+}
+
+void CDibView::define_frame() {
+  CDefineFrameDlg dialog(app_->options.defined_frame, app_->main_frame());
+  if (dialog.exec() != QDialog::Accepted || !doc_->has_dib()) return;
+  apply_defined_frame(frame_, app_->options.defined_frame, grid());
+  show_status_text();
+  doc_->update_all_views();
+}
+
+void CDibView::copy_image() {
+  if (!doc_->has_dib()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* mime = new QMimeData;
+  const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib);
+  mime->setData("image/bmp", QByteArray(reinterpret_cast<const char*>(bmp.data()), static_cast<int>(bmp.size())));
+  // Other programs take an ordinary image; its rows run top-down.
+  mime->setImageData(doc_->storage_image().mirrored(false, true));
+  QApplication::clipboard()->setMimeData(mime);
+  QApplication::restoreOverrideCursor();
+}
+
+void CDibView::paste_image() {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (!mime) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DibHandle pasted;
+  if (mime->hasFormat("image/bmp")) {
+    const QByteArray bytes = mime->data("image/bmp");
+    pasted = dib_from_pasted_bmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                 static_cast<std::size_t>(bytes.size()));
+  } else if (mime->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(mime->imageData()).convertToFormat(QImage::Format_BGR888);
+    if (!image.isNull())
+      pasted = dib_from_bgr_rows(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()),
+                                 static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()));
+  }
+  QApplication::restoreOverrideCursor();
+  if (!pasted) return;  // not a bitmap that holds what it declares: nothing changes
+  doc_->replace_dib(std::move(pasted));
+  doc_->refresh_dib_data();
+  doc_->set_modified(true);
+  for (CDibView* v : doc_->views()) v->update_scroll_bars();
+  doc_->update_all_views();
+}
+
+QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, int dpi_y) {
+  const double bottom = double(image_height) * page_width * dpi_y / (double(image_width) * dpi_x);
+  return QRect(0, 0, page_width, static_cast<int>(bottom));
+}
+
+QRect CDibView::print_to(QPrinter* printer) {
+  QPainter p(printer);
+  const int page_width = printer->pageLayout().paintRectPixels(printer->resolution()).width();
+  if (!doc_->has_dib()) {
+    p.fillRect(viewport()->rect(), kGrey);
+    return QRect();
+  }
+  const int w = doc_->image_width(), h = doc_->image_height();
+  const QRect target = print_rect(w, h, page_width, printer->logicalDpiX(), printer->logicalDpiY());
+  // Stored bottom row first: flip while scaling to the page width.
+  p.setTransform(QTransform(1, 0, 0, -1, 0, target.height()));
+  p.drawImage(QRect(0, 0, target.width(), target.height()), doc_->storage_image());
+  return target;
 }
 
 }  // namespace quiltwin

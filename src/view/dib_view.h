@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPrinter>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -13,6 +14,10 @@ namespace quiltwin {
 
 class CDibDoc;
 class CQuiltwinApp;
+
+// Where a printed image goes: the page's width, the height that keeps the
+// aspect ratio on the printer's dots.
+QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, int dpi_y);
 
 enum class MouseMode {
   Idle = 0,
@@ -52,6 +57,14 @@ class CDibView : public QAbstractScrollArea {
   // Move Frame: the frame follows the pointer until a left release.
   void arm_move() { mode_ = MouseMode::MoveArmed; }
 
+  // The view's commands.
+  void move_frame() { arm_move(); }
+  void define_frame();
+  void copy_image();
+  void paste_image();
+  // Draws the image onto a printer's page; the rectangle it filled.
+  QRect print_to(QPrinter* printer);
+
   // The part of the view that the last paint covered, in view coordinates.
   const QRegion& last_painted() const { return last_painted_; }
 
@@ -72,6 +85,7 @@ class CDibView : public QAbstractScrollArea {
   void show_outline(bool erase_old);
   void hide_outline();
   void update_scroll_bars();
+  void context_menu(QPoint at);
 
   CDibDoc* doc_;
   CQuiltwinApp* app_;

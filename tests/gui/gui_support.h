@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTimer>
@@ -29,12 +31,22 @@ class ModalAnswers : public QObject {
   QString save_as;                                       // file for the next file dialog; empty cancels
   int file_dialogs = 0;
   QStringList dialogs;  // titles of other dialogs, which are confirmed
+  std::function<void(QDialog*)> on_dialog;  // fills a dialog before it is confirmed (or rejects it)
+  QStringList popups;                       // item texts of each popup menu seen
+  QString popup_choice;                     // the item to choose
 
  private:
   // Answers from a fresh event, so that a box the answer opens (the file
   // dialog's "replace it?") is seen by the next poll.
   void poll() {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      if (menu == handled_) return;
+      handled_ = menu;
+      QTimer::singleShot(0, menu, [this, menu] { choose(menu); });
+      return;
+    }
     QWidget* w = QApplication::activeModalWidget();
+    if (qobject_cast<QProgressDialog*>(w)) return;  // closes by itself
     if (!w || w == handled_ || !w->isVisible()) return;  // a dialog applies its selection when shown
     handled_ = w;
     QTimer::singleShot(0, w, [this, w] { answer(w); });
@@ -60,8 +72,18 @@ class ModalAnswers : public QObject {
       }
     } else if (auto* other = qobject_cast<QDialog*>(w)) {
       dialogs << other->windowTitle();
-      other->accept();
+      if (on_dialog) on_dialog(other);
+      if (other->isVisible()) other->accept();
     }
+  }
+  void choose(QMenu* menu) {
+    handled_ = nullptr;
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    popups << texts.join("|");
+    menu->close();
+    for (QAction* a : menu->actions())
+      if (a->text() == popup_choice) a->trigger();
   }
   QTimer timer_;
   QWidget* handled_ = nullptr;

@@ -1,0 +1,377 @@
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/main_frame.h"
+#include "app/quiltwin_app.h"
+#include "document/dib_doc.h"
+#include "gui/gui_support.h"
+#include "support/jpeg_fixtures.h"
+#include "view/dib_view.h"
+
+using namespace quiltwin;
+using namespace quiltwin::testing;
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> dir_;
+  std::string old_cwd_;
+  std::unique_ptr<CQuiltwinApp> app_;
+  std::unique_ptr<ModalAnswers> answers_;
+
+  std::string photo(const std::string& name, int w = 100, int h = 60, unsigned seed = 1) {
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    s.seed = seed;
+    write_file(dir_->file(name), make_jpeg(s));
+    return dir_->file(name);
+  }
+  CQuiltwinApp& start(const std::vector<std::string>& files = {}) {
+    app_ = std::make_unique<CQuiltwinApp>();
+    app_->startup({});
+    for (const std::string& f : files) app_->open_document_file(QString::fromStdString(f));
+    return *app_;
+  }
+  CMainFrame* frame() { return app_->main_frame(); }
+  CDibView* view() { return frame()->active_view(); }
+  QWidget* port() { return view()->viewport(); }
+  template <class T>
+  static T* child(QDialog* d, const char* name) { return d->findChild<T*>(name); }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void init() {
+    dir_ = std::make_unique<TempDir>();
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_->path());
+    answers_ = std::make_unique<ModalAnswers>();
+    QSettings().clear();
+  }
+  void cleanup() {
+    if (app_)
+      for (CDibDoc* d : app_->documents()) d->set_modified(false);
+    app_.reset();
+    answers_.reset();
+    std::filesystem::current_path(old_cwd_);
+    dir_.reset();
+  }
+
+  void contextMenuAndDefineFrame() {
+    CQuiltwinApp& app = start({photo("p.jpg")});
+    QApplication::processEvents();
+    view()->set_frame(CropFrame{0, 16, 50, 20});
+    answers_->popup_choice = "&Define Frame";
+    answers_->on_dialog = [this](QDialog* d) {
+      QCOMPARE(d->windowTitle(), QString("Define Frame Parameters"));
+      QCOMPARE(child<QLineEdit>(d, "width")->text(), QString("208"));
+      QCOMPARE(child<QLineEdit>(d, "x_offset")->text(), QString());
+      child<QLineEdit>(d, "width")->setText("50");
+      child<QLineEdit>(d, "height")->setText(" 40px");
+      child<QLineEdit>(d, "x_offset")->setText("37");
+    };
+    send_mouse(port(), QEvent::MouseButtonPress, {20, 20}, Qt::RightButton, Qt::RightButton);
+    QCOMPARE(answers_->popups, QStringList({"&Move Frame|&Define Frame||&Save Frame As..."}));
+    QCOMPARE(frame()->cropspec(), QString(" 50x40+32+16"));
+    QCOMPARE(app.options.defined_frame, (CropRect{50, 40, 32, -1}));
+    QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
+
+    // Opened again it shows the stored values; a width that is no number is 1.
+    answers_->on_dialog = [this](QDialog* d) {
+      QCOMPARE(child<QLineEdit>(d, "x_offset")->text(), QString("32"));
+      QCOMPARE(child<QLineEdit>(d, "y_offset")->text(), QString());
+      child<QLineEdit>(d, "width")->setText("abc");
+    };
+    view()->define_frame();
+    QCOMPARE(frame()->cropspec(), QString(" 1x40+32+16"));
+    // Cancel changes nothing.
+    answers_->on_dialog = [](QDialog* d) { d->reject(); };
+    view()->define_frame();
+    QCOMPARE(app.options.defined_frame, (CropRect{1, 40, 32, -1}));
+  }
+
+  void moveFrameFollowsThePointer() {
+    start({photo("p.jpg")});
+    QApplication::processEvents();
+    view()->set_frame(CropFrame{0, 0, 68, 28});  // 32x32+0+0
+    answers_->popup_choice = "&Move Frame";
+    send_mouse(port(), QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
+    QCOMPARE(view()->mouse_mode(), MouseMode::MoveArmed);
+    hover(port(), {95, 50});
+    QCOMPARE(view()->mouse_mode(), MouseMode::Moving);
+    QCOMPARE(view()->status_text(), QString(" 32x32+64+16"));
+    frame()->set_cropspec(QString());
+    hover(port(), {40, 30});
+    QCOMPARE(frame()->cropspec(), QString(" 32x32+16+0"));
+    press(port(), {40, 30});  // a press does nothing
+    QCOMPARE(view()->mouse_mode(), MouseMode::Moving);
+    release(port(), {40, 30});
+    QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
+    QApplication::processEvents();
+    QCOMPARE(view()->last_painted().boundingRect(), port()->rect());  // the release redrew
+  }
+
+  void copyThenPasteBetweenDocuments() {
+    start({photo("a.jpg", 100, 60, 1), photo("b.jpg", 40, 30, 2)});
+    const auto subs = frame()->mdi_area()->subWindowList();
+    frame()->mdi_area()->setActiveSubWindow(subs[0]);
+    CDibDoc* a = view()->document();
+    frame()->action("Copy")->trigger();
+    frame()->mdi_area()->setActiveSubWindow(subs[1]);
+    CDibDoc* b = view()->document();
+    view()->set_frame(CropFrame{8, 8, 16, 8});
+    QVERIFY(frame()->action("Paste")->isEnabled());
+    frame()->action("Paste")->trigger();
+    QCOMPARE(b->doc_size, QSize(100, 60));
+    QCOMPARE(b->dib->size(), a->dib->size());
+    QCOMPARE(std::memcmp(b->dib->data(), a->dib->data(), a->dib->size()), 0);
+    QVERIFY(b->is_modified());
+    QCOMPARE(view()->frame().left, 8);  // the frame stays
+    QCOMPARE(b->path_name(), QString::fromStdString(dir_->file("b.jpg")));
+
+    // A forged bitmap on the clipboard changes nothing.
+    const DibBlock* before = b->dib.get();
+    QByteArray forged("BM\\0\\0\\0\\0\\0\\0\\0\\0\\x36\\0\\0\\0", 14);
+    QByteArray header(40, 0);
+    header[0] = 40;
+    header[4] = 100;                    // width 100
+    header[8] = 0x10;
+    header[9] = 0x27;                   // height 10000, rows far past the data
+    header[12] = 1;
+    header[14] = 24;
+    auto* mime = new QMimeData;
+    mime->setData("image/bmp", forged + header + QByteArray(64, 0));
+    QApplication::clipboard()->setMimeData(mime);
+    frame()->action("Paste")->trigger();
+    QCOMPARE(b->dib.get(), before);
+    QCOMPARE(b->doc_size, QSize(100, 60));
+
+    // An ordinary image from another program is converted.
+    QImage other(7, 5, QImage::Format_RGB32);
+    other.fill(qRgb(10, 20, 30));
+    QApplication::clipboard()->setImage(other);
+    frame()->action("Paste")->trigger();
+    QCOMPARE(b->doc_size, QSize(7, 5));
+    QCOMPARE(b->storage_image().pixel(3, 2), qRgb(10, 20, 30));
+  }
+
+  void printingFillsThePageWidth() {
+    QCOMPARE(print_rect(200, 100, 4800, 600, 600), QRect(0, 0, 4800, 2400));
+    QCOMPARE(print_rect(200, 100, 4800, 600, 300), QRect(0, 0, 4800, 1200));
+    start({photo("p.jpg", 200, 100)});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = dir_->file("p.pdf");
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    const QRect r = view()->print_to(&printer);
+    const int page = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    QCOMPARE(r, print_rect(200, 100, page, printer.logicalDpiX(), printer.logicalDpiY()));
+    QCOMPARE(r.width(), page);
+    QCOMPARE(r.height(), page / 2);
+    QVERIFY(read_file(pdf).size() > 1000);
+  }
+
+  void addFrameTakesItsOptionsIntoTheDocument() {
+    CQuiltwinApp& app = start({photo("p.jpg")});
+    CDibDoc* doc = view()->document();
+    doc->set_drop_logo(1);
+    doc->set_drop_legend(2);
+    answers_->on_dialog = [this](QDialog* d) {
+      QCOMPARE(d->windowTitle(), QString("Project - Add Frame"));
+      QVERIFY(child<QCheckBox>(d, "drop_logo")->isChecked());
+      QVERIFY(child<QRadioButton>(d, "legend2")->isChecked());
+      child<QRadioButton>(d, "legend0")->setChecked(true);
+    };
+    frame()->action("Add Frame")->trigger();
+    QCOMPARE(app.frames.count, 1);
+    QCOMPARE(doc->drop_legend, 0);
+    QCOMPARE(app.frames.entries[0].drop_legend, 0);
+    QCOMPARE(app.frames.entries[0].drop_logo, 1);
+    QCOMPARE(QString::fromStdString(app.frames.menu_items[0]), QString("&1 p.jpg 100x60+0+0 16x16 1 0"));
+    answers_->on_dialog = [](QDialog* d) {
+      d->findChild<QCheckBox*>("drop_logo")->setChecked(false);
+      d->reject();
+    };
+    frame()->action("Add Frame")->trigger();
+    QCOMPARE(app.frames.count, 1);
+    QCOMPARE(doc->drop_logo, 1);
+  }
+
+  void deletingFromTheFrameList() {
+    CQuiltwinApp& app = start();
+    for (const char* t : {"a", "b", "c"}) {
+      FrameEntry e;
+      e.title = t;
+      add_frame(app.frames, e);
+    }
+    struct Step {
+      QList<int> select;
+      int focus;
+      QString question;
+      QString after;
+    };
+    const Step steps[] = {
+        {{}, -1, "Delete Frames|No Frame selected.", "3 Frames in List"},
+        {{0, 2}, -1, "Delete Frames|Delete 2 Frames?", "1 Frames in List"},
+    };
+    for (const Step& s : steps) {
+      answers_->boxes.clear();
+      answers_->on_dialog = [&](QDialog* d) {
+        auto* list = d->findChild<QTreeWidget*>("frames");
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
+        for (int r : s.select) list->topLevelItem(r)->setSelected(true);
+        d->findChild<QPushButton*>("delete")->click();
+        QCOMPARE(d->findChild<QLabel*>("count")->text(), s.after);
+      };
+      frame()->action("Show Frame List")->trigger();
+      QCOMPARE(answers_->boxes, QStringList({s.question}));
+    }
+    QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("b"));
+
+    for (const char* t : {"d", "e"}) {
+      FrameEntry e;
+      e.title = t;
+      add_frame(app.frames, e);
+    }
+    // Row 2 alone; then only the keyboard focus on row 1.
+    answers_->boxes.clear();
+    answers_->on_dialog = [](QDialog* d) {
+      auto* list = d->findChild<QTreeWidget*>("frames");
+      list->clearSelection();
+      list->topLevelItem(1)->setSelected(true);
+      d->findChild<QPushButton*>("delete")->click();
+      list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+      list->clearSelection();
+      d->findChild<QPushButton*>("delete")->click();
+    };
+    frame()->action("Show Frame List")->trigger();
+    QCOMPARE(answers_->boxes, QStringList({"Delete Frames|Delete Frame Nr. 2?", "Delete Frames|Delete Frame Nr. 1?"}));
+    QCOMPARE(app.frames.count, 1);
+    QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("e"));
+  }
+
+  void saveProjectJoinsAndReports() {
+    const std::string settings = "OptimizeCoding = 0\nCopyOption = 2\nDropLogo = 0\nDropLegend = 0\nDefineFrame = 0\n"
+                                 "FileComment = Trip 2026\n";
+    write_file(dir_->file("quiltwin.inf"), Bytes(settings.begin(), settings.end()));
+    CQuiltwinApp& app = start({photo("a.jpg", 64, 48, 1), photo("b.jpg", 64, 48, 2)});
+    for (QMdiSubWindow* sub : frame()->mdi_area()->subWindowList()) {
+      frame()->mdi_area()->setActiveSubWindow(sub);
+      view()->viewport()->repaint();
+      frame()->action("Add Frame")->trigger();
+    }
+    QCOMPARE(app.frames.count, 2);
+    const std::string out = dir_->file("grid.jpg");
+    answers_->save_as = QString::fromStdString(out);
+    answers_->on_dialog = [](QDialog* d) {
+      if (d->windowTitle() != "Project - Save") return;
+      QCOMPARE(d->findChild<QGroupBox*>("comment_group")->title(), QString(" File Comment (Trip 2026) "));
+      QCOMPARE(d->findChild<QLineEdit*>("comment")->text(), QString());
+      d->findChild<QLineEdit*>("columns")->setText("2");
+      d->findChild<QLineEdit*>("rows")->setText("1");
+      d->findChild<QLineEdit*>("comment")->setText("Holiday");
+    };
+    frame()->action("Save Project As...")->trigger();
+    QCOMPARE(app.layout.columns, 2);
+    QCOMPARE(app.layout.rows, 1);
+    Coefficients grid = read_coefficients(out);
+    QCOMPARE(grid.width, 64 + 16 + 64);
+    QCOMPARE(grid.height, 48);
+    bool comment = false;
+    for (const Marker& m : list_markers(read_file(out))) comment |= m.code == 0xFE && m.data == Bytes({'H', 'o', 'l', 'i', 'd', 'a', 'y'});
+    QVERIFY(comment);
+    QVERIFY(answers_->boxes.isEmpty());
+
+    // A source gone: the join still writes, and says which frame is missing.
+    std::filesystem::remove(dir_->file("b.jpg"));
+    answers_->on_dialog = nullptr;
+    frame()->action("Save Project As...")->trigger();
+    QCOMPARE(answers_->boxes.size(), 2);  // "replace it?" and the report
+    QVERIFY(answers_->boxes.last().contains("Frame 2 (b.jpg)"));
+
+    // Rows that are no number: the layout is refused with its message.
+    answers_->boxes.clear();
+    answers_->on_dialog = [](QDialog* d) {
+      if (auto* rows = d->findChild<QLineEdit*>("rows")) rows->setText("xy");
+    };
+    const Bytes before = read_file(out);
+    frame()->action("Save Project As...")->trigger();
+    QCOMPARE(app.layout.rows, 0);
+    QVERIFY(answers_->boxes.last().contains("at least one column and one row"));
+    QCOMPARE(read_file(out), before);
+  }
+
+  void preferencesOkCancelSaveLoad() {
+    const std::string settings = "OptimizeCoding = 1\nCopyOption = 0\nDropLogo = 1\nDropLegend = 3\nDefineFrame = 1\n"
+                                 "FileComment = \nLogoText = Stamp it\n";
+    CQuiltwinApp& app = start();
+    app.options.drop_logo = 1;
+    app.options.drop_legend = 2;
+    // Opening shows the values; OK with changes applies them.
+    answers_->on_dialog = [](QDialog* d) {
+      QVERIFY(d->findChild<QCheckBox*>("drop_logo")->isChecked());
+      QVERIFY(d->findChild<QRadioButton*>("legend2")->isChecked());
+      QCOMPARE(d->findChild<QCheckBox*>("drop_logo")->text(), QString("Drop Logo"));
+      d->findChild<QRadioButton*>("coding1")->setChecked(true);
+      d->findChild<QCheckBox*>("drop_logo")->setChecked(false);
+    };
+    frame()->action("Preferences...")->trigger();
+    QCOMPARE(app.options.coding_method, 1);
+    QCOMPARE(app.options.drop_logo, 0);
+    QCOMPARE(app.options.drop_legend, 2);
+
+    // Arithmetic, Save, then Cancel: the value and the file keep 2.
+    answers_->on_dialog = [](QDialog* d) {
+      d->findChild<QRadioButton*>("coding2")->setChecked(true);
+      d->findChild<QPushButton*>("save")->click();
+      d->reject();
+    };
+    frame()->action("Preferences...")->trigger();
+    QCOMPARE(app.options.coding_method, 2);
+    const Bytes file = read_file(dir_->file("quiltwin.inf"));
+    QVERIFY(std::string(file.begin(), file.end()).rfind("OptimizeCoding = 2\n", 0) == 0);
+
+    // Load without a file changes nothing; with one it selects its values.
+    std::filesystem::remove(dir_->file("quiltwin.inf"));
+    answers_->on_dialog = [&](QDialog* d) {
+      d->findChild<QPushButton*>("load")->click();
+      QVERIFY(d->findChild<QRadioButton*>("coding2")->isChecked());
+      write_file(dir_->file("quiltwin.inf"), Bytes(settings.begin(), settings.end()));
+      d->findChild<QPushButton*>("load")->click();
+      QVERIFY(d->findChild<QRadioButton*>("coding1")->isChecked());
+      QVERIFY(d->findChild<QRadioButton*>("copy0")->isChecked());
+      QVERIFY(d->findChild<QRadioButton*>("legend3")->isChecked());
+      QVERIFY(!d->findChild<QRadioButton*>("legend2")->isChecked());
+      QVERIFY(d->findChild<QCheckBox*>("define_frame")->isChecked());
+      QCOMPARE(d->findChild<QCheckBox*>("drop_logo")->text(), QString("Drop Logo"));  // relabelled next time
+      d->reject();
+    };
+    frame()->action("Preferences...")->trigger();
+    QCOMPARE(app.options.drop_legend, 3);
+    QCOMPARE(QString::fromStdString(app.options.logo_text), QString("Stamp it"));
+    answers_->on_dialog = [](QDialog* d) {
+      QCOMPARE(d->findChild<QCheckBox*>("drop_logo")->text(), QString("Stamp it"));
+      d->reject();
+    };
+    frame()->action("Preferences...")->trigger();
+  }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
