@@ -29,6 +29,7 @@ bool read_header(HeaderRead* r, JpegInfo* info) {
 struct Decode {
   jpeg_decompress_struct cinfo;
   TransformErrorMgr err;
+  jpeg_progress_mgr progress;
   FILE* file;
   DibBlock* dib;  // owned by the caller's handle
   DecodeFailure failure;
@@ -42,6 +43,7 @@ bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
   }
   jpeg_create_decompress(&d->cinfo);
   d->cinfo.mem->max_memory_to_use = static_cast<long>(dib_memory_limit());
+  install_scan_limit(&d->cinfo, &d->progress);
   jpeg_stdio_src(&d->cinfo, d->file);
   jpeg_read_header(&d->cinfo, TRUE);
   const J_COLOR_SPACE space = d->cinfo.out_color_space;

@@ -7,6 +7,15 @@ namespace quiltwin {
 namespace {
 
 std::string g_last_message;
+int g_max_scans = 100;
+
+void check_scans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= g_max_scans) return;
+  cinfo->err->msg_code = JERR_TOO_MANY_SCANS;
+  cinfo->err->msg_parm.i[0] = g_max_scans;
+  (*cinfo->err->error_exit)(cinfo);
+}
 
 // Like the codec's default, plus a copy of the text for the caller. Only the
 // first warning is printed, so the last text is the error, if any.
@@ -36,6 +45,14 @@ void unwind_with_message(j_common_ptr cinfo, const char* message) {
   std::fprintf(stderr, "%s\n", message);
   std::longjmp(reinterpret_cast<TransformErrorMgr*>(cinfo->err)->jump_buffer, 1);
 }
+
+void install_scan_limit(j_decompress_ptr cinfo, jpeg_progress_mgr* progress) {
+  progress->progress_monitor = check_scans;
+  cinfo->progress = progress;
+}
+
+int max_scans() { return g_max_scans; }
+void set_max_scans(int scans) { g_max_scans = scans; }
 
 void clear_last_message() { g_last_message.clear(); }
 void set_last_message(const std::string& message) { g_last_message = message; }

@@ -24,6 +24,13 @@ void init_error_mgr(TransformErrorMgr* mgr);
 // message of our own, for failures the codec has no text for.
 [[noreturn]] void unwind_with_message(j_common_ptr cinfo, const char* message);
 
+// Stops a decoder at a scan beyond max_scans(): each scan of a progressive
+// file may cost a pass over the whole image, so thousands of tiny scans
+// would run for minutes. progress must live as long as the decoder.
+void install_scan_limit(j_decompress_ptr cinfo, jpeg_progress_mgr* progress);
+int max_scans();
+void set_max_scans(int scans);
+
 void clear_last_message();
 void set_last_message(const std::string& message);
 

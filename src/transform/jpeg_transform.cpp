@@ -80,6 +80,7 @@ struct Operation {
   jpeg_decompress_struct drop;
   jpeg_compress_struct dst;
   TransformErrorMgr src_err, drop_err, dst_err;
+  jpeg_progress_mgr src_progress, drop_progress;
   bool src_created, drop_created, dst_created;
   FILE* file;       // source or base, then destination
   FILE* drop_file;  // drop image
@@ -95,11 +96,13 @@ void release(Operation* op) {
   op->file = op->drop_file = nullptr;
 }
 
-void create_decoder(jpeg_decompress_struct* cinfo, TransformErrorMgr* err, bool* created) {
+void create_decoder(jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
+                    bool* created) {
   cinfo->err = &err->pub;
   jpeg_create_decompress(cinfo);
   *created = true;
   cinfo->mem->max_memory_to_use = static_cast<long>(g_memory_limit);
+  install_scan_limit(cinfo, progress);
 }
 
 FILE* open_or_unwind(void* cinfo, const char* path, const char* mode, const char* what) {
@@ -142,7 +145,7 @@ bool run_crop(Operation* op) {
     release(op);
     return false;
   }
-  create_decoder(&op->src, &op->src_err, &op->src_created);
+  create_decoder(&op->src, &op->src_err, &op->src_progress, &op->src_created);
   op->dst.err = &op->dst_err.pub;
   jpeg_create_compress(&op->dst);
   op->dst_created = true;
@@ -187,8 +190,8 @@ bool run_drop(Operation* op) {
     release(op);
     return false;
   }
-  create_decoder(&op->src, &op->src_err, &op->src_created);
-  create_decoder(&op->drop, &op->drop_err, &op->drop_created);
+  create_decoder(&op->src, &op->src_err, &op->src_progress, &op->src_created);
+  create_decoder(&op->drop, &op->drop_err, &op->drop_progress, &op->drop_created);
   op->dst.err = &op->dst_err.pub;
   jpeg_create_compress(&op->dst);
   op->dst_created = true;

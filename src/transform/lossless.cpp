@@ -14,6 +14,7 @@ const char* const kTransformMessages[] = {
     "Invalid crop request",
     "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c",
     "Image needs %d MiB of coefficient memory, more than the limit of %d MiB",
+    "Image has more than %d scans",
 };
 
 SamplingFactors sampling_of(j_decompress_ptr cinfo) {

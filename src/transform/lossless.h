@@ -44,7 +44,8 @@ enum TransformMessage {
   JERR_BAD_CROP_SPEC = JMSG_FIRST_TRANSFORM,
   JERR_BAD_DROP_SAMPLING,
   JERR_MEMORY_LIMIT,
-  JMSG_LAST_TRANSFORM = JERR_MEMORY_LIMIT,
+  JERR_TOO_MANY_SCANS,
+  JMSG_LAST_TRANSFORM = JERR_TOO_MANY_SCANS,
 };
 
 // Installs the engine's messages into an error manager.

@@ -43,6 +43,7 @@ Bytes make_jpeg(const JpegSpec& s) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   std::vector<JSAMPLE> row(static_cast<std::size_t>(s.width) * s.components);
+  std::vector<jpeg_scan_info> script;
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&c);
     std::free(out);
@@ -63,6 +64,23 @@ Bytes make_jpeg(const JpegSpec& s) {
   c.arith_code = s.arithmetic;
   c.restart_in_rows = s.restart_rows;
   if (s.progressive) jpeg_simple_progression(&c);
+  if (s.scans > 0) {
+    // One DC scan, then single AC coefficients component by component.
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = s.components;
+    for (int i = 0; i < s.components; ++i) dc.component_index[i] = i;
+    script.push_back(dc);
+    for (int ci = 0; ci < s.components && static_cast<int>(script.size()) < s.scans; ++ci)
+      for (int k = 1; k < 64 && static_cast<int>(script.size()) < s.scans; ++k) {
+        jpeg_scan_info ac{};
+        ac.comps_in_scan = 1;
+        ac.component_index[0] = ci;
+        ac.Ss = ac.Se = k;
+        script.push_back(ac);
+      }
+    c.scan_info = script.data();
+    c.num_scans = static_cast<int>(script.size());
+  }
   jpeg_start_compress(&c, TRUE);
   for (const Marker& m : s.markers)
     jpeg_write_marker(&c, m.code, m.data.data(), static_cast<unsigned>(m.data.size()));

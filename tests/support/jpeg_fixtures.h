@@ -21,6 +21,7 @@ struct JpegSpec {
   int h0 = 2, v0 = 2;  // first component's sampling; the others are 1x1
   int quality = 75;
   bool progressive = false;
+  int scans = 0;  // progressive with this many scans (one coefficient each after the DC scan)
   bool arithmetic = false;
   int restart_rows = 0;
   bool jfif = true;
