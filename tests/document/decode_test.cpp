@@ -118,16 +118,7 @@ TEST_F(Decode, Refusals) {
 // A few hundred bytes declaring 65500 x 65500: refused before the bitmap is
 // allocated.
 TEST_F(Decode, OversizedDeclarationIsRefusedAsNoDibHandle) {
-  JpegSpec s;
-  s.width = s.height = 16;
-  Bytes f = make_jpeg(s);
-  for (std::size_t i = 2; i + 9 < f.size(); ++i)
-    if (f[i] == 0xFF && f[i + 1] == 0xC0) {
-      f[i + 5] = f[i + 7] = 0xFF;
-      f[i + 6] = f[i + 8] = 0xDC;
-      break;
-    }
-  write_file(path, f);
+  write_file(path, oversized_jpeg());
   const std::uint64_t old = dib_memory_limit();
   set_dib_memory_limit(std::uint64_t(4) << 30);
   EXPECT_FALSE(open(path));

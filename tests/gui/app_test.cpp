@@ -20,54 +20,17 @@
 using namespace quiltwin;
 using namespace quiltwin::testing;
 
-class AppTest : public QObject {
+class AppTest : public GuiFixture {
   Q_OBJECT
 
-  std::unique_ptr<TempDir> dir_;
-  std::string old_cwd_;
-  std::unique_ptr<CQuiltwinApp> app_;
-  std::unique_ptr<ModalAnswers> answers_;
-
-  // A 100 x 60 photo with 16 x 16 blocks, as in the frame examples.
-  std::string photo(const std::string& name = "photo.jpg", int w = 100, int h = 60) {
-    JpegSpec s;
-    s.width = w;
-    s.height = h;
-    write_file(dir_->file(name), make_jpeg(s));
-    return dir_->file(name);
-  }
-  CQuiltwinApp& start(const QStringList& args = {}) {
-    app_ = std::make_unique<CQuiltwinApp>();
-    app_->startup(args);
-    return *app_;
-  }
-  CDibView* view() { return app_->main_frame()->active_view(); }
-  QWidget* port() { return view()->viewport(); }
   void settle() {
     QApplication::processEvents();
     QApplication::processEvents();
   }
 
  private slots:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
-  void init() {
-    dir_ = std::make_unique<TempDir>();
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_->path());
-    answers_ = std::make_unique<ModalAnswers>();
-    QSettings().clear();
-  }
-
-  void cleanup() {
-    if (app_) {
-      for (CDibDoc* d : app_->documents()) d->set_modified(false);
-    }
-    app_.reset();
-    answers_.reset();
-    std::filesystem::current_path(old_cwd_);
-    dir_.reset();
-  }
+  void init() { set_up(); }
+  void cleanup() { tear_down(); }
 
   void startupWithoutFile() {
     CQuiltwinApp& app = start();

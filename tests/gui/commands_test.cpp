@@ -26,54 +26,23 @@
 using namespace quiltwin;
 using namespace quiltwin::testing;
 
-class CommandsTest : public QObject {
+class CommandsTest : public GuiFixture {
   Q_OBJECT
 
-  std::unique_ptr<TempDir> dir_;
-  std::string old_cwd_;
-  std::unique_ptr<CQuiltwinApp> app_;
-  std::unique_ptr<ModalAnswers> answers_;
-
-  std::string photo(const std::string& name, int w = 100, int h = 60, unsigned seed = 1) {
-    JpegSpec s;
-    s.width = w;
-    s.height = h;
-    s.seed = seed;
-    write_file(dir_->file(name), make_jpeg(s));
-    return dir_->file(name);
-  }
   CQuiltwinApp& start(const std::vector<std::string>& files = {}) {
-    app_ = std::make_unique<CQuiltwinApp>();
-    app_->startup({});
+    GuiFixture::start();
     for (const std::string& f : files) app_->open_document_file(QString::fromStdString(f));
     return *app_;
   }
-  CMainFrame* frame() { return app_->main_frame(); }
-  CDibView* view() { return frame()->active_view(); }
-  QWidget* port() { return view()->viewport(); }
   template <class T>
   static T* child(QDialog* d, const char* name) { return d->findChild<T*>(name); }
 
  private slots:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-  void init() {
-    dir_ = std::make_unique<TempDir>();
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_->path());
-    answers_ = std::make_unique<ModalAnswers>();
-    QSettings().clear();
-  }
-  void cleanup() {
-    if (app_)
-      for (CDibDoc* d : app_->documents()) d->set_modified(false);
-    app_.reset();
-    answers_.reset();
-    std::filesystem::current_path(old_cwd_);
-    dir_.reset();
-  }
+  void init() { set_up(); }
+  void cleanup() { tear_down(); }
 
   void contextMenuAndDefineFrame() {
-    CQuiltwinApp& app = start({photo("p.jpg")});
+    CQuiltwinApp& app = start(std::vector<std::string>{photo("p.jpg")});
     QApplication::processEvents();
     view()->set_frame(CropFrame{0, 16, 50, 20});
     answers_->popup_choice = "&Define Frame";
@@ -106,7 +75,7 @@ class CommandsTest : public QObject {
   }
 
   void moveFrameFollowsThePointer() {
-    start({photo("p.jpg")});
+    start(std::vector<std::string>{photo("p.jpg")});
     QApplication::processEvents();
     view()->set_frame(CropFrame{0, 0, 68, 28});  // 32x32+0+0
     answers_->popup_choice = "&Move Frame";
@@ -187,7 +156,7 @@ class CommandsTest : public QObject {
   }
 
   void addFrameTakesItsOptionsIntoTheDocument() {
-    CQuiltwinApp& app = start({photo("p.jpg")});
+    CQuiltwinApp& app = start(std::vector<std::string>{photo("p.jpg")});
     CDibDoc* doc = view()->document();
     doc->set_drop_logo(1);
     doc->set_drop_legend(2);

@@ -13,7 +13,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <filesystem>
 #include <functional>
+#include <memory>
+
+#include "app/main_frame.h"
+#include "app/quiltwin_app.h"
+#include "support/jpeg_fixtures.h"
+#include "view/dib_view.h"
 
 namespace quiltwin::testing {
 
@@ -98,5 +108,50 @@ inline void press(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonPress
 inline void release(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
 inline void drag_to(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 inline void hover(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+// Each test runs the application in a folder of its own (its settings file
+// and drop images live there) with an empty recent-file list.
+class GuiFixture : public QObject {
+ protected:
+  void set_up() {
+    dir_ = std::make_unique<TempDir>();
+    // The recent-file list of this test alone, apart from other test processes.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_->file("config")));
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_->path());
+    answers_ = std::make_unique<ModalAnswers>();
+    QSettings().clear();
+  }
+  void tear_down() {
+    if (app_)
+      for (CDibDoc* d : app_->documents()) d->set_modified(false);
+    app_.reset();
+    answers_.reset();
+    std::filesystem::current_path(old_cwd_);
+    dir_.reset();
+  }
+  // A photo of the given size (100 x 60 with 16 x 16 blocks by default).
+  std::string photo(const std::string& name = "photo.jpg", int w = 100, int h = 60, unsigned seed = 1) {
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    s.seed = seed;
+    write_file(dir_->file(name), make_jpeg(s));
+    return dir_->file(name);
+  }
+  CQuiltwinApp& start(const QStringList& args = {}) {
+    app_ = std::make_unique<CQuiltwinApp>();
+    app_->startup(args);
+    return *app_;
+  }
+  CMainFrame* frame() { return app_->main_frame(); }
+  CDibView* view() { return frame()->active_view(); }
+  QWidget* port() { return view()->viewport(); }
+
+  std::unique_ptr<TempDir> dir_;
+  std::string old_cwd_;
+  std::unique_ptr<CQuiltwinApp> app_;
+  std::unique_ptr<ModalAnswers> answers_;
+};
 
 }  // namespace quiltwin::testing

@@ -14,20 +14,6 @@ namespace {
 
 using namespace quiltwin::testing;
 
-// A few hundred bytes whose frame header declares 65500 x 65500.
-Bytes oversized() {
-  JpegSpec s;
-  s.width = s.height = 16;
-  Bytes f = make_jpeg(s);
-  for (std::size_t i = 2; i + 9 < f.size(); ++i)
-    if (f[i] == 0xFF && f[i + 1] == 0xC0) {
-      f[i + 5] = f[i + 7] = 0xFF;
-      f[i + 6] = f[i + 8] = 0xDC;
-      break;
-    }
-  return f;
-}
-
 class Bounds : public ::testing::Test {
  protected:
   TempDir dir;
@@ -61,7 +47,7 @@ class Bounds : public ::testing::Test {
 };
 
 TEST_F(Bounds, OversizedDeclarationIsRefusedEverywhere) {
-  write_file(bad, oversized());
+  write_file(bad, oversized_jpeg());
   const std::uint64_t old_c = coefficient_memory_limit(), old_d = dib_memory_limit();
   set_coefficient_memory_limit(std::uint64_t(1) << 30);
   set_dib_memory_limit(std::uint64_t(1) << 30);

@@ -98,6 +98,19 @@ Bytes make_jpeg(const JpegSpec& s) {
   return bytes;
 }
 
+Bytes oversized_jpeg() {
+  JpegSpec s;
+  s.width = s.height = 16;
+  Bytes f = make_jpeg(s);
+  for (std::size_t i = 2; i + 9 < f.size(); ++i)
+    if (f[i] == 0xFF && f[i + 1] == 0xC0) {
+      f[i + 5] = f[i + 7] = 0xFF;
+      f[i + 6] = f[i + 8] = 0xDC;
+      break;
+    }
+  return f;
+}
+
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

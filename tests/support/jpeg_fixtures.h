@@ -31,6 +31,9 @@ struct JpegSpec {
 
 Bytes make_jpeg(const JpegSpec& spec);
 
+// A few hundred bytes whose frame header declares 65500 x 65500 pixels.
+Bytes oversized_jpeg();
+
 void write_file(const std::string& path, const Bytes& bytes);
 Bytes read_file(const std::string& path);
 bool file_exists(const std::string& path);

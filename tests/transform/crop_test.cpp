@@ -243,16 +243,8 @@ TEST_F(CropFile, InPlaceCropReplacesTheSource) {
 // A few hundred bytes declaring 65500 x 65500: refused before any array is
 // allocated or the destination is opened.
 TEST_F(CropFile, OversizedDeclarationFailsBeforeAllocating) {
+  write_file(src, oversized_jpeg());
   JpegSpec spec;
-  spec.width = spec.height = 16;
-  Bytes f = make_jpeg(spec);
-  for (std::size_t i = 2; i + 9 < f.size(); ++i)
-    if (f[i] == 0xFF && f[i + 1] == 0xC0) {
-      f[i + 5] = f[i + 7] = 0xFF;
-      f[i + 6] = f[i + 8] = 0xDC;  // 65500
-      break;
-    }
-  write_file(src, f);
   EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 65500, 65500, "", 0, COPY_ALL));
   EXPECT_NE(last_transform_message().find("more than the limit"), std::string::npos) << last_transform_message();
   EXPECT_FALSE(file_exists(dst));
