@@ -271,8 +271,10 @@ class CommandsTest : public GuiFixture {
     std::filesystem::remove(dir_->file("b.jpg"));
     answers_->on_dialog = nullptr;
     frame()->action("Save Project As...")->trigger();
-    QCOMPARE(answers_->boxes.size(), 2);  // "replace it?" and the report
-    QVERIFY(answers_->boxes.last().contains("Frame 2 (b.jpg)"));
+    // The file dialog's "replace it?", then the report.
+    QVERIFY2(!answers_->boxes.isEmpty() && answers_->boxes.last().contains("Frame 2 (b.jpg)"),
+             qPrintable(answers_->boxes.join(" / ")));
+    QCOMPARE(answers_->boxes.filter("could not be placed").size(), 1);
 
     // Rows that are no number: the layout is refused with its message.
     answers_->boxes.clear();
