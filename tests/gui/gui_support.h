@@ -57,12 +57,18 @@ class ModalAnswers : public QObject {
     }
     QWidget* w = QApplication::activeModalWidget();
     if (qobject_cast<QProgressDialog*>(w)) return;  // closes by itself
-    if (!w || w == handled_ || !w->isVisible()) return;  // a dialog applies its selection when shown
+    // A dialog applies its selection when shown; one being answered may
+    // still be the active one while a box it opened is not shown yet.
+    if (!w || w == handled_ || !w->isVisible() || answering_.contains(w)) return;
     handled_ = w;
-    QTimer::singleShot(0, w, [this, w] { answer(w); });
+    QTimer::singleShot(0, w, [this, w] {
+      handled_ = nullptr;
+      answering_.append(w);
+      answer(w);
+      answering_.removeAll(w);
+    });
   }
   void answer(QWidget* w) {
-    handled_ = nullptr;
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
       boxes << box->windowTitle() + "|" + box->text();
       QAbstractButton* b = box->button(button);
@@ -97,6 +103,7 @@ class ModalAnswers : public QObject {
   }
   QTimer timer_;
   QWidget* handled_ = nullptr;
+  QList<QWidget*> answering_;
 };
 
 inline void send_mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
