@@ -144,23 +144,22 @@ void CMainFrame::build_actions() {
     });
     legend_actions_[i] = a;
   }
-  QAction* snap = make("&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap");
-  snap->setEnabled(true);
-  snap->setCheckable(true);
-  snap->setChecked(app_->options.endpoint_snap);
-  connect(snap, &QAction::triggered, this, [this, snap] {
-    app_->on_endpoint_snap();
-    snap->setChecked(app_->options.endpoint_snap);
-  });
+  // Application-wide switches: checked (and pressed on the tool bar) while on.
+  auto toggle = [this](const char* text, const char* prompt, int AppOptions::*flag, void (CQuiltwinApp::*flip)()) {
+    QAction* a = make(text, prompt);
+    a->setEnabled(true);
+    a->setCheckable(true);
+    a->setChecked(app_->options.*flag);
+    connect(a, &QAction::triggered, this, [this, a, flag, flip] {
+      (app_->*flip)();
+      a->setChecked(app_->options.*flag);
+    });
+  };
+  toggle("&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap",
+         &AppOptions::endpoint_snap, &CQuiltwinApp::on_endpoint_snap);
   make("&Undo\tCtrl+Z", "Undo the last action")->setShortcut(QKeySequence("Ctrl+Z"));
-  QAction* grid = make("&Block Grid", "Show or hide the block grid\nBlock Grid");
-  grid->setEnabled(true);
-  grid->setCheckable(true);
-  grid->setChecked(app_->options.show_block_grid);
-  connect(grid, &QAction::triggered, this, [this, grid] {
-    app_->on_block_grid();
-    grid->setChecked(app_->options.show_block_grid);
-  });
+  toggle("&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
+         &CQuiltwinApp::on_block_grid);
   make("&New Window", "Open another window for the active document", &CMainFrame::on_new_window);
   make("&Cascade", "Arrange windows so they overlap", nullptr);
   connect(action("Cascade"), &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
