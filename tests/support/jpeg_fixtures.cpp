@@ -57,6 +57,12 @@ Bytes make_jpeg(const JpegSpec& s) {
   c.in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, s.quality, TRUE);
+  if (s.own_cr_table && s.components >= 3) {
+    unsigned int table[64];
+    for (int k = 0; k < 64; ++k) table[k] = 6 + (k * 5) % 23;
+    jpeg_add_quant_table(&c, 2, table, 100, TRUE);
+    c.comp_info[2].quant_tbl_no = 2;
+  }
   c.comp_info[0].h_samp_factor = s.h0;
   c.comp_info[0].v_samp_factor = s.v0;
   for (int i = 1; i < s.components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;

@@ -20,6 +20,7 @@ struct JpegSpec {
   int components = 3;  // 1 grey, 3 YCbCr, 4 CMYK
   int h0 = 2, v0 = 2;  // first component's sampling; the others are 1x1
   int quality = 75;
+  bool own_cr_table = false;  // the third component gets a table of its own
   bool progressive = false;
   int scans = 0;  // progressive with this many scans (one coefficient each after the DC scan)
   bool arithmetic = false;

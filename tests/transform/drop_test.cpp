@@ -33,10 +33,33 @@ class Drop : public ::testing::Test {
 // Dequantized coefficient k of a block: what the decoder sees.
 int value(const Component& c, unsigned r, unsigned b, int k) { return c.block(r, b)[k] * c.quant[k]; }
 
+// Every coefficient of the output decodes as the base's or the pasted image's
+// did: the 64 x 48 logo covers 4 x 3 cells at cell (1, 2).
+void expect_exact_paste(const std::string& base, const std::string& logo, const std::string& out);
+
 TEST_F(Drop, DifferentTablesDecodeExactlyAsBothImages) {
   make(base, 160, 96, 3, 2, 2, 92, 1);
   make(logo, 64, 48, 3, 2, 2, 40, 2);
   ASSERT_TRUE(drop_jpeg_file(base, logo, out, REGION_FROM_START, 16, REGION_FROM_START, 32, "", 0, COPY_ALL));
+  expect_exact_paste(base, logo, out);
+}
+
+// The base's chroma components share one table, the logo's do not: each
+// shared table must divide what every component using it needs.
+TEST_F(Drop, SharedChromaTableAgainstSeparateOnes) {
+  make(base, 160, 96, 3, 2, 2, 92, 1);
+  JpegSpec s;
+  s.width = 64;
+  s.height = 48;
+  s.quality = 40;
+  s.seed = 2;
+  s.own_cr_table = true;
+  write_file(logo, make_jpeg(s));
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, REGION_FROM_START, 16, REGION_FROM_START, 32, "", 0, COPY_ALL));
+  expect_exact_paste(base, logo, out);
+}
+
+void expect_exact_paste(const std::string& base, const std::string& logo, const std::string& out) {
   Coefficients b = read_coefficients(base), l = read_coefficients(logo), o = read_coefficients(out);
   ASSERT_TRUE(o.ok);
   ASSERT_NE(std::memcmp(b.comps[0].quant, l.comps[0].quant, 128), 0);
@@ -46,7 +69,6 @@ TEST_F(Drop, DifferentTablesDecodeExactlyAsBothImages) {
       EXPECT_EQ(bc.quant[k] % oc.quant[k], 0);
       EXPECT_EQ(lc.quant[k] % oc.quant[k], 0);
     }
-    // The 64x48 logo covers 4x3 cells at cell (1, 2).
     const unsigned x0 = 1 * bc.h, y0 = 2 * bc.v, w = 4 * bc.h, h = 3 * bc.v;
     for (unsigned r = 0; r < oc.height_in_blocks; ++r)
       for (unsigned bl = 0; bl < oc.width_in_blocks; ++bl) {
