@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quiltwin.
+# Installs what is missing, builds, and starts Quiltwin. It starts in the
+# folder you call it from, so that quiltwin.inf and drop/ are looked up
+# there and file names are taken as you typed them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh
-exec build/bin/quiltwin "$@"
+here=$(pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd)
+bash "$repo/scripts/install-deps.sh"
+bash "$repo/scripts/build.sh"
+cd "$here"
+exec "$repo/build/bin/quiltwin" "$@"
