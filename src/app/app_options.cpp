@@ -43,10 +43,6 @@ std::string relabelled(const std::string& builtin, const std::string& text) {
   return text.empty() ? builtin : text;
 }
 
-}  // namespace quiltwin
-
-namespace quiltwin {
-
 int leading_integer(const std::string& text) {
   const std::string t = text.substr(0, 127);
   std::size_t i = 0;

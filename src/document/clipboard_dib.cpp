@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "document/le_bytes.h"
+
 namespace quiltwin {
 namespace {
 
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t get32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using le::get16;
+using le::get32;
+using le::put32;
 
 constexpr std::size_t kFileHeader = 14;
 

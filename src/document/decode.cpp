@@ -31,7 +31,6 @@ struct Decode {
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
   FILE* file;
-  DibBlock* dib;  // owned by the caller's handle
   DecodeFailure failure;
 };
 
@@ -63,8 +62,7 @@ bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
     d->failure = DecodeFailure::NoDibHandle;
     return false;
   }
-  d->dib = out->get();
-  std::uint8_t* header = d->dib->data();
+  std::uint8_t* header = (*out)->data();
   const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
   if (grey) {
     std::uint8_t* table = header + kInfoHeaderSize;

@@ -1,32 +1,22 @@
 #include "document/dib.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "document/le_bytes.h"
+#include "transform/jpeg_transform.h"
 
 namespace quiltwin {
 namespace {
 
-std::uint32_t get32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
+using le::get16;
+using le::get32;
+using le::put16;
+using le::put32;
 
 bool is_info(const std::uint8_t* h) { return get32(h) == kInfoHeaderSize; }
 
-std::uint64_t default_limit() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return std::uint64_t(1) << 30;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) / 4;
-}
-
-std::uint64_t g_limit = default_limit();
+std::uint64_t g_limit = default_memory_limit();
 
 std::uint64_t stride_of(std::uint64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 

@@ -6,10 +6,7 @@
 namespace quiltwin {
 namespace {
 
-SaveResult failed(const std::string& what) {
-  const std::string& m = last_transform_message();
-  return {false, m.empty() ? what : what + ": " + m};
-}
+SaveResult failed(const std::string& what) { return {false, with_transform_message(what)}; }
 
 }  // namespace
 

@@ -27,15 +27,6 @@ std::string describe_failures(const JoinReport& report) {
   return text;
 }
 
-namespace {
-
-std::string why(const std::string& what) {
-  const std::string& m = last_transform_message();
-  return m.empty() ? what : what + ": " + m;
-}
-
-}  // namespace
-
 JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppOptions& options,
                         const std::string& output, const JoinProgress& progress) {
   JoinReport report;
@@ -70,27 +61,27 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppO
     const std::string& temp = frame.path();
     if (!crop_jpeg_file(e.source_path, temp, e.crop.x_offset, e.crop.y_offset, e.crop.width, e.crop.height,
                         "", coding, copy)) {
-      fail(why("cannot read the source"));
+      fail(with_transform_message("cannot read the source"));
       continue;
     }
     if (e.drop_logo == 1 &&
         !drop_jpeg_file(temp, drop_image_path(options, 0, e.block_width, e.block_height), temp,
                         REGION_FROM_START, 0, REGION_FROM_END, 0, "", coding, copy))
-      fail(why("no logo"));
+      fail(with_transform_message("no logo"));
     if (e.drop_legend >= 1 && e.drop_legend <= 3 &&
         !drop_jpeg_file(temp, drop_image_path(options, e.drop_legend, e.block_width, e.block_height), temp,
                         REGION_FROM_END, 0, REGION_FROM_END, 0, "", coding, copy))
-      fail(why("no legend " + std::to_string(e.drop_legend)));
+      fail(with_transform_message("no legend " + std::to_string(e.drop_legend)));
 
     const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
     if (i == 0) {
       canvas = crop_jpeg_file(temp, grid.path(), 0, 0, g.canvas_w, g.canvas_h, comment, coding, copy);
-      if (!canvas) fail(why("cannot make the grid"));
+      if (!canvas) fail(with_transform_message("cannot make the grid"));
     } else if (!canvas) {
       fail("not placed: the grid could not be made from the first frame");
     } else if (!drop_jpeg_file(grid.path(), temp, grid.path(), REGION_FROM_START, (i % layout.columns) * g.cell_w,
                                REGION_FROM_START, (i / layout.columns) * g.cell_h, comment, coding, copy)) {
-      fail(why("not placed"));
+      fail(with_transform_message("not placed"));
     }
   }
   if (canvas) {

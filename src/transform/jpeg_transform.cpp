@@ -11,14 +11,14 @@
 
 namespace quiltwin {
 
-namespace {
-
 std::uint64_t default_memory_limit() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return std::uint64_t(1) << 30;
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
 }
+
+namespace {
 
 std::uint64_t g_memory_limit = default_memory_limit();
 bool g_completed = false;
@@ -292,5 +292,10 @@ std::uint64_t coefficient_memory_limit() { return g_memory_limit; }
 void set_coefficient_memory_limit(std::uint64_t bytes) { g_memory_limit = bytes; }
 
 bool last_transform_completed() { return g_completed; }
+
+std::string with_transform_message(const std::string& what) {
+  const std::string& m = last_transform_message();
+  return m.empty() ? what : what + ": " + m;
+}
 
 }  // namespace quiltwin

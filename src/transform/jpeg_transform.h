@@ -30,8 +30,11 @@ bool drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
                     RegionCode y_code, int y_offset, const std::string& comment,
                     int coding_method, int copy_option);
 
+// A quarter of physical memory: the default of the memory limits.
+std::uint64_t default_memory_limit();
+
 // Bound on the coefficient memory one operation may ask the codec for.
-// Defaults to a quarter of physical memory.
+// Defaults to default_memory_limit().
 std::uint64_t coefficient_memory_limit();
 void set_coefficient_memory_limit(std::uint64_t bytes);
 
@@ -39,6 +42,9 @@ void set_coefficient_memory_limit(std::uint64_t bytes);
 // (empty when it ran clean), for callers that report failures in their own
 // words.
 const std::string& last_transform_message();
+
+// "what: message" with the last message, or what alone when there is none.
+std::string with_transform_message(const std::string& what);
 
 // Whether the most recent operation wrote its destination in full, which is
 // the case for a false result caused only by warnings.
