@@ -96,13 +96,17 @@ CMainFrame::~CMainFrame() {
   disconnect(mdi_, nullptr, this, nullptr);
 }
 
-QAction* CMainFrame::make(const QString& text, const QString& prompt, void (CMainFrame::*slot)()) {
+// An action with its prompt ("status text\ntool tip") and the accelerator
+// written after a tab in its text; without a handler it is shown disabled.
+QAction* CMainFrame::make(const QString& text, const QString& prompt, std::function<void()> handler) {
   auto* a = new QAction(text.section('\t', 0, 0), this);
+  const QString keys = text.section('\t', 1);
+  if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
   const QString status = prompt.section('\n', 0, 0), tip = prompt.section('\n', 1);
   a->setStatusTip(status);
   a->setToolTip(tip.isEmpty() ? plain_name(text) : tip);
-  if (slot) connect(a, &QAction::triggered, this, slot);
-  else a->setEnabled(false);  // no handler: shown disabled
+  if (handler) connect(a, &QAction::triggered, this, std::move(handler));
+  else a->setEnabled(false);
   addAction(a);  // accelerators work with either menu set
   actions_[plain_name(text)] = a;
   return a;
@@ -111,69 +115,51 @@ QAction* CMainFrame::make(const QString& text, const QString& prompt, void (CMai
 QAction* CMainFrame::action(const QString& name) const { return actions_.value(name); }
 
 void CMainFrame::build_actions() {
-  make("&Open...\tCtrl+O", "Open an existing document\nOpen File", &CMainFrame::on_open)->setShortcut(QKeySequence("Ctrl+O"));
-  make("&Close", "Close the active document", &CMainFrame::on_close);
-  make("&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", &CMainFrame::on_save_frame)
-      ->setShortcut(QKeySequence("Ctrl+S"));
-  make("Pr&eferences...", "Select Preferences", &CMainFrame::on_preferences);
-  make("&Print...\tCtrl+P", "Print the active document\nPrint Image", &CMainFrame::on_print)
-      ->setShortcut(QKeySequence("Ctrl+P"));
-  make("Print Pre&view", "Display full pages", &CMainFrame::on_print_preview);
-  make("P&rint Setup...", "Change the printer and printing options", &CMainFrame::on_print_setup);
-  make("E&xit", "Quit the application; prompts to save documents", nullptr);
-  connect(action("Exit"), &QAction::triggered, this, &QWidget::close);
-  action("Exit")->setEnabled(true);
-  make("&Add Frame", "Add Frame\nAdd Frame", &CMainFrame::on_add_frame);
-  make("Show Frame &List", "Show Frame List\nShow Frame List", &CMainFrame::on_show_frame_list);
-  make("&Save Project As...", "Save Project\nSave Project", &CMainFrame::on_save_project);
-  QAction* copy = make("Copy", "", &CMainFrame::on_copy);
-  copy->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
-  QAction* paste = make("Paste", "", &CMainFrame::on_paste);
-  paste->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
+  make("&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
+  make("&Close", "Close the active document", [this] { on_close(); });
+  make("&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", [this] { on_save_frame(); });
+  make("Pr&eferences...", "Select Preferences", [this] { on_preferences(); });
+  make("&Print...\tCtrl+P", "Print the active document\nPrint Image", [this] { on_print(); });
+  make("Print Pre&view", "Display full pages", [this] { on_print_preview(); });
+  make("P&rint Setup...", "Change the printer and printing options", [this] { on_print_setup(); });
+  make("E&xit", "Quit the application; prompts to save documents", [this] { close(); });
+  make("&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
+  make("Show Frame &List", "Show Frame List\nShow Frame List", [this] { on_show_frame_list(); });
+  make("&Save Project As...", "Save Project\nSave Project", [this] { on_save_project(); });
+  make("Copy", "", [this] { on_copy(); })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
+  make("Paste", "", [this] { on_paste(); })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
-  QAction* logo = make("Drop &Logo", "Drop Logo\nDrop Logo", &CMainFrame::on_drop_logo);
-  logo->setCheckable(true);
+  make("Drop &Logo", "Drop Logo\nDrop Logo", [this] { on_drop_logo(); })->setCheckable(true);
   const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
   for (int i = 0; i < 4; ++i) {
-    QAction* a = make(legends[i], "");
-    a->setEnabled(true);
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, i] {
+    legend_actions_[i] = make(legends[i], "", [this, i] {
       if (CDibDoc* d = active_document()) d->set_drop_legend(i);
       update_options_menu();
     });
-    legend_actions_[i] = a;
+    legend_actions_[i]->setCheckable(true);
   }
   // Application-wide switches: checked (and pressed on the tool bar) while on.
   auto toggle = [this](const char* text, const char* prompt, int AppOptions::*flag, void (CQuiltwinApp::*flip)()) {
-    QAction* a = make(text, prompt);
-    a->setEnabled(true);
+    const QString name = plain_name(text);
+    QAction* a = make(text, prompt, [this, name, flag, flip] {
+      (app_->*flip)();
+      action(name)->setChecked(app_->options.*flag);
+    });
     a->setCheckable(true);
     a->setChecked(app_->options.*flag);
-    connect(a, &QAction::triggered, this, [this, a, flag, flip] {
-      (app_->*flip)();
-      a->setChecked(app_->options.*flag);
-    });
   };
   toggle("&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap",
          &AppOptions::endpoint_snap, &CQuiltwinApp::on_endpoint_snap);
-  make("&Undo\tCtrl+Z", "Undo the last action")->setShortcut(QKeySequence("Ctrl+Z"));
+  make("&Undo\tCtrl+Z", "Undo the last action");
   toggle("&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
          &CQuiltwinApp::on_block_grid);
-  make("&New Window", "Open another window for the active document", &CMainFrame::on_new_window);
-  make("&Cascade", "Arrange windows so they overlap", nullptr);
-  connect(action("Cascade"), &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
-  action("Cascade")->setEnabled(true);
-  make("&Tile", "Arrange windows as non-overlapping tiles", nullptr);
-  connect(action("Tile"), &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
-  action("Tile")->setEnabled(true);
-  make("&Arrange Icons", "Arrange icons at the bottom of the window", &CMainFrame::on_arrange_icons);
+  make("&New Window", "Open another window for the active document", [this] { on_new_window(); });
+  make("&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
+  make("&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
+  make("&Arrange Icons", "Arrange icons at the bottom of the window", [this] { on_arrange_icons(); });
   make("&About Quiltwin...", "Display program information, version number and copyright\nAbout Quiltwin",
-       &CMainFrame::show_about);
-  QAction* fresh = make("New", "", nullptr);
-  fresh->setShortcut(QKeySequence("Ctrl+N"));
-  fresh->setEnabled(true);
-  connect(fresh, &QAction::triggered, this, [this] { app_->new_document(); });
+       [this] { show_about(); });
+  make("New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
 }
 
 void CMainFrame::build_tool_bar() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QLabel>
+
+#include <functional>
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
@@ -47,7 +49,7 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QAction* make(const QString& text, const QString& prompt, void (CMainFrame::*slot)() = nullptr);
+  QAction* make(const QString& text, const QString& prompt, std::function<void()> handler = {});
   void build_actions();
   void build_menus();
   void build_tool_bar();
