@@ -94,8 +94,10 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
   write_file(logo, make_jpeg(s));
   EXPECT_EQ(cli("drop " + src + " " + logo + " " + src + " -0-0"), 0);
   Coefficients in = read_coefficients(src), l = read_coefficients(logo);
-  EXPECT_EQ(in.comps[0].coef[(5 * in.comps[0].width_in_blocks + 7) * 64],
-            l.comps[0].coef[(1 * l.comps[0].width_in_blocks + 1) * 64]);
+  // The 16 x 16 logo fills the bottom-right cell of the 64 x 48 base.
+  for (unsigned r = 0; r < 2; ++r)
+    for (unsigned c = 0; c < 2; ++c)
+      EXPECT_EQ(std::memcmp(in.comps[0].block(4 + r, 6 + c), l.comps[0].block(r, c), 128), 0) << r << "," << c;
 
   // A damaged base: the drop writes its output in full and says so.
   Bytes full = read_file(src);

@@ -83,7 +83,13 @@ class AppTest : public GuiFixture {
     const QStringList with = texts();
     QCOMPARE(with.mid(0, 9), QStringList({"&Open...", "&Close", "&Save Frame As...", "-", "Pr&eferences...", "-",
                                           "&Print...", "Print Pre&view", "P&rint Setup..."}));
-    QVERIFY(with.contains("&1 " + QString::fromStdString(dir_->file("photo.jpg"))));
+    const QString recent = "&1 " + QString::fromStdString(dir_->file("photo.jpg"));
+    QVERIFY(with.contains(recent));
+    // Choosing it opens the file again, in a window of its own.
+    QMenu* file = app.main_frame()->menuBar()->actions().first()->menu();
+    for (QAction* a : file->actions())
+      if (a->text() == recent) a->trigger();
+    QCOMPARE(app.documents().size(), 2);
     QCOMPARE(app.main_frame()->action("Save Frame As...")->shortcut(), QKeySequence("Ctrl+S"));
     QCOMPARE(app.main_frame()->action("Open...")->statusTip(), QString("Open an existing document"));
     QCOMPARE(app.main_frame()->action("Open...")->toolTip(), QString("Open File"));
@@ -318,6 +324,7 @@ class AppTest : public GuiFixture {
     app.main_frame()->action("New")->trigger();
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     QVERIFY(!view()->document()->has_dib());
+    QVERIFY(!app.main_frame()->action("Copy")->isEnabled());  // no bitmap to copy
     settle();
     QCOMPARE(port()->grab().toImage().pixel(10, 10), qRgb(128, 128, 128));
     answers_->save_as = QString::fromStdString(dir_->file("x.jpg"));

@@ -97,6 +97,9 @@ class CommandsTest : public GuiFixture {
 
   void copyThenPasteBetweenDocuments() {
     start({photo("a.jpg", 100, 60, 1), photo("b.jpg", 40, 30, 2)});
+    QApplication::clipboard()->clear();
+    QVERIFY(!frame()->action("Paste")->isEnabled());  // nothing to paste
+    QVERIFY(frame()->action("Copy")->isEnabled());
     const auto subs = frame()->mdi_area()->subWindowList();
     frame()->mdi_area()->setActiveSubWindow(subs[0]);
     CDibDoc* a = view()->document();
