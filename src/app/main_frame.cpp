@@ -395,15 +395,9 @@ void CMainFrame::on_add_frame() {
   // The image's own options follow the choice, so its Save Frame does too.
   doc->set_drop_logo(dialog.drop_logo());
   doc->set_drop_legend(dialog.drop_legend());
-  FrameEntry e;
-  e.source_path = doc->path_name().toStdString();
-  e.title = doc->title().toStdString();
-  e.crop = doc->crop;
-  e.block_width = doc->block_width;
-  e.block_height = doc->block_height;
-  e.drop_logo = doc->drop_logo;
-  e.drop_legend = doc->drop_legend;
-  add_frame(frames, e);
+  const FrameSource s = doc->frame_source();
+  add_frame(frames, {s.path, doc->title().toStdString(), s.crop, s.block_width, s.block_height, s.drop_logo,
+                     s.drop_legend});
 }
 
 void CMainFrame::on_show_frame_list() {

@@ -82,6 +82,17 @@ void CDibDoc::refresh_dib_data() {
 
 void CDibDoc::replace_dib(DibHandle block) { dib = std::move(block); }
 
+FrameSource CDibDoc::frame_source() const {
+  FrameSource s;
+  s.path = path_name_.toStdString();
+  s.crop = crop;
+  s.block_width = block_width;
+  s.block_height = block_height;
+  s.drop_logo = drop_logo;
+  s.drop_legend = drop_legend;
+  return s;
+}
+
 int CDibDoc::image_width() const { return dib ? dib_width(dib->data()) : 0; }
 int CDibDoc::image_height() const { return dib ? dib_height(dib->data()) : 0; }
 
@@ -89,14 +100,7 @@ bool CDibDoc::save_document(const QString& target) {
   SaveResult result;
   {
     WaitCursor wait;
-    FrameSource source;
-    source.path = path_name_.toStdString();
-    source.crop = crop;
-    source.block_width = block_width;
-    source.block_height = block_height;
-    source.drop_logo = drop_logo;
-    source.drop_legend = drop_legend;
-    result = save_frame(source, app_->options, target.toStdString());
+    result = save_frame(frame_source(), app_->options, target.toStdString());
   }
   modified_ = false;
   if (!result.ok) show_information("Cannot save image");

@@ -10,6 +10,7 @@
 
 #include "app/crop_rect.h"
 #include "document/dib.h"
+#include "document/save_frame.h"
 
 namespace quiltwin {
 
@@ -34,6 +35,9 @@ class CDibDoc : public QObject {
   void save_frame_as();
   void refresh_dib_data();
   void replace_dib(DibHandle block);
+
+  // What a save of the frame (or the project's copy of it) takes from here.
+  FrameSource frame_source() const;
 
   // Whether the document may close: asks "Save changes to %1?" when modified.
   bool can_close();
