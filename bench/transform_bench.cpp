@@ -47,12 +47,12 @@ bool join_by_hand(const FrameList& list, const ProjectLayout& layout, const std:
   for (int i = 0; i < list.count; ++i) {
     const FrameEntry& e = list.entries[i];
     ok &= crop_jpeg_file(e.source_path, temp, e.crop.x_offset, e.crop.y_offset, e.crop.width, e.crop.height, "", 0,
-                         COPY_ALL);
+                         COPY_ALL).ok;
     if (i == 0)
-      ok &= crop_jpeg_file(temp, out, 0, 0, g.canvas_w, g.canvas_h, "", 0, COPY_ALL);
+      ok &= crop_jpeg_file(temp, out, 0, 0, g.canvas_w, g.canvas_h, "", 0, COPY_ALL).ok;
     else
       ok &= drop_jpeg_file(out, temp, out, REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START,
-                           (i / layout.columns) * g.cell_h, "", 0, COPY_ALL);
+                           (i / layout.columns) * g.cell_h, "", 0, COPY_ALL).ok;
     std::remove(temp.c_str());
   }
   return ok;
@@ -93,14 +93,13 @@ int run_child(const std::string& name, char** args) {
     std::printf("%f\n", bench::decode_floor(a));
     return 0;
   } else if (name == "open") {
-    int bw, bh;
-    ok = decode_jpeg_file(a, bw, bh) != nullptr;
+    ok = decode_jpeg_file(a).dib != nullptr;
   } else if (name == "crop") {
     int w, h, x, y;
     std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
-    ok = crop_jpeg_file(a, b, x, y, w, h, "", CODING_STANDARD, COPY_ALL);
+    ok = crop_jpeg_file(a, b, x, y, w, h, "", CODING_STANDARD, COPY_ALL).ok;
   } else if (name == "drop") {
-    ok = drop_jpeg_file(a, b, c, REGION_FROM_END, 0, REGION_FROM_END, 0, "", CODING_STANDARD, COPY_ALL);
+    ok = drop_jpeg_file(a, b, c, REGION_FROM_END, 0, REGION_FROM_END, 0, "", CODING_STANDARD, COPY_ALL).ok;
   } else {
     return 2;
   }

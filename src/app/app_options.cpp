@@ -3,6 +3,9 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace quiltwin {
 
@@ -12,8 +15,18 @@ std::string format_cropspec(const CropRect& r) {
   return text;
 }
 
+// An empty text (the working directory is gone) stays empty, so that the
+// names built on it are relative, never below the filesystem's root.
 std::string with_trailing_separator(const std::string& dir) {
-  return !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+  return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+std::string current_directory() {
+  char* dir = getcwd(nullptr, 0);
+  if (!dir) return "";
+  std::string text = dir;
+  std::free(dir);
+  return text;
 }
 
 std::string settings_path_for(const std::string& startup_dir) {

@@ -36,8 +36,11 @@ struct AppOptions {
   std::array<std::string, 4> file_base{"drop/logo", "drop/legend1", "drop/legend2", "drop/legend3"};
 };
 
-// The directory text with a trailing '/'.
+// The directory text with a trailing '/' (an empty text stays empty).
 std::string with_trailing_separator(const std::string& dir);
+
+// The process's working directory, as bytes; empty when it is gone.
+std::string current_directory();
 
 // startup_dir + "quiltwin.inf".
 std::string settings_path_for(const std::string& startup_dir);

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QFile>
 
 #include "app/quiltwin_app.h"
+#include "transform/safe_output.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
@@ -8,6 +10,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quiltwin");
   QApplication::setApplicationDisplayName("Quiltwin");
   quiltwin::CQuiltwinApp app;
-  if (!app.startup(QApplication::arguments().mid(1))) return 1;
+  quiltwin::install_output_cleanup();
+  // File names as the system's bytes, not as text in the locale's encoding.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QFile::decodeName(argv[i]);
+  if (!app.startup(args)) return 1;
   return QApplication::exec();
 }

@@ -423,7 +423,7 @@ void CMainFrame::on_save_project() {
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const JoinReport report = join_project(frames, app_->layout, app_->options, output.toStdString(),
+  const JoinReport report = join_project(frames, app_->layout, app_->options, native_path(output),
                                          [&](int index, int count) {
                                            progress.setLabelText(QString("Frame %1 of %2: %3")
                                                                      .arg(index + 1)
@@ -435,7 +435,9 @@ void CMainFrame::on_save_project() {
   QApplication::restoreOverrideCursor();
   if (!report.message.empty()) show_information(QString::fromStdString(report.message));
   if (!report.failures.empty())
-    show_information("These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(report)));
+    show_information("These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(report)),
+                     report.written ? QString() : QString("Nothing was written to %1.").arg(output));
+  if (!report.notes.empty()) show_information(QString::fromStdString(describe_notes(report)));
 }
 
 void CMainFrame::on_open() {

@@ -1,13 +1,18 @@
 #include "app/messages.h"
 
+#include <QFile>
+
 namespace quiltwin {
 
 const char* const kAppCaption = "Quiltwin Application";
 
-void show_information(const QString& text) {
+void show_information(const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Information, kAppCaption, text, QMessageBox::Ok);
+  if (!details.isEmpty()) box.setInformativeText(details);
   box.exec();
 }
+
+std::string native_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void show_warning(const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);

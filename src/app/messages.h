@@ -4,10 +4,16 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <string>
+
 namespace quiltwin {
 
-// Information box with the application's caption.
-void show_information(const QString& text);
+// Information box with the application's caption; details, when given,
+// go beneath the text (the file and the reason).
+void show_information(const QString& text, const QString& details = QString());
+
+// A path as the system's bytes, and back: file names need not be UTF-8.
+std::string native_path(const QString& path);
 
 // Warning box with its own caption ("JPEG Error" for decoding).
 void show_warning(const QString& caption, const QString& text);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/messages.h"
 #include "app/settings_file.h"
 
 namespace quiltwin {
@@ -112,7 +113,9 @@ void CPreferencesDlg::on_save() {
   define_frame = define_->isChecked() ? 1 : 0;
   options_.drop_logo = drop_logo;
   options_.define_frame = define_frame;
-  write_settings_file(options_);
+  std::string why;
+  if (!write_settings_file(options_, &why))
+    show_information("Cannot save the settings", QString::fromStdString(why));
 }
 
 void CPreferencesDlg::on_load() {

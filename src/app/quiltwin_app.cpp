@@ -28,7 +28,7 @@ CQuiltwinApp::~CQuiltwinApp() {
 bool CQuiltwinApp::startup(const QStringList& args) {
   main_frame_ = new CMainFrame(this);
   main_frame_->show();
-  startup_dir_ = with_trailing_separator(QDir::currentPath().toStdString());
+  startup_dir_ = with_trailing_separator(current_directory());
   options.settings_path = settings_path_for(startup_dir_);
   read_settings_file(options);
   build_drop_image_paths(options, startup_dir_);

@@ -1,6 +1,8 @@
 #include "app/settings_file.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -102,14 +104,26 @@ bool scan_int_key(FILE* f, const char* key, int& value) {
   return true;
 }
 
-// One line of at most 255 characters, line end included; a longer line
-// comes back in pieces.
+// One line of at most 255 characters, not counting its line end, which
+// comes with it; a longer line comes back in pieces.
 bool read_line(FILE* f, std::string& line) {
   line.clear();
+  auto content = [&line] { return line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0); };
   int c;
-  while (line.size() < 255 && (c = getc(f)) != EOF) {
+  while (content() < 255 && (c = getc(f)) != EOF) {
     line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
+    if (c == '\n') return true;
+  }
+  c = getc(f);
+  if (c == '\n') {
+    line.push_back('\n');
+  } else if (c == '\r') {
+    const int next = getc(f);
+    line.push_back('\r');
+    if (next == '\n') line.push_back('\n');
+    else unget(next, f);  // past every capacity: the extra character is cut anyway
+  } else {
+    unget(c, f);
   }
   return !line.empty();
 }
@@ -117,7 +131,7 @@ bool read_line(FILE* f, std::string& line) {
 }  // namespace
 
 void read_settings_file(AppOptions& options) {
-  FILE* f = std::fopen(options.settings_path.c_str(), "rb");
+  FILE* f = open_input(options.settings_path, nullptr);
   if (!f) return;
   for (const IntKey& k : kIntKeys) {
     int& field = options.*k.field;
@@ -141,16 +155,26 @@ void read_settings_file(AppOptions& options) {
   std::fclose(f);
 }
 
-bool write_settings_file(const AppOptions& options) {
+bool write_settings_file(const AppOptions& options, std::string* why) {
   OutputFile out(options.settings_path);
-  if (!out.ok()) return false;
-  FILE* f = std::fopen(out.path().c_str(), "wb");
-  if (!f) return false;
+  FILE* f = out.open_stream();
+  if (!f) {
+    if (why) *why = out.ok() ? "Cannot write " + options.settings_path : out.error();
+    return false;
+  }
   AppOptions o = options;  // the field accessors, shared with reading, take a writable record
   for (const IntKey& k : kIntKeys) std::fprintf(f, "%s = %d\n", k.key, options.*k.field);
   for (const TextKey& k : kTextKeys) std::fprintf(f, "%s = %s\n", k.key, k.field(o)->c_str());
-  const bool written = !std::ferror(f);
-  return std::fclose(f) == 0 && written && out.commit();
+  const bool written = !std::ferror(f) && std::fclose(f) == 0;
+  if (!written) {
+    if (why) *why = "Cannot write " + options.settings_path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!out.commit()) {
+    if (why) *why = out.error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace quiltwin

@@ -1,6 +1,8 @@
 // "quiltwin.inf": 25 lines of key, " = " and value in a fixed order.
 #pragma once
 
+#include <string>
+
 #include "app/app_options.h"
 
 namespace quiltwin {
@@ -9,8 +11,8 @@ namespace quiltwin {
 // their values. A missing file changes nothing.
 void read_settings_file(AppOptions& options);
 
-// Writes the options to settings_path; false when it could not be written.
-// The old file is replaced only by a complete new one.
-bool write_settings_file(const AppOptions& options);
+// Writes the options to settings_path; false when it could not be written,
+// with the reason in why. The old file is replaced only by a complete new one.
+bool write_settings_file(const AppOptions& options, std::string* why = nullptr);
 
 }  // namespace quiltwin

@@ -51,13 +51,17 @@ const char kHelp[] =
     "  --max-memory MIB                         coefficient memory limit\n"
     "  --help, --version\n";
 
-// Reads a decimal number at text[pos]; false if none or out of int range.
+// The largest JPEG side: every size and offset given is checked against it
+// before any arithmetic.
+constexpr long long kMaxDimension = 65500;
+
+// Reads a decimal number at text[pos]; false if none or above 65500.
 bool read_number(const std::string& text, std::size_t& pos, int& value) {
   std::size_t start = pos;
   long long v = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     v = v * 10 + (text[pos] - '0');
-    if (v > INT_MAX) return false;
+    if (v > kMaxDimension) return false;
     ++pos;
   }
   if (pos == start) return false;
@@ -74,6 +78,7 @@ bool read_signed_offset(const std::string& text, std::size_t& pos, RegionCode& c
 
 struct Options {
   AppOptions app;  // settings of the working directory
+  TransformControl control;
   std::string comment;
   ProjectLayout layout;
   int drop_logo = 0;
@@ -91,11 +96,7 @@ bool read_pair(const std::string& text, int& a, int& b) {
 // images below it.
 AppOptions working_directory_options() {
   AppOptions o;
-  std::string cwd = ".";
-  if (char* dir = getcwd(nullptr, 0)) {
-    cwd = dir;
-    std::free(dir);
-  }
+  const std::string cwd = current_directory();
   o.settings_path = settings_path_for(cwd);
   read_settings_file(o);
   build_drop_image_paths(o, cwd);
@@ -139,31 +140,23 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       o.drop_legend = value[0] - '0';
     } else if (a == "--layout") {
       if (!read_pair(value, o.layout.columns, o.layout.rows) || o.layout.columns < 1 || o.layout.rows < 1)
-        return "bad layout '" + value + "' (want CxR, both at least 1)";
+        return "bad layout '" + value + "' (want CxR, each 1 to 65500)";
     } else if (a == "--spacing") {
-      if (!read_pair(value, o.layout.h_spacing, o.layout.v_spacing)) return "bad spacing '" + value + "'";
+      if (!read_pair(value, o.layout.h_spacing, o.layout.v_spacing))
+        return "bad spacing '" + value + "' (want HxV, each at most 65500)";
     } else if (a == "--max-memory") {
       char* end = nullptr;
       errno = 0;
       unsigned long long mib = std::strtoull(value.c_str(), &end, 10);
       if (value.empty() || *end || errno || mib == 0 || mib > (1ull << 40))
         return "bad memory limit '" + value + "'";
-      set_coefficient_memory_limit(mib * 1024 * 1024);
+      o.control.memory_limit = mib * 1024 * 1024;
+      o.control.allow_large = true;  // asked for: no guess about bombs
     } else {
       return "unknown option " + a;
     }
   }
   return "";
-}
-
-int report(bool ok, const char* what, const std::string& file, std::ostream& err) {
-  if (ok) return 0;
-  if (last_transform_completed())
-    err << "quiltwin-cli: " << file << " was written, but the source is damaged"
-        << " (the codec warned); check the result\n";
-  else
-    err << "quiltwin-cli: cannot " << what << " " << file << "\n";
-  return 1;
 }
 
 // Saves the frame as the application does.
@@ -180,7 +173,7 @@ int run_crop(Options& o, std::ostream& err) {
   frame.block_height = info.block_height;
   frame.drop_logo = o.drop_logo;
   frame.drop_legend = o.drop_legend;
-  const SaveResult saved = save_frame(frame, o.app, dst, o.comment);
+  const SaveResult saved = save_frame(frame, o.app, dst, o.comment, o.control);
   if (saved.ok) return 0;
   err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;
   if (!saved.message.empty()) err << ": " << saved.message;
@@ -192,10 +185,17 @@ int run_drop(const Options& o, std::ostream& err) {
   if (o.positional.size() != 4) return usage_error(err, "drop takes BASE IMAGE DST POSITION");
   auto pos = parse_drop_position(o.positional[3]);
   if (!pos) return usage_error(err, "bad position '" + o.positional[3] + "'");
-  bool ok = drop_jpeg_file(o.positional[0], o.positional[1], o.positional[2], pos->x_code, pos->x,
-                           pos->y_code, pos->y, o.comment, o.app.coding_method, o.app.copy_option);
-  return report(ok, "drop", o.positional[1] + " into " + o.positional[0] + " as " + o.positional[2],
-                err);
+  const std::string &base = o.positional[0], &image = o.positional[1], &dst = o.positional[2];
+  const TransformResult r = drop_jpeg_file(base, image, dst, pos->x_code, pos->x, pos->y_code, pos->y, o.comment,
+                                           o.app.coding_method, o.app.copy_option, o.control);
+  if (r.ok) return 0;
+  if (r.written)
+    err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
+        << "); check the result\n";
+  else
+    err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": " << r.message
+        << "\n" << "quiltwin-cli: " << dst << " was left as it was\n";
+  return 1;
 }
 
 int run_join(Options& o, std::ostream& err) {
@@ -209,10 +209,11 @@ int run_join(Options& o, std::ostream& err) {
   }
   o.layout.comment = o.comment;
   const std::string& out = o.positional[0];
-  JoinReport report = join_project(list, o.layout, o.app, out);
+  JoinReport report = join_project(list, o.layout, o.app, out, {}, o.control);
   if (!report.message.empty()) err << "quiltwin-cli: " << report.message << "\n";
   if (!report.failures.empty()) err << describe_failures(report);
-  if (!report.written) err << "quiltwin-cli: " << out << " was not written\n";
+  if (!report.notes.empty()) err << describe_notes(report);
+  if (!report.written) err << "quiltwin-cli: " << out << " was not written; anything there was left as it was\n";
   return report.written && report.failures.empty() && report.message.empty() ? 0 : 1;
 }
 

@@ -1,8 +1,10 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#include "transform/safe_output.h"
 
 int main(int argc, char** argv) {
+  quiltwin::install_output_cleanup();
   std::vector<std::string> args(argv + 1, argv + argc);
   return quiltwin::cli::run(args, std::cout, std::cerr);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "transform/error_mgr.h"
+#include "transform/safe_output.h"
 
 namespace quiltwin {
 namespace {
@@ -31,38 +32,78 @@ struct Decode {
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
   FILE* file;
-  DecodeFailure failure;
+  long long file_bytes;
+  TransformControl control;
+  DecodeResult* result;
+  char refusal[256];
 };
 
+// What the decoder holds besides the bitmap: a file of several scans is
+// buffered whole as coefficients.
+std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
+  if (!jpeg_has_multiple_scans(cinfo)) return 0;
+  std::uint64_t total = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& c = cinfo->comp_info[i];
+    const std::uint64_t w = (std::uint64_t(cinfo->image_width) * c.h_samp_factor + 8 * cinfo->max_h_samp_factor - 1) /
+                            (8 * cinfo->max_h_samp_factor);
+    const std::uint64_t h = (std::uint64_t(cinfo->image_height) * c.v_samp_factor + 8 * cinfo->max_v_samp_factor - 1) /
+                            (8 * cinfo->max_v_samp_factor);
+    total += (w + c.h_samp_factor) * (h + c.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return total;
+}
+
 // The jump lands here; only plain data lives in this frame.
-bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
+bool decode(Decode* d) {
+  DecodeResult* r = d->result;
   if (setjmp(d->err.jump_buffer)) {
-    d->failure = DecodeFailure::CodecError;
+    r->failure = DecodeFailure::CodecError;
     return false;
   }
   jpeg_create_decompress(&d->cinfo);
-  d->cinfo.mem->max_memory_to_use = static_cast<long>(dib_memory_limit());
+  d->cinfo.mem->max_memory_to_use = static_cast<long>(d->control.memory_limit);
   install_scan_limit(&d->cinfo, &d->progress);
   jpeg_stdio_src(&d->cinfo, d->file);
   jpeg_read_header(&d->cinfo, TRUE);
+  r->block_width = 8 * d->cinfo.max_h_samp_factor;
+  r->block_height = 8 * d->cinfo.max_v_samp_factor;
   const J_COLOR_SPACE space = d->cinfo.out_color_space;
+  const int components = space == JCS_GRAYSCALE ? 1 : 3;
+  const std::uint64_t needed =
+      dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) +
+      decoder_bytes(&d->cinfo);
+  if (!d->control.allow_large && needed > kBombThreshold && std::uint64_t(d->file_bytes) < needed / 1000) {
+    std::snprintf(d->refusal, sizeof d->refusal,
+                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
+                  "decompression bomb",
+                  d->cinfo.image_width, d->cinfo.image_height,
+                  static_cast<unsigned long long>(needed >> 20), d->file_bytes);
+    r->failure = DecodeFailure::NoDibHandle;
+    return false;
+  }
+  if (needed > d->control.memory_limit) {
+    std::snprintf(d->refusal, sizeof d->refusal, "Image needs %llu MiB of memory, more than the limit of %llu MiB",
+                  static_cast<unsigned long long>((needed + (1 << 20) - 1) >> 20),
+                  static_cast<unsigned long long>(d->control.memory_limit >> 20));
+    r->failure = DecodeFailure::NoDibHandle;
+    return false;
+  }
   // The bitmap stores blue, green, red: the codec can deliver them in that
   // order, which spares a pass over every row.
   if (space == JCS_RGB) d->cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&d->cinfo);
-  *block_width = 8 * d->cinfo.max_h_samp_factor;
-  *block_height = 8 * d->cinfo.max_v_samp_factor;
   if (space != JCS_RGB && space != JCS_GRAYSCALE) {
-    d->failure = DecodeFailure::NonRgb;
+    r->failure = DecodeFailure::NonRgb;
     return false;
   }
-  const int components = d->cinfo.num_components;
-  *out = allocate_dib(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components));
-  if (!*out) {
-    d->failure = DecodeFailure::NoDibHandle;
+  r->dib = allocate_dib(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components),
+                        d->control.memory_limit - decoder_bytes(&d->cinfo));
+  if (!r->dib) {
+    r->failure = DecodeFailure::NoDibHandle;
     return false;
   }
-  std::uint8_t* header = (*out)->data();
+  std::uint8_t* header = r->dib->data();
   const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
   if (grey) {
     std::uint8_t* table = header + kInfoHeaderSize;
@@ -82,32 +123,33 @@ bool decode(Decode* d, int* block_width, int* block_height, DibHandle* out) {
 
 }  // namespace
 
-DibHandle decode_jpeg_file(const std::string& path, int& block_width, int& block_height, DecodeFailure* failure) {
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control) {
+  DecodeResult result;
   Decode d{};
-  DibHandle dib;
-  d.failure = DecodeFailure::None;
-  d.file = std::fopen(path.c_str(), "rb");
+  d.result = &result;
+  d.control = control;
+  d.file = open_input(path, &result.message, &d.file_bytes);
   if (!d.file) {
-    if (failure) *failure = DecodeFailure::CannotOpen;
-    return nullptr;
+    result.failure = DecodeFailure::CannotOpen;
+    return result;
   }
-  init_error_mgr(&d.err);
+  init_error_mgr(&d.err, &result.message, control.max_scans);
   d.cinfo.err = &d.err.pub;
-  clear_last_message();
-  const bool ok = decode(&d, &block_width, &block_height, &dib);
+  const bool ok = decode(&d);
+  result.warnings = static_cast<int>(d.err.pub.num_warnings);
   jpeg_destroy_decompress(&d.cinfo);
   std::fclose(d.file);
-  if (!ok) dib.reset();
-  if (failure) *failure = ok ? DecodeFailure::None : d.failure;
-  return dib;
+  if (d.refusal[0]) result.message = d.refusal;
+  if (!ok) result.dib.reset();
+  return result;
 }
 
 JpegInfo read_jpeg_info(const std::string& path) {
   JpegInfo info;
   HeaderRead r{};
-  r.file = std::fopen(path.c_str(), "rb");
+  r.file = open_input(path, &info.message);
   if (!r.file) return info;
-  init_error_mgr(&r.err);
+  init_error_mgr(&r.err, &info.message, 100);
   r.cinfo.err = &r.err.pub;
   info.ok = read_header(&r, &info);
   jpeg_destroy_decompress(&r.cinfo);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/dib.h"
+#include "transform/jpeg_transform.h"
 
 namespace quiltwin {
 
@@ -13,6 +14,7 @@ struct JpegInfo {
   int components = 0;
   // 8 x the largest sampling factors: the size of one interleaved MCU.
   int block_width = 8, block_height = 8;
+  std::string message;  // why not, when not ok
 };
 
 // The header only; ok is false for anything the codec cannot read.
@@ -21,16 +23,24 @@ JpegInfo read_jpeg_info(const std::string& path);
 enum class DecodeFailure {
   None,
   CannotOpen,   // nothing shown
-  CodecError,   // not a JPEG, unsupported, corrupt header...: the codec's text on stderr
+  CodecError,   // not a JPEG, unsupported, corrupt header...
   NonRgb,       // "We do not support non-RGB color spaces"
   NoDibHandle,  // "Failed to create a DIB Handle"
 };
 
+struct DecodeResult {
+  DibHandle dib;  // none on failure
+  DecodeFailure failure = DecodeFailure::None;
+  std::string message;  // the codec's or the system's words: the error, else the first warning
+  int warnings = 0;     // a damaged file decodes with warnings
+  // Set once the header is read (so also for a refused colour space or
+  // size); 0 before.
+  int block_width = 0, block_height = 0;
+};
+
 // Decodes a JPEG file into a bitmap: 8-bit with a grey ramp for one
-// component, 24-bit blue-green-red for three, rows bottom-up. The block size
-// out-values are written once decompression has started (so also for a
-// refused colour space). failure, when given, receives why none came back.
-DibHandle decode_jpeg_file(const std::string& path, int& block_width, int& block_height,
-                           DecodeFailure* failure = nullptr);
+// component, 24-bit blue-green-red for three, rows bottom-up. The bitmap and
+// the codec's own buffers together stay within control's memory limit.
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control = {});
 
 }  // namespace quiltwin

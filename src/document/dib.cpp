@@ -16,8 +16,6 @@ using le::put32;
 
 bool is_info(const std::uint8_t* h) { return get32(h) == kInfoHeaderSize; }
 
-std::uint64_t g_limit = default_memory_limit();
-
 std::uint64_t stride_of(std::uint64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 }  // namespace
@@ -28,7 +26,7 @@ DibBlock::DibBlock(std::size_t size) : data_(static_cast<std::uint8_t*>(std::cal
 
 DibBlock::~DibBlock() { std::free(data_); }
 
-DibHandle allocate_dib(std::uint32_t width, std::uint32_t height, std::uint16_t bits) {
+DibHandle allocate_dib(std::uint32_t width, std::uint32_t height, std::uint16_t bits, std::uint64_t limit) {
   bits = bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : bits <= 24 ? 24 : 4;
   std::uint8_t header[kInfoHeaderSize] = {};
   put32(header, kInfoHeaderSize);
@@ -40,7 +38,7 @@ DibHandle allocate_dib(std::uint32_t width, std::uint32_t height, std::uint16_t 
   // The block itself is sized in 64 bits: in 32 bits a large image would
   // wrap to a small block that its rows then overrun.
   const std::uint64_t size = kInfoHeaderSize + dib_color_table_size(header) + height * stride_of(width, bits);
-  if (size > g_limit || size > SIZE_MAX) return nullptr;
+  if (size > limit || size > SIZE_MAX) return nullptr;
   auto block = std::make_unique<DibBlock>(static_cast<std::size_t>(size));
   if (!block->data()) return nullptr;
   std::memcpy(block->data(), header, sizeof header);
@@ -118,7 +116,8 @@ std::vector<PaletteEntry> palette_from_dib(const DibBlock* block) {
   return palette;
 }
 
-std::uint64_t dib_memory_limit() { return g_limit; }
-void set_dib_memory_limit(std::uint64_t bytes) { g_limit = bytes; }
+std::uint64_t dib_bytes(std::uint32_t width, std::uint32_t height, std::uint16_t bits) {
+  return kInfoHeaderSize + (bits <= 8 ? 1024 : 0) + height * stride_of(width, bits);
+}
 
 }  // namespace quiltwin

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "transform/jpeg_transform.h"
+
 namespace quiltwin {
 
 class DibBlock {
@@ -32,8 +34,12 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 
 // A new bitmap with its header, colour table and rows in place (all zero but
 // the header), or none. Depths normalise to 1, 4, 8 or 24. Bitmaps larger
-// than dib_memory_limit() are refused before anything is allocated.
-DibHandle allocate_dib(std::uint32_t width, std::uint32_t height, std::uint16_t bits);
+// than limit bytes are refused before anything is allocated.
+DibHandle allocate_dib(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                       std::uint64_t limit = default_memory_limit());
+
+// At least the bytes allocate_dib takes for such a bitmap.
+std::uint64_t dib_bytes(std::uint32_t width, std::uint32_t height, std::uint16_t bits);
 
 // Header readers. An information header (size 40) or else a core header.
 std::int32_t dib_width(const std::uint8_t* header);
@@ -60,7 +66,5 @@ struct PaletteEntry {
 // The colour table as drawing palette entries; empty for bitmaps without one.
 std::vector<PaletteEntry> palette_from_dib(const DibBlock* block);
 
-std::uint64_t dib_memory_limit();
-void set_dib_memory_limit(std::uint64_t bytes);
 
 }  // namespace quiltwin

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include "app/messages.h"
 #include "app/quiltwin_app.h"
 #include "document/decode.h"
@@ -35,16 +37,21 @@ bool CDibDoc::on_new_document() {
 }
 
 bool CDibDoc::open_document(const QString& path) {
-  DecodeFailure why = DecodeFailure::None;
+  DecodeResult decoded;
   {
     WaitCursor wait;
-    dib = decode_jpeg_file(path.toStdString(), block_width, block_height, &why);
+    decoded = decode_jpeg_file(native_path(path));
+    dib = std::move(decoded.dib);
+    if (decoded.block_width) block_width = decoded.block_width;
+    if (decoded.block_height) block_height = decoded.block_height;
     refresh_dib_data();
   }
+  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native_path(path).c_str(), decoded.message.c_str());
+  const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
   if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
   if (!dib) {
-    show_information("Cannot load image");
+    show_information("Cannot load image", path + ": " + QString::fromStdString(decoded.message));
     return false;
   }
   path_name_ = QFileInfo(path).absoluteFilePath();
@@ -84,7 +91,7 @@ void CDibDoc::replace_dib(DibHandle block) { dib = std::move(block); }
 
 FrameSource CDibDoc::frame_source() const {
   FrameSource s;
-  s.path = path_name_.toStdString();
+  s.path = native_path(path_name_);
   s.crop = crop;
   s.block_width = block_width;
   s.block_height = block_height;
@@ -100,10 +107,13 @@ bool CDibDoc::save_document(const QString& target) {
   SaveResult result;
   {
     WaitCursor wait;
-    result = save_frame(frame_source(), app_->options, target.toStdString());
+    result = save_frame(frame_source(), app_->options, native_path(target));
   }
   modified_ = false;
-  if (!result.ok) show_information("Cannot save image");
+  if (!result.ok) {
+    std::fprintf(stderr, "%s\n", result.message.c_str());
+    show_information("Cannot save image", QString::fromStdString(result.message));
+  }
   return result.ok;
 }
 
@@ -137,8 +147,7 @@ bool CDibDoc::can_close() {
     case QMessageBox::No:
       return true;
     case QMessageBox::Yes: {
-      const QFileInfo own(path_name_);
-      if (own.exists() && own.isWritable()) return save_document(path_name_);
+      // What is saved is the frame: never onto the photo itself unasked.
       const QString target = ask_target(path_name_, "Save As");
       if (target.isEmpty() || !save_document(target)) return false;
       path_name_ = QFileInfo(target).absoluteFilePath();

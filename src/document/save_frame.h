@@ -6,6 +6,7 @@
 
 #include "app/app_options.h"
 #include "app/crop_rect.h"
+#include "transform/jpeg_transform.h"
 
 namespace quiltwin {
 
@@ -30,6 +31,6 @@ struct SaveResult {
 // permissions. A comment, when given, is written by the last step, so it
 // stays whatever the copy option.
 SaveResult save_frame(const FrameSource& source, AppOptions& options, const std::string& target,
-                      const std::string& comment = "");
+                      const std::string& comment = "", const TransformControl& control = {});
 
 }  // namespace quiltwin

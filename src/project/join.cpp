@@ -1,11 +1,52 @@
 #include "project/join.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#include "transform/jpeg_transform.h"
+#include "document/decode.h"
 #include "transform/safe_output.h"
 
 namespace quiltwin {
+namespace {
+
+constexpr std::int64_t kMaxDimension = 65500;
+
+std::string describe(const std::vector<JoinFailure>& list) {
+  std::string text;
+  for (const JoinFailure& f : list)
+    text += "Frame " + std::to_string(f.index + 1) + " (" + f.title + "): " + f.reason + "\n";
+  return text;
+}
+
+// Why the layout and frames cannot make a JPEG grid, or "". Everything is
+// checked before any arithmetic that could overflow.
+std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
+  if (layout.columns < 1 || layout.rows < 1 || layout.h_spacing < 0 || layout.v_spacing < 0)
+    return "The layout needs at least one column and one row, and no negative spacing.";
+  if (layout.columns > kMaxDimension || layout.rows > kMaxDimension || layout.h_spacing > kMaxDimension ||
+      layout.v_spacing > kMaxDimension)
+    return "The layout's numbers must be at most 65500.";
+  if (layout.comment.size() > 65533) return "The comment is longer than a JPEG comment can be (65533 bytes).";
+  for (int i = 0; i < list.count; ++i) {
+    const CropRect& c = list.entries[i].crop;
+    if (c.width < 0 || c.height < 0 || c.x_offset < 0 || c.y_offset < 0 || c.width > kMaxDimension ||
+        c.height > kMaxDimension || c.x_offset > kMaxDimension || c.y_offset > kMaxDimension)
+      return "Frame " + std::to_string(i + 1) + " lies outside the 65500-pixel limit of a JPEG image.";
+  }
+  std::int64_t max_w = 0, max_h = 0;
+  for (int i = 0; i < list.count; ++i) {
+    max_w = std::max<std::int64_t>(max_w, list.entries[i].crop.width);
+    max_h = std::max<std::int64_t>(max_h, list.entries[i].crop.height);
+  }
+  const std::int64_t w = layout.columns * (max_w + layout.h_spacing) - layout.h_spacing;
+  const std::int64_t h = layout.rows * (max_h + layout.v_spacing) - layout.v_spacing;
+  if (w > kMaxDimension || h > kMaxDimension)
+    return "The grid would be " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels; a JPEG image holds at most 65500 x 65500.";
+  return "";
+}
+
+}  // namespace
 
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
   JoinGeometry g;
@@ -20,19 +61,16 @@ JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
   return g;
 }
 
-std::string describe_failures(const JoinReport& report) {
-  std::string text;
-  for (const JoinFailure& f : report.failures)
-    text += "Frame " + std::to_string(f.index + 1) + " (" + f.title + "): " + f.reason + "\n";
-  return text;
-}
+std::string describe_failures(const JoinReport& report) { return describe(report.failures); }
+
+std::string describe_notes(const JoinReport& report) { return describe(report.notes); }
 
 JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppOptions& options,
-                        const std::string& output, const JoinProgress& progress) {
+                        const std::string& output, const JoinProgress& progress, const TransformControl& control) {
   JoinReport report;
-  if (layout.columns < 1 || layout.rows < 1 || layout.h_spacing < 0 || layout.v_spacing < 0) {
+  report.message = check_layout(list, layout);
+  if (!report.message.empty()) {
     report.refused = true;
-    report.message = "The layout needs at least one column and one row, and no negative spacing.";
     return report;
   }
   if (list.count == 0) return report;
@@ -43,8 +81,12 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppO
     report.message = grid.error();
     return report;
   }
+  // A damaged frame is not placed: the grid keeps what it had before it.
+  TransformControl careful = control;
+  careful.keep_damaged_output = false;
   const int coding = options.coding_method, copy = options.copy_option;
   bool canvas = false;  // the first frame made the grid file
+  int grid_components = 0;
   for (int i = 0; i < list.count; ++i) {
     const FrameEntry& e = list.entries[i];
     if (progress) progress(i, list.count);
@@ -59,29 +101,45 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppO
       continue;
     }
     const std::string& temp = frame.path();
-    if (!crop_jpeg_file(e.source_path, temp, e.crop.x_offset, e.crop.y_offset, e.crop.width, e.crop.height,
-                        "", coding, copy)) {
-      fail(with_transform_message("cannot read the source"));
+    TransformResult r = crop_jpeg_file(e.source_path, temp, e.crop.x_offset, e.crop.y_offset, e.crop.width,
+                                       e.crop.height, "", coding, copy, careful);
+    if (!r) {
+      fail(with_message("cannot read the source", r));
       continue;
     }
-    if (e.drop_logo == 1 &&
-        !drop_jpeg_file(temp, drop_image_path(options, 0, e.block_width, e.block_height), temp,
-                        REGION_FROM_START, 0, REGION_FROM_END, 0, "", coding, copy))
-      fail(with_transform_message("no logo"));
-    if (e.drop_legend >= 1 && e.drop_legend <= 3 &&
-        !drop_jpeg_file(temp, drop_image_path(options, e.drop_legend, e.block_width, e.block_height), temp,
-                        REGION_FROM_END, 0, REGION_FROM_END, 0, "", coding, copy))
-      fail(with_transform_message("no legend " + std::to_string(e.drop_legend)));
+    if (e.drop_logo == 1) {
+      r = drop_jpeg_file(temp, drop_image_path(options, 0, e.block_width, e.block_height), temp, REGION_FROM_START,
+                         0, REGION_FROM_END, 0, "", coding, copy, careful);
+      if (!r) fail(with_message("no logo", r));
+    }
+    if (e.drop_legend >= 1 && e.drop_legend <= 3) {
+      r = drop_jpeg_file(temp, drop_image_path(options, e.drop_legend, e.block_width, e.block_height), temp,
+                         REGION_FROM_END, 0, REGION_FROM_END, 0, "", coding, copy, careful);
+      if (!r) fail(with_message("no legend " + std::to_string(e.drop_legend), r));
+    }
 
+    const int components = read_jpeg_info(temp).components;
     const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
     if (i == 0) {
-      canvas = crop_jpeg_file(temp, grid.path(), 0, 0, g.canvas_w, g.canvas_h, comment, coding, copy);
-      if (!canvas) fail(with_transform_message("cannot make the grid"));
+      r = crop_jpeg_file(temp, grid.path(), 0, 0, g.canvas_w, g.canvas_h, comment, coding, copy, careful);
+      canvas = r.ok;
+      grid_components = components;
+      if (!canvas) fail(with_message("cannot make the grid", r));
     } else if (!canvas) {
       fail("not placed: the grid could not be made from the first frame");
-    } else if (!drop_jpeg_file(grid.path(), temp, grid.path(), REGION_FROM_START, (i % layout.columns) * g.cell_w,
-                               REGION_FROM_START, (i / layout.columns) * g.cell_h, comment, coding, copy)) {
-      fail(with_transform_message("not placed"));
+      continue;
+    } else {
+      r = drop_jpeg_file(grid.path(), temp, grid.path(), REGION_FROM_START, (i % layout.columns) * g.cell_w,
+                         REGION_FROM_START, (i / layout.columns) * g.cell_h, comment, coding, copy, careful);
+      if (!r) fail(with_message("not placed", r));
+      if (r && grid_components == 1 && components > 1)
+        report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
+    }
+    if (r.write_failed) {
+      // The grid itself could not be written: nothing is, and whatever
+      // stands at the output stays.
+      report.message = with_message("Cannot write the grid", r);
+      return report;
     }
   }
   if (canvas) {

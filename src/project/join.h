@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "transform/jpeg_transform.h"
 #include "project/frame_list.h"
 
 namespace quiltwin {
@@ -41,10 +42,13 @@ struct JoinReport {
   bool written = false;
   // Frames that are missing from the file, or lack their logo or legend.
   std::vector<JoinFailure> failures;
+  // Frames placed otherwise than they are (colour frames in a grey grid).
+  std::vector<JoinFailure> notes;
 };
 
-// "Frame 3 (title): reason" lines, one per failure.
+// "Frame 3 (title): reason" lines, one per failure (or note).
 std::string describe_failures(const JoinReport& report);
+std::string describe_notes(const JoinReport& report);
 
 // Called before each frame with its index and the number of frames.
 using JoinProgress = std::function<void(int index, int count)>;
@@ -52,8 +56,11 @@ using JoinProgress = std::function<void(int index, int count)>;
 // Lays the frames out row by row in a grid of cells of the largest frame's
 // size plus spacing. The grid is built in a new file next to the output and
 // moved over it at the end, so the sources (the output may be one of them)
-// are read intact and an interrupted join leaves the old output alone.
+// are read intact and an interrupted join leaves the old output alone. A
+// frame that fails leaves the grid as it was before it; a failure to write
+// the grid itself writes nothing.
 JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppOptions& options,
-                        const std::string& output, const JoinProgress& progress = {});
+                        const std::string& output, const JoinProgress& progress = {},
+                        const TransformControl& control = {});
 
 }  // namespace quiltwin

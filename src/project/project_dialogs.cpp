@@ -1,5 +1,7 @@
 #include "project/project_dialogs.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -124,6 +126,8 @@ CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWi
   rows_ = field("rows", QString::number(layout.rows));
   h_spacing_ = field("h_spacing", QString::number(layout.h_spacing));
   v_spacing_ = field("v_spacing", QString::number(layout.v_spacing));
+  // No JPEG image is larger than 65500 pixels: nothing above can make a grid.
+  for (QLineEdit* e : {columns_, rows_, h_spacing_, v_spacing_}) e->setValidator(new QIntValidator(0, 65500, e));
   comment_ = field("comment", QString::fromStdString(layout.comment));
   comment_->setMaxLength(255);
   auto* size = new QGroupBox(" Define Size ");
@@ -152,7 +156,7 @@ CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWi
 
 void CSaveProjectDlg::accept() {
   QDialog::accept();
-  auto number = [](QLineEdit* e) { return leading_integer(e->text().toStdString()); };
+  auto number = [](QLineEdit* e) { return std::min(leading_integer(e->text().toStdString()), 65500); };
   layout_.columns = number(columns_);
   layout_.rows = number(rows_);
   layout_.h_spacing = number(h_spacing_);

@@ -1,6 +1,6 @@
 // The codec's error manager followed by the operation's return point: error
-// exits print the codec's message and jump back to the operation, which
-// releases everything and fails.
+// exits record the codec's message for the operation's result and jump back
+// to the operation, which releases everything and fails.
 #pragma once
 
 #include <csetjmp>
@@ -14,24 +14,25 @@ namespace quiltwin {
 struct TransformErrorMgr {
   jpeg_error_mgr pub;
   std::jmp_buf jump_buffer;
+  std::string* message;  // the operation's: its error, else its first warning
+  int max_scans;
 };
 
-// The standard manager with the unwinding exit, the engine's messages, and
-// a copy of every printed text kept as the last message.
-void init_error_mgr(TransformErrorMgr* mgr);
+// The standard manager with the unwinding exit and the engine's messages.
+// Texts go to *message (owned by the operation, shared by its codec
+// objects), never to a stream: callers report them.
+void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans);
 
-// Leaves through the object's jump buffer after recording (and printing) a
-// message of our own, for failures the codec has no text for.
+// Leaves through the object's jump buffer after recording a message of our
+// own, for failures the codec has no text for.
+// Takes plain text: no object with a destructor may live in a frame that
+// the jump leaves.
 [[noreturn]] void unwind_with_message(j_common_ptr cinfo, const char* message);
 
-// Stops a decoder at a scan beyond max_scans(): each scan of a progressive
-// file may cost a pass over the whole image, so thousands of tiny scans
-// would run for minutes. progress must live as long as the decoder.
+// Stops a decoder at a scan beyond its manager's max_scans: each scan of a
+// progressive file may cost a pass over the whole image, so thousands of
+// tiny scans would run for minutes. progress must live as long as the
+// decoder.
 void install_scan_limit(j_decompress_ptr cinfo, jpeg_progress_mgr* progress);
-int max_scans();
-void set_max_scans(int scans);
-
-void clear_last_message();
-void set_last_message(const std::string& message);
 
 }  // namespace quiltwin

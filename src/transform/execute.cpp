@@ -2,8 +2,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "transform/error_mgr.h"
+#include "transform/jpeg_transform.h"
 #include "transform/lossless.h"
 
 namespace quiltwin {
@@ -117,7 +121,86 @@ void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENS
   }
 }
 
+// The largest magnitudes a coding can carry: Huffman codes have categories
+// up to precision + 2 bits for AC values and precision + 3 for DC
+// differences; the arithmetic decoder takes magnitudes below 2^15.
+struct CoefficientBounds {
+  long ac, dc_difference;
+};
+
+CoefficientBounds bounds_for(int coding_method, int precision) {
+  if (coding_method == CODING_ARITHMETIC) return {32767, 32767};
+  return {(1L << (precision + 2)) - 1, (1L << (precision + 3)) - 1};
+}
+
+struct RangeFault {
+  bool found = false;
+  bool dc = false;
+  int component = 0;
+  JDIMENSION row = 0, col = 0;
+  long value = 0;
+};
+
+// Blocks of one component in the order the encoder codes them: MCU by MCU
+// when interleaved, else row by row. Dummy blocks at the edges repeat their
+// predecessor's DC, so the differences are those between real blocks.
+RangeFault find_range_fault(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                            const CoefficientBounds& b) {
+  RangeFault f;
+  const bool interleaved = dstinfo->num_components > 1;
+  const JDIMENSION mcu_w = DCTSIZE * dstinfo->max_h_samp_factor, mcu_h = DCTSIZE * dstinfo->max_v_samp_factor;
+  const JDIMENSION mcu_cols = (dstinfo->image_width + mcu_w - 1) / mcu_w;
+  const JDIMENSION mcu_rows = (dstinfo->image_height + mcu_h - 1) / mcu_h;
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& comp = dstinfo->comp_info[ci];
+    const JDIMENSION h = interleaved ? comp.h_samp_factor : 1, v = interleaved ? comp.v_samp_factor : 1;
+    const JDIMENSION cols = interleaved ? mcu_cols : comp.width_in_blocks;
+    const JDIMENSION rows = interleaved ? mcu_rows : comp.height_in_blocks;
+    long previous_dc = 0;
+    for (JDIMENSION mr = 0; mr < rows; ++mr) {
+      JBLOCKROW band[4] = {};
+      for (JDIMENSION y = 0; y < v; ++y) {
+        const JDIMENSION row = mr * v + y;
+        if (row < comp.height_in_blocks)
+          band[y] = (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], row, 1, FALSE)[0];
+      }
+      for (JDIMENSION mc = 0; mc < cols; ++mc)
+        for (JDIMENSION y = 0; y < v; ++y) {
+          if (!band[y]) continue;
+          for (JDIMENSION x = 0; x < h; ++x) {
+            const JDIMENSION col = mc * h + x;
+            if (col >= comp.width_in_blocks) continue;
+            const JCOEF* coef = band[y][col];
+            const long dc = coef[0];
+            if (std::labs(dc - previous_dc) > b.dc_difference)
+              return {true, true, ci, mr * v + y, col, dc};
+            previous_dc = dc;
+            for (int k = 1; k < DCTSIZE2; ++k)
+              if (std::labs(coef[k]) > b.ac) return {true, false, ci, mr * v + y, col, coef[k]};
+          }
+        }
+    }
+  }
+  return f;
+}
+
 }  // namespace
+
+void lossless_check_range(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                          int coding_method) {
+  const int precision = dstinfo->data_precision;
+  const RangeFault f = find_range_fault(srcinfo, dstinfo, arrays, bounds_for(coding_method, precision));
+  if (!f.found) return;
+  const bool arithmetic_can = coding_method != CODING_ARITHMETIC &&
+                              !find_range_fault(srcinfo, dstinfo, arrays, bounds_for(CODING_ARITHMETIC, precision)).found;
+  char message[320];
+  std::snprintf(message, sizeof message,
+                "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
+                coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
+                f.dc ? "a DC value of" : "an AC value of", f.value,
+                arithmetic_can ? " (arithmetic coding can carry it)" : "");
+  unwind_with_message(common(srcinfo), message);
+}
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
                       jvirt_barray_ptr* src_coef_arrays, TransformOptions* info) {

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include <optional>
+
 #include "transform/error_mgr.h"
 #include "transform/lossless.h"
+#include "transform/safe_output.h"
 
 namespace quiltwin {
 
@@ -20,13 +23,10 @@ std::uint64_t default_memory_limit() {
 
 namespace {
 
-std::uint64_t g_memory_limit = default_memory_limit();
-bool g_completed = false;
-
 // No object with a destructor may be alive across the jump.
-[[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path) {
+[[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why) {
   char message[JMSG_LENGTH_MAX + 4096];
-  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, std::strerror(errno));
+  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why);
   unwind_with_message(cinfo, message);
 }
 
@@ -44,26 +44,30 @@ bool starts_with(const jpeg_saved_marker_ptr m, const char* id, unsigned n) {
 // writes itself.
 void write_saved_markers(j_decompress_ptr srcinfo, j_compress_ptr dstinfo) {
   for (jpeg_saved_marker_ptr m = srcinfo->marker_list; m; m = m->next) {
-    if (dstinfo->write_JFIF_header && m->marker == JPEG_APP0 && starts_with(m, "JFIF", 5))
-      continue;
-    if (dstinfo->write_Adobe_marker && m->marker == JPEG_APP0 + 14 && starts_with(m, "Adobe", 5))
-      continue;
+    if (dstinfo->write_JFIF_header && m->marker == JPEG_APP0 && starts_with(m, "JFIF", 5)) continue;
+    if (dstinfo->write_Adobe_marker && m->marker == JPEG_APP0 + 14 && starts_with(m, "Adobe", 5)) continue;
     jpeg_write_marker(dstinfo, m->marker, m->data, m->data_length);
   }
 }
 
 void set_coding(j_compress_ptr dstinfo, int coding_method) {
-  if (coding_method == CODING_ARITHMETIC) dstinfo->arith_code = TRUE;
-  else dstinfo->optimize_coding = coding_method != CODING_STANDARD;
+  if (coding_method == CODING_ARITHMETIC)
+    dstinfo->arith_code = TRUE;
+  else
+    dstinfo->optimize_coding = coding_method != CODING_STANDARD;
 }
 
 void write_comment(j_compress_ptr dstinfo, const char* comment, std::size_t length) {
+  // A marker holds at most 65533 bytes of data; the codec would stop half
+  // way through the file.
+  if (length > 65533) {
+    char message[128];
+    std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length);
+    unwind_with_message(reinterpret_cast<j_common_ptr>(dstinfo), message);
+  }
   if (length)
-    jpeg_write_marker(dstinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment),
-                      static_cast<unsigned>(length));
+    jpeg_write_marker(dstinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), static_cast<unsigned>(length));
 }
-
-j_common_ptr common(void* cinfo) { return static_cast<j_common_ptr>(cinfo); }
 
 // Everything one operation holds. It lives in the caller of the function
 // that sets the jump points, so its fields keep their values across a jump.
@@ -75,6 +79,7 @@ struct Operation {
   std::size_t comment_length;
   int coding_method;
   int copy_option;
+  TransformControl control;
   TransformOptions info;
   jpeg_decompress_struct src;
   jpeg_decompress_struct drop;
@@ -82,8 +87,10 @@ struct Operation {
   TransformErrorMgr src_err, drop_err, dst_err;
   jpeg_progress_mgr src_progress, drop_progress;
   bool src_created, drop_created, dst_created;
-  FILE* file;       // source or base, then destination
+  FILE* file;       // source or base, then the new destination file
   FILE* drop_file;  // drop image
+  std::optional<OutputFile> out;
+  std::string message;
 };
 
 void release(Operation* op) {
@@ -96,61 +103,98 @@ void release(Operation* op) {
   op->file = op->drop_file = nullptr;
 }
 
-void create_decoder(jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
-                    bool* created) {
+void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err,
+                    jpeg_progress_mgr* progress, bool* created) {
+  init_error_mgr(err, &op->message, op->control.max_scans);
   cinfo->err = &err->pub;
   jpeg_create_decompress(cinfo);
   *created = true;
-  cinfo->mem->max_memory_to_use = static_cast<long>(g_memory_limit);
+  cinfo->mem->max_memory_to_use = static_cast<long>(op->control.memory_limit);
   install_scan_limit(cinfo, progress);
 }
 
-FILE* open_or_unwind(void* cinfo, const char* path, const char* mode, const char* what) {
-  FILE* f = std::fopen(path, mode);
-  if (!f) unwind_open_failure(common(cinfo), what, path);
+void create_encoder(Operation* op) {
+  init_error_mgr(&op->dst_err, &op->message, op->control.max_scans);
+  op->dst.err = &op->dst_err.pub;
+  jpeg_create_compress(&op->dst);
+  op->dst_created = true;
+}
+
+FILE* open_or_unwind(void* cinfo, const char* path, const char* what, long long* size) {
+  char reason[256] = "";
+  FILE* f;
+  {  // the string is gone before any jump
+    std::string why;
+    f = open_input(path, &why, size);
+    if (!f) std::snprintf(reason, sizeof reason, "%s", why.c_str());
+  }
+  if (!f) unwind_open_failure(static_cast<j_common_ptr>(cinfo), what, path, reason);
   return f;
 }
 
-// From the opened, closed source to the finished destination.
+// From the opened, closed source to the finished destination, all in the
+// new file beside dst_path.
 void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray_ptr* out_arrays) {
-  op->file = open_or_unwind(&op->dst, op->dst_path, "wb", "destination");
+  op->out.emplace(op->dst_path);
+  if (!op->out->ok()) {
+    char message[4096 + 256];
+    std::snprintf(message, sizeof message, "%s", op->out->error().c_str());
+    unwind_with_message(reinterpret_cast<j_common_ptr>(&op->dst), message);
+  }
+  op->file = op->out->open_stream();
+  if (!op->file)
+    unwind_open_failure(reinterpret_cast<j_common_ptr>(&op->dst), "destination", op->out->path().c_str(),
+                        std::strerror(errno));
   jpeg_stdio_dest(&op->dst, op->file);
   jpeg_write_coefficients(&op->dst, out_arrays);
   write_comment(&op->dst, op->comment, op->comment_length);
   write_saved_markers(&op->src, &op->dst);
   lossless_execute(&op->src, &op->dst, src_arrays, &op->info);
+  lossless_check_range(&op->src, &op->dst, out_arrays, op->coding_method);
   jpeg_finish_compress(&op->dst);
 }
 
-// A stream that fails to flush on close has not written the file.
-bool close_destination(Operation* op) {
+long warnings_of(const TransformErrorMgr& m) { return m.pub.num_warnings; }
+
+// Closes the new file and, when the whole operation allows, moves it over
+// the destination.
+TransformResult finish(Operation* op, long warnings) {
+  TransformResult r;
   const bool closed = std::fclose(op->file) == 0;
   op->file = nullptr;
   if (!closed) {
-    set_last_message(std::string("Cannot write ") + op->dst_path + ": " + std::strerror(errno));
-    std::fprintf(stderr, "%s\n", last_transform_message().c_str());
+    r.message = std::string("Cannot write ") + op->dst_path + ": " + std::strerror(errno);
+    r.write_failed = true;
+    return r;
   }
-  g_completed = closed;
-  return closed;
+  r.ok = warnings == 0;
+  r.message = op->message;
+  if (r.ok || op->control.keep_damaged_output) {
+    r.written = op->out->commit();
+    if (!r.written) {
+      r.ok = false;
+      r.message = op->out->error();
+      r.write_failed = true;
+    }
+  }
+  return r;
 }
 
-bool run_crop(Operation* op) {
-  init_error_mgr(&op->src_err);
-  init_error_mgr(&op->dst_err);
-  if (setjmp(op->src_err.jump_buffer)) {
-    release(op);
-    return false;
-  }
-  if (setjmp(op->dst_err.jump_buffer)) {
-    release(op);
-    return false;
-  }
-  create_decoder(&op->src, &op->src_err, &op->src_progress, &op->src_created);
-  op->dst.err = &op->dst_err.pub;
-  jpeg_create_compress(&op->dst);
-  op->dst_created = true;
+TransformResult failed(Operation* op, bool writing) {
+  release(op);
+  TransformResult r;
+  r.message = op->message;
+  r.write_failed = writing;
+  return r;
+}
 
-  op->file = open_or_unwind(&op->src, op->src_path, "rb", "source");
+TransformResult run_crop(Operation* op) {
+  if (setjmp(op->src_err.jump_buffer)) return failed(op, false);
+  if (setjmp(op->dst_err.jump_buffer)) return failed(op, true);
+  create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
+  create_encoder(op);
+
+  op->file = open_or_unwind(&op->src, op->src_path, "source", &op->info.source_bytes);
   jpeg_stdio_src(&op->src, op->file);
   setup_marker_saving(&op->src, op->copy_option);
   jpeg_read_header(&op->src, TRUE);
@@ -170,34 +214,21 @@ bool run_crop(Operation* op) {
   jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
   op->src_created = false;
-  const long warnings = op->src_err.pub.num_warnings + op->dst_err.pub.num_warnings;
-  return close_destination(op) && warnings == 0;
+  return finish(op, warnings_of(op->src_err) + warnings_of(op->dst_err));
 }
 
-bool run_drop(Operation* op) {
-  init_error_mgr(&op->src_err);
-  init_error_mgr(&op->drop_err);
-  init_error_mgr(&op->dst_err);
-  if (setjmp(op->src_err.jump_buffer)) {
-    release(op);
-    return false;
-  }
-  if (setjmp(op->drop_err.jump_buffer)) {
-    release(op);
-    return false;
-  }
-  if (setjmp(op->dst_err.jump_buffer)) {
-    release(op);
-    return false;
-  }
-  create_decoder(&op->src, &op->src_err, &op->src_progress, &op->src_created);
-  create_decoder(&op->drop, &op->drop_err, &op->drop_progress, &op->drop_created);
-  op->dst.err = &op->dst_err.pub;
-  jpeg_create_compress(&op->dst);
-  op->dst_created = true;
+TransformResult run_drop(Operation* op) {
+  if (setjmp(op->src_err.jump_buffer)) return failed(op, false);
+  if (setjmp(op->drop_err.jump_buffer)) return failed(op, false);
+  if (setjmp(op->dst_err.jump_buffer)) return failed(op, true);
+  create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
+  create_decoder(op, &op->drop, &op->drop_err, &op->drop_progress, &op->drop_created);
+  create_encoder(op);
 
-  op->file = open_or_unwind(&op->src, op->src_path, "rb", "base");
-  op->drop_file = open_or_unwind(&op->drop, op->drop_path, "rb", "drop image");
+  long long drop_bytes = 0;
+  op->file = open_or_unwind(&op->src, op->src_path, "base", &op->info.source_bytes);
+  op->drop_file = open_or_unwind(&op->drop, op->drop_path, "drop image", &drop_bytes);
+  op->info.source_bytes += drop_bytes;
   jpeg_stdio_src(&op->src, op->file);
   jpeg_stdio_src(&op->drop, op->drop_file);
   setup_marker_saving(&op->src, op->copy_option);
@@ -226,36 +257,35 @@ bool run_drop(Operation* op) {
   jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
   op->src_created = false;
-  const long warnings = op->src_err.pub.num_warnings + op->drop_err.pub.num_warnings +
-                        op->dst_err.pub.num_warnings;
-  const bool closed = close_destination(op);
   std::fclose(op->drop_file);
   op->drop_file = nullptr;
-  return closed && warnings == 0;
+  return finish(op, warnings_of(op->src_err) + warnings_of(op->drop_err) + warnings_of(op->dst_err));
 }
 
-void fill_region(TransformOptions* info, TransformKind kind) {
-  info->kind = kind;
-  info->allow_lossy = FALSE;
-  info->luma_only = FALSE;
-  info->region_given = TRUE;
+void fill_request(Operation* op, TransformKind kind, const std::string& dst_path, const std::string& comment,
+                  int coding_method, int copy_option, const TransformControl& control) {
+  op->dst_path = dst_path.c_str();
+  op->comment = comment.c_str();
+  op->comment_length = comment.size();
+  op->coding_method = coding_method;
+  op->copy_option = copy_option;
+  op->control = control;
+  op->info.kind = kind;
+  op->info.allow_lossy = FALSE;
+  op->info.luma_only = FALSE;
+  op->info.region_given = TRUE;
+  op->info.memory_limit = control.memory_limit;
+  op->info.allow_large = control.allow_large;
 }
 
 }  // namespace
 
-bool crop_jpeg_file(const std::string& src_path, const std::string& dst_path, int x_offset,
-                    int y_offset, int width, int height, const std::string& comment,
-                    int coding_method, int copy_option) {
-  clear_last_message();
-  g_completed = false;
+TransformResult crop_jpeg_file(const std::string& src_path, const std::string& dst_path, int x_offset, int y_offset,
+                               int width, int height, const std::string& comment, int coding_method,
+                               int copy_option, const TransformControl& control) {
   Operation op{};
   op.src_path = src_path.c_str();
-  op.dst_path = dst_path.c_str();
-  op.comment = comment.c_str();
-  op.comment_length = comment.size();
-  op.coding_method = coding_method;
-  op.copy_option = copy_option;
-  fill_region(&op.info, TRANSFORM_CROP);
+  fill_request(&op, TRANSFORM_CROP, dst_path, comment, coding_method, copy_option, control);
   op.info.region_x = static_cast<JDIMENSION>(x_offset);
   op.info.region_y = static_cast<JDIMENSION>(y_offset);
   op.info.region_width = static_cast<JDIMENSION>(width);
@@ -265,21 +295,14 @@ bool crop_jpeg_file(const std::string& src_path, const std::string& dst_path, in
   return run_crop(&op);
 }
 
-bool drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
-                    const std::string& dst_path, RegionCode x_code, int x_offset, RegionCode y_code,
-                    int y_offset, const std::string& comment, int coding_method,
-                    int copy_option) {
-  clear_last_message();
-  g_completed = false;
+TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
+                               const std::string& dst_path, RegionCode x_code, int x_offset, RegionCode y_code,
+                               int y_offset, const std::string& comment, int coding_method, int copy_option,
+                               const TransformControl& control) {
   Operation op{};
   op.src_path = base_path.c_str();
   op.drop_path = drop_path.c_str();
-  op.dst_path = dst_path.c_str();
-  op.comment = comment.c_str();
-  op.comment_length = comment.size();
-  op.coding_method = coding_method;
-  op.copy_option = copy_option;
-  fill_region(&op.info, TRANSFORM_DROP);
+  fill_request(&op, TRANSFORM_DROP, dst_path, comment, coding_method, copy_option, control);
   op.info.region_x = static_cast<JDIMENSION>(x_offset);
   op.info.region_x_code = x_code;
   op.info.region_y = static_cast<JDIMENSION>(y_offset);
@@ -287,15 +310,8 @@ bool drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
   return run_drop(&op);
 }
 
-std::uint64_t coefficient_memory_limit() { return g_memory_limit; }
-
-void set_coefficient_memory_limit(std::uint64_t bytes) { g_memory_limit = bytes; }
-
-bool last_transform_completed() { return g_completed; }
-
-std::string with_transform_message(const std::string& what) {
-  const std::string& m = last_transform_message();
-  return m.empty() ? what : what + ": " + m;
+std::string with_message(const std::string& what, const TransformResult& result) {
+  return result.message.empty() ? what : what + ": " + result.message;
 }
 
 }  // namespace quiltwin

@@ -13,41 +13,49 @@ enum CopyOption { COPY_NONE = 0, COPY_COMMENTS = 1, COPY_ALL = 2 };
 
 enum RegionCode { REGION_UNSET = 0, REGION_FROM_START = 1, REGION_FROM_END = 2 };
 
+// A quarter of physical memory: the default memory limit.
+std::uint64_t default_memory_limit();
+
+// Declared images that need more than this much memory from a file smaller
+// than a thousandth of it are refused as likely decompression bombs, unless
+// the caller allows large images.
+constexpr std::uint64_t kBombThreshold = std::uint64_t(1) << 30;
+
+// What one operation may use, and what it does with a damaged source.
+struct TransformControl {
+  std::uint64_t memory_limit = default_memory_limit();  // all the arrays it holds
+  int max_scans = 100;
+  bool allow_large = false;  // the user raised the limit: no decompression-bomb guard
+  // A source that only made the codec warn still gives a complete output;
+  // whether that replaces the destination.
+  bool keep_damaged_output = true;
+};
+
+struct TransformResult {
+  bool ok = false;       // ran to its end without any codec warning
+  bool written = false;  // the destination holds the complete new file
+  std::string message;   // the error, or else the first warning; empty when clean
+  bool write_failed = false;  // the failure was in making or writing the new file
+  explicit operator bool() const { return ok; }
+};
+
 // Writes the rectangle width x height at (x_offset, y_offset) of src_path to
 // dst_path; a rectangle larger than the source extends the canvas with
 // zero (mid-grey) blocks. Negative values count as huge unsigned ones and are
-// refused. dst_path may equal src_path. True only when no codec warning was
-// counted.
-bool crop_jpeg_file(const std::string& src_path, const std::string& dst_path,
-                    int x_offset, int y_offset, int width, int height,
-                    const std::string& comment, int coding_method,
-                    int copy_option);
+// refused. dst_path may equal src_path. The destination is replaced only by
+// the complete new file; after an error it is as it was.
+TransformResult crop_jpeg_file(const std::string& src_path, const std::string& dst_path, int x_offset,
+                               int y_offset, int width, int height, const std::string& comment,
+                               int coding_method, int copy_option, const TransformControl& control = {});
 
 // Pastes drop_path into base_path at the given edge distances and writes the
-// result to dst_path (which may equal base_path).
-bool drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
-                    const std::string& dst_path, RegionCode x_code, int x_offset,
-                    RegionCode y_code, int y_offset, const std::string& comment,
-                    int coding_method, int copy_option);
+// result to dst_path (which may equal base_path), as crop_jpeg_file writes.
+TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
+                               const std::string& dst_path, RegionCode x_code, int x_offset, RegionCode y_code,
+                               int y_offset, const std::string& comment, int coding_method, int copy_option,
+                               const TransformControl& control = {});
 
-// A quarter of physical memory: the default of the memory limits.
-std::uint64_t default_memory_limit();
-
-// Bound on the coefficient memory one operation may ask the codec for.
-// Defaults to default_memory_limit().
-std::uint64_t coefficient_memory_limit();
-void set_coefficient_memory_limit(std::uint64_t bytes);
-
-// The codec's last error or first warning text of the most recent operation
-// (empty when it ran clean), for callers that report failures in their own
-// words.
-const std::string& last_transform_message();
-
-// "what: message" with the last message, or what alone when there is none.
-std::string with_transform_message(const std::string& what);
-
-// Whether the most recent operation wrote its destination in full, which is
-// the case for a false result caused only by warnings.
-bool last_transform_completed();
+// "what: message", or what alone when the result has no message.
+std::string with_message(const std::string& what, const TransformResult& result);
 
 }  // namespace quiltwin

@@ -2,8 +2,10 @@
 
 #include <jerror.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "transform/error_mgr.h"
 #include "transform/exif.h"
 #include "transform/jpeg_transform.h"
 
@@ -11,10 +13,9 @@ namespace quiltwin {
 namespace {
 
 const char* const kTransformMessages[] = {
-    "Invalid crop request",
-    "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c",
-    "Image needs %d MiB of coefficient memory, more than the limit of %d MiB",
-    "Image has more than %d scans",
+#define QW_MESSAGE_TEXT(code, text) text,
+    QW_TRANSFORM_MESSAGES(QW_MESSAGE_TEXT)
+#undef QW_MESSAGE_TEXT
 };
 
 SamplingFactors sampling_of(j_decompress_ptr cinfo) {
@@ -43,14 +44,47 @@ std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
 }
 
 // Refuses, before anything large is allocated, an operation whose arrays
-// would not fit the memory limit; the codec's own limit stays as a backstop.
-void check_memory(j_decompress_ptr srcinfo, std::uint64_t needed) {
-  const std::uint64_t limit = coefficient_memory_limit();
-  if (needed <= limit) return;
+// would not fit the memory limit, and a small file that declares a huge
+// image; the codec's own limit stays as a backstop.
+void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::uint64_t needed) {
   const std::uint64_t mib = 1024 * 1024;
-  srcinfo->err->msg_code = JERR_MEMORY_LIMIT;
-  srcinfo->err->msg_parm.i[0] = static_cast<int>((needed + mib - 1) / mib);
-  srcinfo->err->msg_parm.i[1] = static_cast<int>(limit / mib);
+  if (needed > info.memory_limit) {
+    srcinfo->err->msg_code = QW_ERR_MEMORY_LIMIT;
+    srcinfo->err->msg_parm.i[0] = static_cast<int>((needed + mib - 1) / mib);
+    srcinfo->err->msg_parm.i[1] = static_cast<int>(info.memory_limit / mib);
+    (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
+  }
+  if (!info.allow_large && needed > kBombThreshold &&
+      static_cast<std::uint64_t>(info.source_bytes) < needed / 1000) {
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
+                  "decompression bomb (a larger memory limit allows it)",
+                  srcinfo->image_width, srcinfo->image_height,
+                  static_cast<unsigned long long>((needed + mib - 1) / mib), info.source_bytes);
+    unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
+  }
+}
+
+const char* color_space_name(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return "greyscale";
+    case JCS_RGB: return "RGB";
+    case JCS_YCbCr: return "YCbCr";
+    case JCS_CMYK: return "CMYK";
+    case JCS_YCCK: return "YCCK";
+    default: return "unknown";
+  }
+}
+
+// Pasting the blocks of one colour space into another paints nonsense; a
+// greyscale image on either side is the one mix with a meaning (luma only).
+void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
+  const J_COLOR_SPACE a = srcinfo->jpeg_color_space, b = dropinfo->jpeg_color_space;
+  if (a == b || a == JCS_GRAYSCALE || b == JCS_GRAYSCALE) return;
+  srcinfo->err->msg_code = QW_ERR_DROP_COLOR_SPACE;
+  std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b),
+                color_space_name(a));
   (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
 }
 
@@ -85,8 +119,17 @@ void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array,
     for (int j = 0; j < v; ++j) {
       for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) {
         JCOEF* coef = band[j][b];
-        for (int k = 0; k < DCTSIZE2; ++k)
-          if (ratio[k] != 1) coef[k] = static_cast<JCOEF>(coef[k] * ratio[k]);
+        for (int k = 0; k < DCTSIZE2; ++k) {
+          if (ratio[k] == 1) continue;
+          const long value = static_cast<long>(coef[k]) * ratio[k];
+          if (value > 32767 || value < -32767) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "Coefficient out of range after aligning the quantization tables (component %d)", ci);
+            unwind_with_message(reinterpret_cast<j_common_ptr>(cinfo), message);
+          }
+          coef[k] = static_cast<JCOEF>(value);
+        }
       }
     }
   }
@@ -132,8 +175,8 @@ bool is_exif_marker(const jpeg_saved_marker_ptr m) {
 
 void add_transform_messages(jpeg_error_mgr* err) {
   err->addon_message_table = kTransformMessages;
-  err->first_addon_message = JMSG_FIRST_TRANSFORM;
-  err->last_addon_message = JMSG_LAST_TRANSFORM;
+  err->first_addon_message = QW_MSG_FIRST;
+  err->last_addon_message = QW_MSG_LAST;
 }
 
 UINT16 table_gcd(UINT16 a, UINT16 b) {
@@ -167,7 +210,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   const RegionResult r =
       compute_region(rq, srcinfo->image_width, srcinfo->image_height,
                      8 * info->imcu_h_factor, 8 * info->imcu_v_factor);
-  if (!r.valid) ERREXIT(srcinfo, JERR_BAD_CROP_SPEC);
+  if (!r.valid) ERREXIT(srcinfo, QW_ERR_BAD_CROP_SPEC);
   info->result_width = r.result_width;
   info->result_height = r.result_height;
   info->x_offset_imcus = r.x_offset_imcus;
@@ -176,10 +219,11 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   info->drop_height_imcus = r.drop_height_imcus;
 
   if (info->kind == TRANSFORM_DROP && r.drop_width_imcus && r.drop_height_imcus) {
+    check_color_spaces(srcinfo, info->drop_source);
     const SamplingMismatch m = check_sampling(sampling_of(srcinfo), sampling_of(info->drop_source));
     if (m.mismatch) {
       jpeg_error_mgr* err = srcinfo->err;
-      err->msg_code = JERR_BAD_DROP_SAMPLING;
+      err->msg_code = QW_ERR_BAD_DROP_SAMPLING;
       err->msg_parm.i[0] = m.component;
       err->msg_parm.i[1] = m.drop_factor;
       err->msg_parm.i[2] = m.drop_max;
@@ -206,7 +250,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
       needed += std::uint64_t(cols) * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) *
                 sizeof(JBLOCK);
     }
-  check_memory(srcinfo, needed);
+  check_memory(srcinfo, *info, needed);
 
   if (!r.needs_workspace) return;
   info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(

@@ -2,6 +2,7 @@
 // workspace, the parameter adjustment before writing, and the block moves.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include <jpeglib.h>
@@ -25,6 +26,10 @@ struct TransformOptions {
   RegionCode region_y_code = REGION_UNSET;
   j_decompress_ptr drop_source = nullptr;
   jvirt_barray_ptr* drop_arrays = nullptr;
+  // Limits of the operation, and the bytes of its input files.
+  std::uint64_t memory_limit = 0;
+  bool allow_large = false;
+  long long source_bytes = 0;
   // Computed by lossless_request_workspace.
   int component_count = 0;
   jvirt_barray_ptr* workspace_arrays = nullptr;
@@ -38,14 +43,23 @@ struct TransformOptions {
   int imcu_v_factor = 1;
 };
 
-// Message codes this engine adds to the codec's table.
+// The messages this engine adds to the codec's table: code, text.
+#define QW_TRANSFORM_MESSAGES(M)                                                     \
+  M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                    \
+  M(QW_ERR_BAD_DROP_SAMPLING, "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c") \
+  M(QW_ERR_MEMORY_LIMIT, "Image needs %d MiB of coefficient memory, more than the limit of %d MiB") \
+  M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                          \
+  M(QW_ERR_DROP_COLOR_SPACE, "The drop image's colour space differs from the base's: %s")
+
+// Numbered well clear of the codec's own codes.
 enum TransformMessage {
-  JMSG_FIRST_TRANSFORM = 1000,
-  JERR_BAD_CROP_SPEC = JMSG_FIRST_TRANSFORM,
-  JERR_BAD_DROP_SAMPLING,
-  JERR_MEMORY_LIMIT,
-  JERR_TOO_MANY_SCANS,
-  JMSG_LAST_TRANSFORM = JERR_TOO_MANY_SCANS,
+  QW_MSG_BEFORE_FIRST = 999,
+#define QW_MESSAGE_CODE(code, text) code,
+  QW_TRANSFORM_MESSAGES(QW_MESSAGE_CODE)
+#undef QW_MESSAGE_CODE
+  QW_MSG_AFTER_LAST,
+  QW_MSG_FIRST = QW_MSG_BEFORE_FIRST + 1,
+  QW_MSG_LAST = QW_MSG_AFTER_LAST - 1,
 };
 
 // Installs the engine's messages into an error manager.
@@ -65,6 +79,12 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo,
 // After jpeg_write_coefficients and the markers, before jpeg_finish_compress.
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
                       jvirt_barray_ptr* src_coef_arrays, TransformOptions* info);
+
+// After lossless_execute: every coefficient of the output must be one the
+// chosen coding can carry for the image's precision, or the written file
+// would not decode. Fails through the source decoder's error exit.
+void lossless_check_range(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                          int coding_method);
 
 UINT16 table_gcd(UINT16 a, UINT16 b);
 

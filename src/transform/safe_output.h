@@ -1,35 +1,59 @@
-// Files that replace a target only when complete: written under a new,
-// uniquely named name in the target's folder and renamed over the target.
+// The one way files are written and read: a new file replaces its target
+// only when complete (written under a unique name beside the target, synced,
+// renamed over it), and inputs are opened without blocking and only when
+// they are regular files.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace quiltwin {
 
 class OutputFile {
  public:
-  // Creates the new file exclusively next to target. ok() tells whether
-  // that worked; error() says why not.
+  // Checks the target and creates the new file exclusively beside it. A
+  // symbolic link is followed, so the file it names is replaced and the link
+  // stays. Refused: a target that is not a regular file, a dangling link, a
+  // target the process could not open for writing, a folder that allows no
+  // new file. ok() tells whether it worked; error() says why not.
   explicit OutputFile(const std::string& target);
-  ~OutputFile();  // removes the file unless committed
+  ~OutputFile();  // removes the new file unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool ok() const { return !path_.empty(); }
+  bool ok() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
 
-  // Flushes the file to disk and moves it over the target, with the target's
-  // permissions if it existed (else the usual ones for a new file).
+  // A stream on the new file, owned by the caller; null on failure.
+  FILE* open_stream();
+
+  // Syncs the new file and moves it over the target, with the target's
+  // permissions, owner and group when it existed (owner and group as far as
+  // the process may set them), else the usual ones for a new file.
   bool commit();
 
  private:
-  std::string target_;
+  std::string target_;  // links resolved
   std::string path_;
   std::string error_;
+  int fd_ = -1;
+  bool existed_ = false;
 };
+
+// Opens a file for reading without blocking on it (a FIFO or a device would
+// block forever), refusing anything but a regular file. On failure returns
+// null and sets why ("No such file or directory", "not a regular file").
+// size, when given, receives the file's length.
+FILE* open_input(const std::string& path, std::string* why, long long* size = nullptr);
 
 // The folder part of a path ("." when there is none).
 std::string folder_of(const std::string& path);
+
+// Removes, on SIGTERM, SIGINT and SIGHUP, every new file not yet committed,
+// then ends the process as the signal would; a write past the file-size
+// limit fails as a write error instead of killing the process. For the
+// programs' start-up.
+void install_output_cleanup();
 
 }  // namespace quiltwin

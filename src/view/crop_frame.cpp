@@ -25,6 +25,22 @@ CropRect crop_rect_of(const CropFrame& f, int w, int h) {
   return {w - f.left - f.right_margin, h - f.top - f.bottom_margin, f.left, f.top};
 }
 
+namespace {
+
+void keep_axis(int& near_edge, int& margin, int old_size, int new_size) {
+  if (margin < 0) return;  // still pending: resolved against the new size
+  const int end = std::max(near_edge, old_size - margin);
+  if (near_edge >= new_size) near_edge = 0;
+  margin = new_size - std::clamp(end, near_edge, new_size);
+}
+
+}  // namespace
+
+void keep_frame_on_resize(CropFrame& f, int old_w, int old_h, int new_w, int new_h) {
+  keep_axis(f.left, f.right_margin, old_w, new_w);
+  keep_axis(f.top, f.bottom_margin, old_h, new_h);
+}
+
 void start_new_frame(CropFrame& f, Point anchor, Point current, const ImageGrid& g, bool snap) {
   f.left = snap_down(std::min(anchor.x, g.width - 1), g.block_width);
   f.top = snap_down(std::min(anchor.y, g.height - 1), g.block_height);

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ CDefineFrameDlg::CDefineFrameDlg(CropRect& values, QWidget* parent) : QDialog(pa
   // A negative offset is "not set" and shows as an empty box.
   x_ = edit("x_offset", values.x_offset < 0 ? QString() : QString::number(values.x_offset));
   y_ = edit("y_offset", values.y_offset < 0 ? QString() : QString::number(values.y_offset));
+  for (QLineEdit* e : {width_, height_, x_, y_}) e->setValidator(new QIntValidator(0, 65500, e));
   auto* group = new QGroupBox(" Frame Parameters ");
   auto* grid = new QGridLayout(group);
   grid->addWidget(new QLabel("Width:"), 0, 0);

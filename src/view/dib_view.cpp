@@ -321,11 +321,18 @@ void CDibView::paste_image() {
   }
   QApplication::restoreOverrideCursor();
   if (!pasted) return;  // not a bitmap that holds what it declares: nothing changes
+  const int old_w = doc_->image_width(), old_h = doc_->image_height();
   doc_->replace_dib(std::move(pasted));
   doc_->refresh_dib_data();
+  for (CDibView* v : doc_->views()) v->keep_frame(old_w, old_h);
   doc_->set_modified(true);
   for (CDibView* v : doc_->views()) v->update_scroll_bars();
   doc_->update_all_views();
+}
+
+void CDibView::keep_frame(int old_width, int old_height) {
+  keep_frame_on_resize(frame_, old_width, old_height, doc_->image_width(), doc_->image_height());
+  drawn_frame_ = frame_;
 }
 
 QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, int dpi_y) {

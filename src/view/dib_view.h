@@ -62,6 +62,8 @@ class CDibView : public QAbstractScrollArea {
   void define_frame();
   void copy_image();
   void paste_image();
+  // The document's image changed size: the frame stays where it was.
+  void keep_frame(int old_width, int old_height);
   // Draws the image onto a printer's page; the rectangle it filled.
   QRect print_to(QPrinter* printer);
 

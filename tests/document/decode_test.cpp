@@ -15,7 +15,13 @@ class Decode : public ::testing::Test {
   std::string path = dir.file("img.jpg");
   int bw = -1, bh = -1;
   DecodeFailure why = DecodeFailure::None;
-  DibHandle open(const std::string& p) { return decode_jpeg_file(p, bw, bh, &why); }
+  TransformControl control;
+  DibHandle open(const std::string& p) {
+    DecodeResult r = decode_jpeg_file(p, control);
+    if (r.block_width) bw = r.block_width, bh = r.block_height;
+    why = r.failure;
+    return std::move(r.dib);
+  }
 };
 
 TEST_F(Decode, BlockSizes) {
@@ -119,10 +125,8 @@ TEST_F(Decode, Refusals) {
 // allocated.
 TEST_F(Decode, OversizedDeclarationIsRefusedAsNoDibHandle) {
   write_file(path, oversized_jpeg());
-  const std::uint64_t old = dib_memory_limit();
-  set_dib_memory_limit(std::uint64_t(4) << 30);
+  control.memory_limit = std::uint64_t(4) << 30;
   EXPECT_FALSE(open(path));
-  set_dib_memory_limit(old);
   EXPECT_EQ(why, DecodeFailure::NoDibHandle);
   EXPECT_EQ(bw, 16);
 }

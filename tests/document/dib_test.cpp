@@ -113,14 +113,10 @@ TEST(Dib, ForgedBlocksAreRefused) {
 }
 
 TEST(Dib, LimitRefusesBeforeAllocating) {
-  const std::uint64_t old = dib_memory_limit();
-  set_dib_memory_limit(std::uint64_t(4) << 30);
   // 65500 x 65500 x 24 bits: in 32-bit arithmetic this would wrap to a small block.
-  EXPECT_FALSE(allocate_dib(65500, 65500, 24));
-  set_dib_memory_limit(1000);
-  EXPECT_FALSE(allocate_dib(20, 20, 24));
-  EXPECT_TRUE(allocate_dib(4, 4, 24));
-  set_dib_memory_limit(old);
+  EXPECT_FALSE(allocate_dib(65500, 65500, 24, std::uint64_t(4) << 30));
+  EXPECT_FALSE(allocate_dib(20, 20, 24, 1000));
+  EXPECT_TRUE(allocate_dib(4, 4, 24, 1000));
 }
 
 }  // namespace

@@ -2,17 +2,12 @@
 
 using namespace quiltwin;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::small_limits();
-  return 0;
-}
-
 // First four bytes: region and coding; the rest is the source file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   static const std::string src = fuzz::scratch("crop-src.jpg"), dst = fuzz::scratch("crop-dst.jpg");
   fuzz::put(src, data + 4, size - 4);
   const int w = 1 + data[0] * 2, h = 1 + data[1] * 2, x = (data[2] & 0x3F) * 3, y = (data[3] & 0x3F) * 3;
-  crop_jpeg_file(src, dst, x, y, w, h, data[2] & 0x80 ? "c" : "", data[3] >> 6, COPY_ALL);
+  crop_jpeg_file(src, dst, x, y, w, h, data[2] & 0x80 ? "c" : "", data[3] >> 6, COPY_ALL, fuzz::small_limits());
   return 0;
 }

@@ -3,16 +3,10 @@
 
 using namespace quiltwin;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::small_limits();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = fuzz::scratch("decode.jpg");
   fuzz::put(path, data, size);
-  int bw = 0, bh = 0;
-  DibHandle dib = decode_jpeg_file(path, bw, bh);
+  DibHandle dib = decode_jpeg_file(path, fuzz::small_limits()).dib;
   if (dib && !check_dib_block(dib->data(), dib->size())) __builtin_trap();  // our own bitmaps must pass
   return 0;
 }

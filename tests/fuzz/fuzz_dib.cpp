@@ -3,11 +3,6 @@
 
 using namespace quiltwin;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::small_limits();
-  return 0;
-}
-
 // A pasted image/bmp: checked, then brought to a depth the views show.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> copy(data, data + size);  // exact size

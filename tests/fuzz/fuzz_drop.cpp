@@ -2,11 +2,6 @@
 
 using namespace quiltwin;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::small_limits();
-  return 0;
-}
-
 // Bytes 0-1: length of the base; byte 2: placement and coding; then the base
 // and the drop image.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::put(drop, data + 3 + base_size, size - 3 - base_size);
   const std::uint8_t p = data[2];
   drop_jpeg_file(base, drop, dst, p & 1 ? REGION_FROM_END : REGION_FROM_START, (p >> 2) & 7,
-                 p & 2 ? REGION_FROM_END : REGION_FROM_START, (p >> 5) & 3, "", (p >> 6) % 3, p & 0x80 ? COPY_NONE : COPY_ALL);
+                 p & 2 ? REGION_FROM_END : REGION_FROM_START, (p >> 5) & 3, "", (p >> 6) % 3, p & 0x80 ? COPY_NONE : COPY_ALL,
+                 fuzz::small_limits());
   return 0;
 }

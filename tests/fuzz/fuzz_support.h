@@ -28,9 +28,10 @@ inline void put(const std::string& path, const std::uint8_t* data, std::size_t s
 
 // Small limits, so that huge declarations fail as they would on a small
 // machine instead of tripping the fuzzer's own memory limit.
-inline void small_limits() {
-  set_coefficient_memory_limit(std::uint64_t(256) << 20);
-  set_dib_memory_limit(std::uint64_t(256) << 20);
+inline TransformControl small_limits() {
+  TransformControl c;
+  c.memory_limit = std::uint64_t(256) << 20;
+  return c;
 }
 
 }  // namespace quiltwin::fuzz

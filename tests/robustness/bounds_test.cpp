@@ -6,7 +6,6 @@
 #include "document/decode.h"
 #include "project/join.h"
 #include "support/jpeg_fixtures.h"
-#include "transform/error_mgr.h"
 #include "transform/jpeg_transform.h"
 
 namespace quiltwin {
@@ -23,12 +22,16 @@ class Bounds : public ::testing::Test {
   void SetUp() override { write_file(good, make_jpeg(JpegSpec{})); }
 
   // Every way a file comes in: crop, drop as base, drop as image, join, open.
+  TransformControl control;
+
   void expect_all_refuse(const std::string& needle) {
-    EXPECT_FALSE(crop_jpeg_file(bad, out, 0, 0, 16, 16, "", 0, COPY_ALL));
-    EXPECT_NE(last_transform_message().find(needle), std::string::npos) << last_transform_message();
-    EXPECT_FALSE(drop_jpeg_file(bad, good, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL));
-    EXPECT_NE(last_transform_message().find(needle), std::string::npos) << last_transform_message();
-    EXPECT_FALSE(drop_jpeg_file(good, bad, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL));
+    TransformResult r = crop_jpeg_file(bad, out, 0, 0, 16, 16, "", 0, COPY_ALL, control);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.message.find(needle), std::string::npos) << r.message;
+    r = drop_jpeg_file(bad, good, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL, control);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.message.find(needle), std::string::npos) << r.message;
+    EXPECT_FALSE(drop_jpeg_file(good, bad, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL, control));
     EXPECT_FALSE(file_exists(out));
 
     FrameList list;
@@ -38,45 +41,40 @@ class Bounds : public ::testing::Test {
     e.crop = {16, 16, 0, 0};
     add_frame(list, e);
     AppOptions options;
-    JoinReport r = join_project(list, ProjectLayout{}, options, out);
-    EXPECT_FALSE(r.written);
-    ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_NE(r.failures[0].reason.find(needle), std::string::npos) << r.failures[0].reason;
+    JoinReport j = join_project(list, ProjectLayout{}, options, out, {}, control);
+    EXPECT_FALSE(j.written);
+    ASSERT_EQ(j.failures.size(), 1u);
+    EXPECT_NE(j.failures[0].reason.find(needle), std::string::npos) << j.failures[0].reason;
     EXPECT_FALSE(file_exists(out));
   }
 };
 
 TEST_F(Bounds, OversizedDeclarationIsRefusedEverywhere) {
   write_file(bad, oversized_jpeg());
-  const std::uint64_t old_c = coefficient_memory_limit(), old_d = dib_memory_limit();
-  set_coefficient_memory_limit(std::uint64_t(1) << 30);
-  set_dib_memory_limit(std::uint64_t(1) << 30);
+  control.memory_limit = std::uint64_t(1) << 30;
   expect_all_refuse("more than the limit");
-  int bw, bh;
-  DecodeFailure why;
-  EXPECT_FALSE(decode_jpeg_file(bad, bw, bh, &why));
-  EXPECT_EQ(why, DecodeFailure::NoDibHandle);
-  set_coefficient_memory_limit(old_c);
-  set_dib_memory_limit(old_d);
+  const DecodeResult d = decode_jpeg_file(bad, control);
+  EXPECT_FALSE(d.dib);
+  EXPECT_EQ(d.failure, DecodeFailure::NoDibHandle);
 }
 
 TEST_F(Bounds, TooManyScansAreRefused) {
   JpegSpec s;
   s.width = s.height = 64;
-  s.scans = max_scans() + 20;
+  s.scans = control.max_scans + 20;
   write_file(bad, make_jpeg(s));
   ASSERT_TRUE(read_coefficients(bad).ok);  // a valid file, only a long one
   expect_all_refuse("more than 100 scans");
-  int bw, bh;
-  DecodeFailure why;
-  EXPECT_FALSE(decode_jpeg_file(bad, bw, bh, &why));
-  EXPECT_EQ(why, DecodeFailure::CodecError);
-  EXPECT_NE(last_transform_message().find("scans"), std::string::npos);
+  const DecodeResult d = decode_jpeg_file(bad);
+  EXPECT_FALSE(d.dib);
+  EXPECT_EQ(d.failure, DecodeFailure::CodecError);
+  EXPECT_NE(d.message.find("scans"), std::string::npos);
 
-  s.scans = max_scans();  // at the limit: fine
+  s.scans = control.max_scans;  // at the limit: fine
   write_file(bad, make_jpeg(s));
-  EXPECT_TRUE(crop_jpeg_file(bad, out, 0, 0, 16, 16, "", 0, COPY_ALL)) << last_transform_message();
-  EXPECT_TRUE(decode_jpeg_file(bad, bw, bh));
+  const TransformResult r = crop_jpeg_file(bad, out, 0, 0, 16, 16, "", 0, COPY_ALL);
+  EXPECT_TRUE(r) << r.message;
+  EXPECT_TRUE(decode_jpeg_file(bad).dib);
 }
 
 }  // namespace

@@ -191,9 +191,10 @@ TEST_F(CropFile, TruncatedSourceWritesCompleteOutputButFails) {
   spec.height = 128;
   Bytes full = make_jpeg(spec);
   write_file(src, Bytes(full.begin(), full.begin() + full.size() / 2));
-  EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 128, 128, "", CODING_STANDARD, COPY_ALL));
-  EXPECT_TRUE(last_transform_completed());
-  EXPECT_NE(last_transform_message().find("Premature end"), std::string::npos);
+  const TransformResult r = crop_jpeg_file(src, dst, 0, 0, 128, 128, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_TRUE(r.written);
+  EXPECT_NE(r.message.find("Premature end"), std::string::npos);
   Pixels px = decode_pixels(dst);
   ASSERT_TRUE(px.ok);
   EXPECT_EQ(px.warnings, 0);
@@ -201,9 +202,10 @@ TEST_F(CropFile, TruncatedSourceWritesCompleteOutputButFails) {
 }
 
 TEST_F(CropFile, UnreadableSourcesCreateNothing) {
-  EXPECT_FALSE(crop_jpeg_file(dir.file("missing.jpg"), dst, 0, 0, 8, 8, "", 0, COPY_ALL));
+  const TransformResult r = crop_jpeg_file(dir.file("missing.jpg"), dst, 0, 0, 8, 8, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
   EXPECT_FALSE(file_exists(dst));
-  EXPECT_FALSE(last_transform_completed());
+  EXPECT_FALSE(r.written);
 
   write_file(src, {'h', 'e', 'l', 'l', 'o', '\n'});
   EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 8, 8, "", 0, COPY_ALL));
@@ -225,10 +227,12 @@ TEST_F(CropFile, RejectedRegionLeavesExistingDestination) {
 
 TEST_F(CropFile, HugeOutputSizesFailWithTheCodecLimit) {
   make(JpegSpec{});
-  EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 70000, 100, "", 0, COPY_ALL));
-  EXPECT_EQ(last_transform_message(), "Maximum supported image dimension is 65500 pixels");
-  EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, -1, 100, "", 0, COPY_ALL));
-  EXPECT_EQ(last_transform_message(), "Maximum supported image dimension is 65500 pixels");
+  TransformResult r = crop_jpeg_file(src, dst, 0, 0, 70000, 100, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Maximum supported image dimension is 65500 pixels");
+  r = crop_jpeg_file(src, dst, 0, 0, -1, 100, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Maximum supported image dimension is 65500 pixels");
   EXPECT_FALSE(file_exists(dst));
 }
 
@@ -245,18 +249,18 @@ TEST_F(CropFile, InPlaceCropReplacesTheSource) {
 TEST_F(CropFile, OversizedDeclarationFailsBeforeAllocating) {
   write_file(src, oversized_jpeg());
   JpegSpec spec;
-  EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 65500, 65500, "", 0, COPY_ALL));
-  EXPECT_NE(last_transform_message().find("more than the limit"), std::string::npos) << last_transform_message();
+  const TransformResult r = crop_jpeg_file(src, dst, 0, 0, 65500, 65500, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.message.find("more than the limit"), std::string::npos) << r.message;
   EXPECT_FALSE(file_exists(dst));
 
-  const std::uint64_t old = coefficient_memory_limit();
-  set_coefficient_memory_limit(1 << 20);
+  TransformControl small;
+  small.memory_limit = 1 << 20;
   make(JpegSpec{});
-  EXPECT_TRUE(crop_jpeg_file(src, dst, 0, 0, 32, 32, "", 0, COPY_ALL));  // small ones still pass
+  EXPECT_TRUE(crop_jpeg_file(src, dst, 0, 0, 32, 32, "", 0, COPY_ALL, small));  // small ones still pass
   spec.width = spec.height = 1024;
   make(spec);
-  EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 1024, 1024, "", 0, COPY_ALL));
-  set_coefficient_memory_limit(old);
+  EXPECT_FALSE(crop_jpeg_file(src, dst, 0, 0, 1024, 1024, "", 0, COPY_ALL, small));
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Corners, DropPlacement, ::testing::ValuesIn(kPlacements
 TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
   make(base, 128, 128, 3, 1, 1, 75, 1);
   make(logo, 32, 32, 3, 2, 2, 75, 2);
-  EXPECT_FALSE(drop_jpeg_file(base, logo, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL));
-  EXPECT_EQ(last_transform_message(), "Component index 1: mismatching sampling ratio 1:2, 1:1, h");
+  const TransformResult r = drop_jpeg_file(base, logo, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Component index 1: mismatching sampling ratio 1:2, 1:1, h");
   EXPECT_FALSE(file_exists(out));
 }
 
@@ -144,8 +145,9 @@ TEST_F(Drop, GreyIntoColourPastesLumaAndZeroesChroma) {
 TEST_F(Drop, BaselineGreyIntoTallLumaFailsOnBandAccess) {
   make(base, 128, 64, 3, 2, 2, 75, 1);
   make(logo, 32, 32, 1, 1, 1, 75, 2);
-  EXPECT_FALSE(drop_jpeg_file(base, logo, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL));
-  EXPECT_EQ(last_transform_message(), "Bogus virtual array access");
+  const TransformResult r = drop_jpeg_file(base, logo, out, REGION_FROM_START, 0, REGION_FROM_START, 0, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Bogus virtual array access");
 }
 
 TEST_F(Drop, ColourIntoGreyPastesOnlyTheFirstComponent) {
@@ -161,8 +163,9 @@ TEST_F(Drop, InPlaceRejectionLeavesBaseAndEmptyAreaJustReencodes) {
   make(base, 64, 48, 3, 2, 2, 75, 1);
   make(logo, 80, 32, 3, 2, 2, 75, 2);  // wider than the base
   const Bytes before = read_file(base);
-  EXPECT_FALSE(drop_jpeg_file(base, logo, base, REGION_FROM_START, 0, REGION_FROM_END, 0, "", 0, COPY_ALL));
-  EXPECT_EQ(last_transform_message(), "Invalid crop request");
+  const TransformResult r = drop_jpeg_file(base, logo, base, REGION_FROM_START, 0, REGION_FROM_END, 0, "", 0, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Invalid crop request");
   EXPECT_EQ(read_file(base), before);
 
   make(logo, 20, 20, 3, 2, 2, 75, 2);  // at x = 5 no whole cell fits
