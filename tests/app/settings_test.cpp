@@ -178,6 +178,24 @@ TEST_F(Settings, CrlfFilesReadLikeLfFiles) {
   EXPECT_EQ(options.file_base[3], "drop\\old");
 }
 
+// The limit counts the line's characters, not its line end: a 254-character
+// line reads alike with LF and with CR LF, and so do the lines after it.
+TEST_F(Settings, LineLimitLeavesOutTheLineEnd) {
+  std::vector<std::string> lines = default_lines();
+  lines[8] = "LogoInfo = " + std::string(254 - 11, 'b');
+  lines[9] = "LogoFileBase = mine";
+  lines[24] = "Legend3FileBase = last";
+  for (const char* end : {"\n", "\r\n"}) {
+    write(join(lines, end));
+    AppOptions o;
+    o.settings_path = options.settings_path;
+    read_settings_file(o);
+    EXPECT_EQ(o.logo_info, std::string(127, 'b')) << (end[0] == '\r' ? "CRLF" : "LF");
+    EXPECT_EQ(o.file_base[0], "mine") << (end[0] == '\r' ? "CRLF" : "LF");
+    EXPECT_EQ(o.file_base[3], "last") << (end[0] == '\r' ? "CRLF" : "LF");
+  }
+}
+
 TEST_F(Settings, SaveAndReloadRoundTrip) {
   options.coding_method = 2;
   options.copy_option = 0;
@@ -222,6 +240,10 @@ TEST(DropImagePaths, VariantsPerBlockSize) {
   EXPECT_EQ(drop_image_path(o, 2, 8, 8), "/work/legends/blue_1x1.jpg");
   EXPECT_EQ(settings_path_for("/work"), "/work/quiltwin.inf");
   EXPECT_EQ(settings_path_for("/"), "/quiltwin.inf");
+  // A working directory that is gone gives relative names, never the root's.
+  EXPECT_EQ(settings_path_for(""), "quiltwin.inf");
+  build_drop_image_paths(o, "");
+  EXPECT_EQ(o.drop_image_paths[0], "drop/logo_xxx.jpg");
   EXPECT_EQ(relabelled("Drop Legend &2", ""), "Drop Legend &2");
   EXPECT_EQ(relabelled("Drop Legend &2", "Drop &Blue Note"), "Drop &Blue Note");
 }

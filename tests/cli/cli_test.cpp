@@ -1,7 +1,13 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +115,91 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
   const std::string frame = dir.file("frame.jpg");
   EXPECT_EQ(cli("crop " + src + " " + frame + " 16x16+0+0"), 1);
   EXPECT_FALSE(file_exists(frame));
+}
+
+// Every way a write can go wrong leaves what was at the destination.
+TEST_F(CliRun, FailedWritesLeaveTheDestination) {
+  JpegSpec big;
+  big.width = 256;
+  big.height = 128;
+  write_file(src, make_jpeg(big));
+  const Bytes photo = read_file(src);
+  const std::string grey = dir.file("grey.jpg"), fifo = dir.file("fifo.jpg");
+  JpegSpec g;
+  g.width = g.height = 32;
+  g.components = 1;
+  g.h0 = g.v0 = 1;
+  write_file(grey, make_jpeg(g));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct {
+    std::string args, says;
+  } cases[] = {
+      {"drop " + src + " " + grey + " " + src + " +0-0", "Bogus virtual array access"},
+      {"drop " + src + " " + src + " " + src + " +0-0 --comment " + std::string(70000, 'c'), "comment"},
+      {"crop " + fifo + " " + src + " 16x16+0+0", "not a regular file"},
+      {"drop " + src + " " + fifo + " " + src + " +0+0", "not a regular file"},
+      {"crop " + src + " /dev/null 16x16+0+0", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cli(c.args), 1) << c.args.substr(0, 80);
+    EXPECT_NE(err().find(c.says), std::string::npos) << err().substr(0, 300);
+    EXPECT_EQ(read_file(src), photo) << c.args.substr(0, 80);
+  }
+  // The same file as grid and frame: a frame that fails keeps the grid whole.
+  const std::string grid = dir.file("grid.jpg");
+  write_file(grid, photo);
+  EXPECT_EQ(cli("join " + grid + " " + grid + " " + grey + " " + src + " --layout 3x1"), 1);
+  EXPECT_NE(err().find("Frame 2 (grey.jpg)"), std::string::npos) << err();
+  const Pixels px = decode_pixels(grid);
+  EXPECT_TRUE(px.ok);
+  EXPECT_EQ(px.width, 3 * 256 + 2 * 16);
+
+  // Under a file-size limit the write fails with a word, not a signal.
+  const int status = std::system(("cd " + dir.path() + " && ulimit -f 4 && " + QUILTWIN_CLI + " crop " + src + " " +
+                                  dst + " 256x128+0+0 2>" + dir.file("err.txt"))
+                                     .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(err().find("write"), std::string::npos) << err();
+  EXPECT_FALSE(file_exists(dst));
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".quiltwin", 0), 0u) << "left behind: " << e.path();
+}
+
+TEST_F(CliRun, NumbersPastTheLargestImageAreMalformed) {
+  for (const char* args : {" --spacing 2147483647x0", " --layout 2147483647x2147483647", " --layout 65501x1"})
+    EXPECT_EQ(cli("join " + dst + " " + src + args), 2) << args;
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 65501x16+0+0"), 2);
+  EXPECT_NE(cli("join " + dst + " " + src + "@2147483647x2147483647+2147483647+2147483647"), 0);
+  EXPECT_FALSE(file_exists(dst));
+}
+
+// Ended by a signal mid-way, the tool leaves no new file behind and the
+// destination old or new.
+TEST_F(CliRun, SignalsRemoveTheNewFile) {
+  JpegSpec big;
+  big.width = 2048;
+  big.height = 1536;
+  write_file(src, make_jpeg(big));
+  const Bytes before = read_file(src);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int delay_ms : {5, 20, 40}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        execl(QUILTWIN_CLI, QUILTWIN_CLI, "crop", src.c_str(), src.c_str(), "2000x1500+16+16", "--coding", "optimized",
+              static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      kill(pid, sig);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      const Bytes now = read_file(src);
+      EXPECT_TRUE(now == before || decode_pixels(src).ok) << sig << " after " << delay_ms << " ms";
+      for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string().rfind(".quiltwin", 0), 0u) << "left behind: " << e.path();
+      write_file(src, before);
+    }
+  }
 }
 
 TEST(CliParse, FrameArguments) {

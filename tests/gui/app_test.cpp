@@ -303,6 +303,28 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->cropspec(), QString());
   }
 
+  // Yes saves the frame through the file dialog, never onto the photo.
+  void closingWithYesAsksWhereToSaveTheFrame() {
+    const std::string path = photo();
+    const Bytes before = read_file(path);
+    CQuiltwinApp& app = start({QString::fromStdString(path)});
+    view()->set_frame(CropFrame{16, 16, 4, 12});
+    view()->document()->set_modified(true);
+    answers_->button = QMessageBox::Yes;
+    app.main_frame()->action("Close")->trigger();  // the dialog is cancelled: nothing closes
+    settle();
+    QCOMPARE(answers_->file_dialogs, 1);
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
+    QCOMPARE(read_file(path), before);
+    answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
+    app.main_frame()->action("Close")->trigger();
+    settle();
+    QCOMPARE(answers_->file_dialogs, 2);
+    QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
+    QCOMPARE(read_file(path), before);
+    QVERIFY(file_exists(dir_->file("frame.jpg")));
+  }
+
   void droppedFilesOpenAndAboutCloses() {
     CQuiltwinApp& app = start();
     QMimeData mime;

@@ -115,6 +115,15 @@ class CommandsTest : public GuiFixture {
     QVERIFY(b->is_modified());
     QCOMPARE(view()->frame().left, 8);  // the frame stays
     QCOMPARE(b->path_name(), QString::fromStdString(dir_->file("b.jpg")));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    port()->repaint();
+    QCOMPARE(QString::fromStdString(format_cropspec(b->crop)), QString("16x14+8+8"));  // the same rectangle of the photo
+    // and saving it still cuts that rectangle from the photo on disk
+    answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
+    frame()->action("Save Frame As...")->trigger();
+    QVERIFY2(answers_->boxes.isEmpty(), qPrintable(answers_->boxes.join("; ")));
+    QCOMPARE(read_coefficients(dir_->file("frame.jpg")).width, 16 + 8);
 
     // A forged bitmap on the clipboard changes nothing.
     const DibBlock* before = b->dib.get();

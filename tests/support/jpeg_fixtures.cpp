@@ -104,6 +104,49 @@ Bytes make_jpeg(const JpegSpec& s) {
   return bytes;
 }
 
+Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic) {
+  jpeg_decompress_struct d;
+  jpeg_compress_struct c;
+  JumpErr derr, cerr;
+  d.err = jpeg_std_error(&derr.pub);
+  c.err = jpeg_std_error(&cerr.pub);
+  derr.pub.error_exit = cerr.pub.error_exit = jump_exit;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  if (setjmp(derr.jump) || setjmp(cerr.jump)) {
+    jpeg_destroy_compress(&c);
+    jpeg_destroy_decompress(&d);
+    std::free(out);
+    throw std::runtime_error("with_one_coefficient failed");
+  }
+  jpeg_create_decompress(&d);
+  jpeg_create_compress(&c);
+  jpeg_mem_src(&d, jpeg.data(), jpeg.size());
+  jpeg_read_header(&d, TRUE);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+  for (int ci = 0; ci < d.num_components; ++ci) {
+    const jpeg_component_info& comp = d.comp_info[ci];
+    for (JDIMENSION r = 0; r < comp.height_in_blocks; ++r) {
+      JBLOCKARRAY row = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[ci], r, 1, TRUE);
+      for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) std::memset(row[0][b], 0, sizeof(JBLOCK));
+      if (ci == 0 && r == 0) row[0][0][k] = static_cast<JCOEF>(value);
+    }
+  }
+  jpeg_copy_critical_parameters(&d, &c);
+  for (JQUANT_TBL* t : c.quant_tbl_ptrs)
+    if (t)
+      for (UINT16& q : t->quantval) q = static_cast<UINT16>(quant);
+  c.arith_code = arithmetic ? TRUE : FALSE;
+  jpeg_mem_dest(&c, &out, &size);
+  jpeg_write_coefficients(&c, arrays);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  jpeg_destroy_decompress(&d);
+  Bytes result(out, out + size);
+  std::free(out);
+  return result;
+}
+
 Bytes oversized_jpeg() {
   JpegSpec s;
   s.width = s.height = 16;

@@ -32,6 +32,12 @@ struct JpegSpec {
 
 Bytes make_jpeg(const JpegSpec& spec);
 
+// The image's blocks all zero but coefficient k of the first block of
+// component 0, which becomes value, and every quantization entry set to
+// quant; Huffman or arithmetic coded. Shapes values that a coding can or
+// cannot carry.
+Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic);
+
 // A few hundred bytes whose frame header declares 65500 x 65500 pixels.
 Bytes oversized_jpeg();
 
