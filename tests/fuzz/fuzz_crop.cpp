@@ -8,6 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string src = fuzz::scratch("crop-src.jpg"), dst = fuzz::scratch("crop-dst.jpg");
   fuzz::put(src, data + 4, size - 4);
   const int w = 1 + data[0] * 2, h = 1 + data[1] * 2, x = (data[2] & 0x3F) * 3, y = (data[3] & 0x3F) * 3;
-  crop_jpeg_file(src, dst, x, y, w, h, data[2] & 0x80 ? "c" : "", data[3] >> 6, COPY_ALL, fuzz::small_limits());
+  fuzz::put(dst, fuzz::sentinel().data(), fuzz::sentinel().size());
+  const TransformResult r =
+      crop_jpeg_file(src, dst, x, y, w, h, data[2] & 0x80 ? "c" : "", data[3] >> 6, COPY_ALL, fuzz::small_limits());
+  fuzz::check_output(r.written, dst, fuzz::sentinel());
   return 0;
 }

@@ -3,10 +3,15 @@
 
 #include <unistd.h>
 
+#include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <jpeglib.h>
 
 #include "document/dib.h"
 #include "transform/jpeg_transform.h"
@@ -24,6 +29,66 @@ inline void put(const std::string& path, const std::uint8_t* data, std::size_t s
   if (!f) std::abort();
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
+}
+
+inline std::vector<std::uint8_t> get(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::getc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+namespace detail {
+struct Decoder {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  std::jmp_buf jump;
+};
+inline void jump_out(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<Decoder*>(reinterpret_cast<char*>(cinfo) - offsetof(Decoder, cinfo))->jump, 1);
+}
+inline void quiet(j_common_ptr) {}
+inline bool decode_all(Decoder* d, FILE* f, std::vector<JSAMPLE>* row) {
+  if (setjmp(d->jump)) return false;
+  jpeg_create_decompress(&d->cinfo);
+  jpeg_stdio_src(&d->cinfo, f);
+  jpeg_read_header(&d->cinfo, TRUE);
+  jpeg_start_decompress(&d->cinfo);
+  row->resize(std::size_t(d->cinfo.output_width) * d->cinfo.output_components);
+  JSAMPROW r = row->data();
+  while (d->cinfo.output_scanline < d->cinfo.output_height) jpeg_read_scanlines(&d->cinfo, &r, 1);
+  jpeg_finish_decompress(&d->cinfo);
+  return d->err.num_warnings == 0;
+}
+}  // namespace detail
+
+// Whether a written file decodes in full without a single warning.
+inline bool decodes_cleanly(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  detail::Decoder d{};
+  d.cinfo.err = jpeg_std_error(&d.err);
+  d.err.error_exit = detail::jump_out;
+  d.err.output_message = detail::quiet;
+  std::vector<JSAMPLE> row;
+  const bool ok = detail::decode_all(&d, f, &row);
+  jpeg_destroy_decompress(&d.cinfo);
+  std::fclose(f);
+  return ok;
+}
+
+// What an operation must leave: a clean file when it says it wrote one, the
+// old bytes when not.
+inline void check_output(bool written, const std::string& path, const std::vector<std::uint8_t>& old) {
+  if (written ? !decodes_cleanly(path) : get(path) != old) __builtin_trap();
+}
+
+inline const std::vector<std::uint8_t>& sentinel() {
+  static const std::vector<std::uint8_t> bytes = {'o', 'l', 'd'};
+  return bytes;
 }
 
 // Small limits, so that huge declarations fail as they would on a small
