@@ -13,7 +13,11 @@ int main(int argc, char** argv) {
   quiltwin::install_output_cleanup();
   // File names as the system's bytes, not as text in the locale's encoding.
   QStringList args;
-  for (int i = 1; i < argc; ++i) args << QFile::decodeName(argv[i]);
-  if (!app.startup(args)) return 1;
+  std::vector<std::string> native;
+  for (int i = 1; i < argc; ++i) {
+    args << QFile::decodeName(argv[i]);
+    native.emplace_back(argv[i]);
+  }
+  if (!app.startup(args, native)) return 1;
   return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "app/main_frame.h"
+#include "app/messages.h"
 #include "app/settings_file.h"
 #include "document/dib_doc.h"
 #include "view/dib_view.h"
@@ -25,7 +26,7 @@ CQuiltwinApp::~CQuiltwinApp() {
   if (g_app == this) g_app = nullptr;
 }
 
-bool CQuiltwinApp::startup(const QStringList& args) {
+bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::string>& native) {
   main_frame_ = new CMainFrame(this);
   main_frame_->show();
   startup_dir_ = with_trailing_separator(current_directory());
@@ -33,7 +34,8 @@ bool CQuiltwinApp::startup(const QStringList& args) {
   read_settings_file(options);
   build_drop_image_paths(options, startup_dir_);
   // Only a file to open is honoured; anything else starts without a document.
-  if (args.size() == 1 && !args[0].startsWith('-')) return open_document_file(args[0]) != nullptr;
+  if (args.size() == 1 && !args[0].startsWith('-'))
+    return (native.size() == 1 ? open_native_file(native[0]) : open_document_file(args[0])) != nullptr;
   return true;
 }
 
@@ -43,9 +45,11 @@ CDibView* CQuiltwinApp::attach_view(CDibDoc* doc) {
   return view;
 }
 
-CDibDoc* CQuiltwinApp::open_document_file(const QString& path) {
+CDibDoc* CQuiltwinApp::open_document_file(const QString& path) { return open_native_file(native_path(path)); }
+
+CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   auto* doc = new CDibDoc(this);
-  if (!doc->open_document(path)) {
+  if (!doc->open_native(native)) {
     delete doc;
     return nullptr;
   }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 #include "app/app_options.h"
 #include "project/frame_list.h"
 #include "project/join.h"
@@ -27,10 +30,13 @@ class CQuiltwinApp : public QObject {
   // Shows the main window, reads the settings of the working directory and
   // opens a file named on the command line. False when that file could not
   // be opened (after its message): the program then ends.
-  bool startup(const QStringList& args);
+  // native: the same arguments as the system's bytes, when known (file
+  // names need not be text).
+  bool startup(const QStringList& args, const std::vector<std::string>& native = {});
 
   // A new document and window for the file, or null after its message.
   CDibDoc* open_document_file(const QString& path);
+  CDibDoc* open_native_file(const std::string& native);
   // Ctrl+N: an empty image window.
   CDibDoc* new_document();
   // Another window on the same document.

@@ -80,6 +80,7 @@ bool decode(Decode* d) {
                   d->cinfo.image_width, d->cinfo.image_height,
                   static_cast<unsigned long long>(needed >> 20), d->file_bytes);
     r->failure = DecodeFailure::NoDibHandle;
+    r->likely_bomb = needed <= d->control.memory_limit;
     return false;
   }
   if (needed > d->control.memory_limit) {

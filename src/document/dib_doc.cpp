@@ -1,6 +1,7 @@
 #include "document/dib_doc.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -36,17 +37,34 @@ bool CDibDoc::on_new_document() {
   return true;
 }
 
-bool CDibDoc::open_document(const QString& path) {
+bool CDibDoc::open_document(const QString& path) { return open_native(native_path(path)); }
+
+bool CDibDoc::open_native(const std::string& native) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(native));
   DecodeResult decoded;
   {
     WaitCursor wait;
-    decoded = decode_jpeg_file(native_path(path));
+    decoded = decode_jpeg_file(native);
     dib = std::move(decoded.dib);
     if (decoded.block_width) block_width = decoded.block_width;
     if (decoded.block_height) block_height = decoded.block_height;
     refresh_dib_data();
   }
-  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native_path(path).c_str(), decoded.message.c_str());
+  if (decoded.likely_bomb) {
+    const auto answer = QMessageBox::question(
+        nullptr, kAppCaption,
+        QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
+            .arg(path, QString::fromStdString(decoded.message)));
+    if (answer == QMessageBox::Yes) {
+      WaitCursor wait;
+      TransformControl allowed;
+      allowed.allow_large = true;
+      decoded = decode_jpeg_file(native, allowed);
+      dib = std::move(decoded.dib);
+      refresh_dib_data();
+    }
+  }
+  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), decoded.message.c_str());
   const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
   if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
@@ -54,6 +72,7 @@ bool CDibDoc::open_document(const QString& path) {
     show_information("Cannot load image", path + ": " + QString::fromStdString(decoded.message));
     return false;
   }
+  native_path_ = native.empty() || native[0] == '/' ? native : with_trailing_separator(current_directory()) + native;
   path_name_ = QFileInfo(path).absoluteFilePath();
   title_ = QFileInfo(path).fileName();
   modified_ = false;
@@ -91,7 +110,7 @@ void CDibDoc::replace_dib(DibHandle block) { dib = std::move(block); }
 
 FrameSource CDibDoc::frame_source() const {
   FrameSource s;
-  s.path = native_path(path_name_);
+  s.path = native_path_;
   s.crop = crop;
   s.block_width = block_width;
   s.block_height = block_height;
@@ -151,6 +170,7 @@ bool CDibDoc::can_close() {
       const QString target = ask_target(path_name_, "Save As");
       if (target.isEmpty() || !save_document(target)) return false;
       path_name_ = QFileInfo(target).absoluteFilePath();
+      native_path_ = native_path(path_name_);
       title_ = QFileInfo(target).fileName();
       emit title_changed();
       return true;

@@ -28,6 +28,8 @@ class CDibDoc : public QObject {
   bool on_new_document();
   // Decodes the file; shows the failure and gives false when it cannot.
   bool open_document(const QString& path);
+  // The same for a path in the system's bytes, which need not be text.
+  bool open_native(const std::string& native);
   // Saves the frame with the document's drops to target; a failure shows
   // "Cannot save image" and leaves target as it was.
   bool save_document(const QString& target);
@@ -77,6 +79,7 @@ class CDibDoc : public QObject {
  private:
   CQuiltwinApp* app_;
   QString path_name_;
+  std::string native_path_;  // the file as the system names it
   QString title_;
   bool modified_ = false;
   QImage image_;

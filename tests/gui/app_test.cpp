@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -323,6 +324,15 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
     QCOMPARE(read_file(path), before);
     QVERIFY(file_exists(dir_->file("frame.jpg")));
+  }
+
+  // File names are bytes: one that is not UTF-8 opens from the command line.
+  void startupWithANameThatIsNotText() {
+    const std::string bytes = dir_->file("\xff\xfe-photo.jpg");
+    write_file(bytes, read_file(photo()));
+    CQuiltwinApp& app = start({QFile::decodeName(QByteArray::fromStdString(bytes))}, {bytes});
+    QCOMPARE(app.documents().size(), 1);
+    QCOMPARE(view()->document()->frame_source().path, bytes);
   }
 
   void droppedFilesOpenAndAboutCloses() {

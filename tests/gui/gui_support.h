@@ -146,9 +146,9 @@ class GuiFixture : public QObject {
     write_file(dir_->file(name), make_jpeg(s));
     return dir_->file(name);
   }
-  CQuiltwinApp& start(const QStringList& args = {}) {
+  CQuiltwinApp& start(const QStringList& args = {}, const std::vector<std::string>& native = {}) {
     app_ = std::make_unique<CQuiltwinApp>();
-    app_->startup(args);
+    app_->startup(args, native);
     return *app_;
   }
   CMainFrame* frame() { return app_->main_frame(); }
