@@ -119,17 +119,10 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
 
 // Every way a write can go wrong leaves what was at the destination.
 TEST_F(CliRun, FailedWritesLeaveTheDestination) {
-  JpegSpec big;
-  big.width = 256;
-  big.height = 128;
-  write_file(src, make_jpeg(big));
+  write_file(src, make_jpeg(sized(256, 128)));
   const Bytes photo = read_file(src);
   const std::string grey = dir.file("grey.jpg"), fifo = dir.file("fifo.jpg");
-  JpegSpec g;
-  g.width = g.height = 32;
-  g.components = 1;
-  g.h0 = g.v0 = 1;
-  write_file(grey, make_jpeg(g));
+  write_file(grey, make_jpeg(sized(32, 32, 1, 1, 1)));
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   struct {
     std::string args, says;
@@ -176,10 +169,7 @@ TEST_F(CliRun, NumbersPastTheLargestImageAreMalformed) {
 // Ended by a signal mid-way, the tool leaves no new file behind and the
 // destination old or new.
 TEST_F(CliRun, SignalsRemoveTheNewFile) {
-  JpegSpec big;
-  big.width = 2048;
-  big.height = 1536;
-  write_file(src, make_jpeg(big));
+  write_file(src, make_jpeg(sized(2048, 1536)));
   const Bytes before = read_file(src);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (int delay_ms : {5, 20, 40}) {

@@ -28,17 +28,6 @@ namespace fs = std::filesystem;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-JpegSpec sized(int w, int h, int comps = 3, int h0 = 2, int v0 = 2, unsigned seed = 1) {
-  JpegSpec s;
-  s.width = w;
-  s.height = h;
-  s.components = comps;
-  s.h0 = h0;
-  s.v0 = v0;
-  s.seed = seed;
-  return s;
-}
-
 FrameEntry frame_of(const std::string& path, int w, int h, int block = 16) {
   FrameEntry e;
   e.source_path = path;

@@ -104,6 +104,17 @@ Bytes make_jpeg(const JpegSpec& s) {
   return bytes;
 }
 
+JpegSpec sized(int width, int height, int components, int h0, int v0, unsigned seed) {
+  JpegSpec s;
+  s.width = width;
+  s.height = height;
+  s.components = components;
+  s.h0 = h0;
+  s.v0 = v0;
+  s.seed = seed;
+  return s;
+}
+
 Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic) {
   jpeg_decompress_struct d;
   jpeg_compress_struct c;

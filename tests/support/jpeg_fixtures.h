@@ -32,6 +32,9 @@ struct JpegSpec {
 
 Bytes make_jpeg(const JpegSpec& spec);
 
+// The spec of a picture of that size, components and first sampling.
+JpegSpec sized(int width, int height, int components = 3, int h0 = 2, int v0 = 2, unsigned seed = 1);
+
 // The image's blocks all zero but coefficient k of the first block of
 // component 0, which becomes value, and every quantization entry set to
 // quant; Huffman or arithmetic coded. Shapes values that a coding can or

@@ -18,14 +18,8 @@ class Drop : public ::testing::Test {
   std::string out = dir.file("out.jpg");
 
   void make(const std::string& path, int w, int h, int comps, int h0, int v0, int quality, unsigned seed) {
-    JpegSpec s;
-    s.width = w;
-    s.height = h;
-    s.components = comps;
-    s.h0 = h0;
-    s.v0 = v0;
+    JpegSpec s = sized(w, h, comps, h0, v0, seed);
     s.quality = quality;
-    s.seed = seed;
     write_file(path, make_jpeg(s));
   }
 };
