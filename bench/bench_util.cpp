@@ -175,6 +175,8 @@ double write_floor(const std::string& path, const std::string& out) {
   jpeg_write_coefficients(&c, arrays);
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
+  std::fflush(f);
+  fsync(fileno(f));  // as every save is, before it replaces its target
   std::fclose(f);
   return now_seconds() - t0;
 }

@@ -41,7 +41,7 @@ std::vector<Measure> run_interleaved(const std::string& self, const std::vector<
 std::uint64_t coefficient_bytes(const std::string& path);
 
 // Floors: reading all coefficients of a file, and writing a file's
-// coefficients out again (read untimed first).
+// coefficients out again and syncing it to disk (read untimed first).
 double read_floor(const std::string& path);
 double write_floor(const std::string& path, const std::string& out);
 

@@ -1,9 +1,6 @@
 #include "cli/cli.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "app/settings_file.h"
@@ -48,7 +45,8 @@ const char kHelp[] =
     "  --coding standard|optimized|arithmetic   entropy coding (default standard)\n"
     "  --copy none|comments|all                 markers copied from the source (default all)\n"
     "  --comment TEXT                           file comment to write\n"
-    "  --max-memory MIB                         coefficient memory limit\n"
+    "  --max-memory MIB                         memory one operation may use (also lets\n"
+    "                                           small files declaring huge images through)\n"
     "  --help, --version\n";
 
 // The largest JPEG side: every size and offset given is checked against it

@@ -35,7 +35,6 @@ struct Decode {
   long long file_bytes;
   TransformControl control;
   DecodeResult* result;
-  char refusal[256];
 };
 
 // What the decoder holds besides the bitmap: a file of several scans is
@@ -70,24 +69,14 @@ bool decode(Decode* d) {
   r->block_height = 8 * d->cinfo.max_v_samp_factor;
   const J_COLOR_SPACE space = d->cinfo.out_color_space;
   const int components = space == JCS_GRAYSCALE ? 1 : 3;
+  const std::uint64_t buffered = decoder_bytes(&d->cinfo);
   const std::uint64_t needed =
-      dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) +
-      decoder_bytes(&d->cinfo);
-  if (!d->control.allow_large && needed > kBombThreshold && std::uint64_t(d->file_bytes) < needed / 1000) {
-    std::snprintf(d->refusal, sizeof d->refusal,
-                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
-                  "decompression bomb",
-                  d->cinfo.image_width, d->cinfo.image_height,
-                  static_cast<unsigned long long>(needed >> 20), d->file_bytes);
+      dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) + buffered;
+  const BudgetVerdict verdict = check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height,
+                                             d->file_bytes, &r->message);
+  if (verdict != BudgetVerdict::Fits) {
     r->failure = DecodeFailure::NoDibHandle;
-    r->likely_bomb = needed <= d->control.memory_limit;
-    return false;
-  }
-  if (needed > d->control.memory_limit) {
-    std::snprintf(d->refusal, sizeof d->refusal, "Image needs %llu MiB of memory, more than the limit of %llu MiB",
-                  static_cast<unsigned long long>((needed + (1 << 20) - 1) >> 20),
-                  static_cast<unsigned long long>(d->control.memory_limit >> 20));
-    r->failure = DecodeFailure::NoDibHandle;
+    r->likely_bomb = verdict == BudgetVerdict::LikelyBomb;
     return false;
   }
   // The bitmap stores blue, green, red: the codec can deliver them in that
@@ -99,7 +88,7 @@ bool decode(Decode* d) {
     return false;
   }
   r->dib = allocate_dib(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components),
-                        d->control.memory_limit - decoder_bytes(&d->cinfo));
+                        d->control.memory_limit - buffered);
   if (!r->dib) {
     r->failure = DecodeFailure::NoDibHandle;
     return false;
@@ -140,7 +129,6 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
   result.warnings = static_cast<int>(d.err.pub.num_warnings);
   jpeg_destroy_decompress(&d.cinfo);
   std::fclose(d.file);
-  if (d.refusal[0]) result.message = d.refusal;
   if (!ok) result.dib.reset();
   return result;
 }
@@ -150,7 +138,7 @@ JpegInfo read_jpeg_info(const std::string& path) {
   HeaderRead r{};
   r.file = open_input(path, &info.message);
   if (!r.file) return info;
-  init_error_mgr(&r.err, &info.message, 100);
+  init_error_mgr(&r.err, &info.message, TransformControl{}.max_scans);
   r.cinfo.err = &r.err.pub;
   info.ok = read_header(&r, &info);
   jpeg_destroy_decompress(&r.cinfo);

@@ -41,28 +41,23 @@ bool CDibDoc::open_document(const QString& path) { return open_native(native_pat
 
 bool CDibDoc::open_native(const std::string& native) {
   const QString path = QFile::decodeName(QByteArray::fromStdString(native));
-  DecodeResult decoded;
-  {
+  auto decode = [&](const TransformControl& control) {
     WaitCursor wait;
-    decoded = decode_jpeg_file(native);
+    DecodeResult decoded = decode_jpeg_file(native, control);
     dib = std::move(decoded.dib);
     if (decoded.block_width) block_width = decoded.block_width;
     if (decoded.block_height) block_height = decoded.block_height;
     refresh_dib_data();
-  }
-  if (decoded.likely_bomb) {
-    const auto answer = QMessageBox::question(
-        nullptr, kAppCaption,
-        QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
-            .arg(path, QString::fromStdString(decoded.message)));
-    if (answer == QMessageBox::Yes) {
-      WaitCursor wait;
-      TransformControl allowed;
-      allowed.allow_large = true;
-      decoded = decode_jpeg_file(native, allowed);
-      dib = std::move(decoded.dib);
-      refresh_dib_data();
-    }
+    return decoded;
+  };
+  DecodeResult decoded = decode(TransformControl{});
+  if (decoded.likely_bomb &&
+      QMessageBox::question(nullptr, kAppCaption,
+                            QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
+                                .arg(path, QString::fromStdString(decoded.message))) == QMessageBox::Yes) {
+    TransformControl allowed;
+    allowed.allow_large = true;
+    decoded = decode(allowed);
   }
   if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), decoded.message.c_str());
   const DecodeFailure why = decoded.failure;

@@ -82,8 +82,10 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppO
     return report;
   }
   // A damaged frame is not placed: the grid keeps what it had before it.
+  // Every step writes a file of ours; the grid's commit syncs.
   TransformControl careful = control;
   careful.keep_damaged_output = false;
+  careful.sync_output = false;
   const int coding = options.coding_method, copy = options.copy_option;
   bool canvas = false;  // the first frame made the grid file
   int grid_components = 0;
@@ -118,12 +120,11 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppO
       if (!r) fail(with_message("no legend " + std::to_string(e.drop_legend), r));
     }
 
-    const int components = read_jpeg_info(temp).components;
     const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
     if (i == 0) {
       r = crop_jpeg_file(temp, grid.path(), 0, 0, g.canvas_w, g.canvas_h, comment, coding, copy, careful);
       canvas = r.ok;
-      grid_components = components;
+      grid_components = read_jpeg_info(temp).components;
       if (!canvas) fail(with_message("cannot make the grid", r));
     } else if (!canvas) {
       fail("not placed: the grid could not be made from the first frame");
@@ -132,7 +133,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, AppO
       r = drop_jpeg_file(grid.path(), temp, grid.path(), REGION_FROM_START, (i % layout.columns) * g.cell_w,
                          REGION_FROM_START, (i / layout.columns) * g.cell_h, comment, coding, copy, careful);
       if (!r) fail(with_message("not placed", r));
-      if (r && grid_components == 1 && components > 1)
+      if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
         report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
     }
     if (r.write_failed) {

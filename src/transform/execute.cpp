@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +57,128 @@ void advise_huge_pages(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_b
 #endif
 }
 
+// The largest magnitudes a coding can carry: Huffman codes have categories
+// up to precision + 2 bits for AC values and precision + 3 for DC
+// differences; the arithmetic decoder takes magnitudes below 2^15.
+struct CoefficientBounds {
+  long ac, dc_difference;
+};
+
+CoefficientBounds bounds_for(int coding_method, int precision) {
+  if (coding_method == CODING_ARITHMETIC) return {32767, 32767};
+  return {(1L << (precision + 2)) - 1, (1L << (precision + 3)) - 1};
+}
+
+// Whether an AC value lies beyond +-ac: shifted into 0..2ac, anything
+// outside wraps above it. Branch-free, so that the 63 values of a block are
+// checked together; this runs over every block of every output.
+bool ac_out_of_range(const JCOEF* coef, long ac) {
+  const auto shift = static_cast<std::uint16_t>(ac), span = static_cast<std::uint16_t>(2 * ac);
+  bool out = false;
+  for (int k = 1; k < DCTSIZE2; ++k)
+    out |= static_cast<std::uint16_t>(static_cast<std::uint16_t>(coef[k]) + shift) > span;
+  return out;
+}
+
+long first_ac_beyond(const JCOEF* coef, long ac) {
+  for (int k = 1; k < DCTSIZE2; ++k)
+    if (std::labs(coef[k]) > ac) return coef[k];
+  return 0;
+}
+
+// Checks the output band by band in the order the encoder codes its blocks:
+// per component, MCU by MCU when interleaved (a band is one MCU row), else
+// row by row. Dummy blocks at the edges repeat their predecessor's DC, so
+// the differences are those between real blocks. Stops looking at the
+// first fault.
+class RangeCheck {
+ public:
+  RangeCheck(j_compress_ptr dstinfo, int coding_method)
+      : dst_(dstinfo), bounds_(bounds_for(coding_method, dstinfo->data_precision)) {
+    const JDIMENSION mcu_w = DCTSIZE * dstinfo->max_h_samp_factor;
+    mcu_cols_ = (dstinfo->image_width + mcu_w - 1) / mcu_w;
+  }
+
+  bool interleaved() const { return dst_->num_components > 1; }
+  // Block rows in one band of component ci.
+  JDIMENSION band_rows(int ci) const { return interleaved() ? dst_->comp_info[ci].v_samp_factor : 1; }
+
+  // The band of component ci whose first block row is r; rows[j] is row r + j.
+  void band(int ci, JDIMENSION r, const JBLOCKROW* rows) {
+    if (found) return;
+    const jpeg_component_info& comp = dst_->comp_info[ci];
+    const JDIMENSION h = interleaved() ? comp.h_samp_factor : 1;
+    const JDIMENSION count = interleaved() ? mcu_cols_ : comp.width_in_blocks;
+    const JDIMENSION real_rows = std::min(band_rows(ci), comp.height_in_blocks - r);
+    long& previous = previous_dc_[ci];
+    for (JDIMENSION m = 0; m < count; ++m)
+      for (JDIMENSION y = 0; y < real_rows; ++y)
+        for (JDIMENSION col = m * h; col < (m + 1) * h && col < comp.width_in_blocks; ++col) {
+          const JCOEF* coef = rows[y][col];
+          if (std::labs(coef[0] - previous) > bounds_.dc_difference) return fault(ci, r + y, col, true, coef[0]);
+          previous = coef[0];
+          if (ac_out_of_range(coef, bounds_.ac)) return fault(ci, r + y, col, false, first_ac_beyond(coef, bounds_.ac));
+        }
+  }
+
+  // Every band of the arrays, from the start.
+  void all(j_decompress_ptr srcinfo, jvirt_barray_ptr* arrays) {
+    for (int ci = 0; ci < dst_->num_components && !found; ++ci) {
+      const JDIMENSION v = band_rows(ci);
+      for (JDIMENSION r = 0; r < dst_->comp_info[ci].height_in_blocks && !found; r += v) {
+        JBLOCKROW rows[MAX_SAMP_FACTOR];
+        for (JDIMENSION j = 0; j < v && r + j < dst_->comp_info[ci].height_in_blocks; ++j)
+          rows[j] = (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], r + j, 1, FALSE)[0];
+        band(ci, r, rows);
+      }
+    }
+  }
+
+  bool found = false;
+  bool dc = false;
+  int component = 0;
+  JDIMENSION row = 0, col = 0;
+  long value = 0;
+
+ private:
+  void fault(int ci, JDIMENSION r, JDIMENSION c, bool is_dc, long v) {
+    found = true;
+    component = ci;
+    row = r;
+    col = c;
+    dc = is_dc;
+    value = v;
+  }
+
+  j_compress_ptr dst_;
+  CoefficientBounds bounds_;
+  JDIMENSION mcu_cols_ = 0;
+  long previous_dc_[MAX_COMPONENTS] = {};
+};
+
+// Fails the operation with the fault, naming arithmetic coding when that
+// could carry the arrays (all filled by now).
+[[noreturn]] void report_range_fault(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                                     const RangeCheck& f, int coding_method) {
+  bool arithmetic_can = false;
+  if (coding_method != CODING_ARITHMETIC) {
+    RangeCheck arithmetic(dstinfo, CODING_ARITHMETIC);
+    arithmetic.all(srcinfo, arrays);
+    arithmetic_can = !arithmetic.found;
+  }
+  char message[320];
+  std::snprintf(message, sizeof message,
+                "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
+                coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
+                f.dc ? "a DC value of" : "an AC value of", f.value,
+                arithmetic_can ? " (arithmetic coding can carry it)" : "");
+  unwind_with_message(common(srcinfo), message);
+}
+
+// Checks each band while it is fresh in the cache.
 void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
                       JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
-                      jvirt_barray_ptr* workspace) {
+                      jvirt_barray_ptr* workspace, RangeCheck* check) {
   // Only the source's complete iMCUs are placed on an extended canvas.
   const JDIMENSION full_cols = srcinfo->image_width / (DCTSIZE * dstinfo->max_h_samp_factor);
   const JDIMENSION full_rows = srcinfo->image_height / (DCTSIZE * dstinfo->max_v_samp_factor);
@@ -77,6 +197,7 @@ void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSI
       if (extend_y) {
         if (r < yo || r >= yo + ch) {
           for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j], wb);
+          check->band(ci, r, dst);
           continue;
         }
         src_row = r - yo;
@@ -93,6 +214,7 @@ void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSI
           copy_blocks(src[j] + xo, dst[j], wb);
         }
       }
+      check->band(ci, r, dst);
     }
   }
 }
@@ -121,103 +243,31 @@ void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENS
   }
 }
 
-// The largest magnitudes a coding can carry: Huffman codes have categories
-// up to precision + 2 bits for AC values and precision + 3 for DC
-// differences; the arithmetic decoder takes magnitudes below 2^15.
-struct CoefficientBounds {
-  long ac, dc_difference;
-};
-
-CoefficientBounds bounds_for(int coding_method, int precision) {
-  if (coding_method == CODING_ARITHMETIC) return {32767, 32767};
-  return {(1L << (precision + 2)) - 1, (1L << (precision + 3)) - 1};
-}
-
-struct RangeFault {
-  bool found = false;
-  bool dc = false;
-  int component = 0;
-  JDIMENSION row = 0, col = 0;
-  long value = 0;
-};
-
-// Blocks of one component in the order the encoder codes them: MCU by MCU
-// when interleaved, else row by row. Dummy blocks at the edges repeat their
-// predecessor's DC, so the differences are those between real blocks.
-RangeFault find_range_fault(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
-                            const CoefficientBounds& b) {
-  RangeFault f;
-  const bool interleaved = dstinfo->num_components > 1;
-  const JDIMENSION mcu_w = DCTSIZE * dstinfo->max_h_samp_factor, mcu_h = DCTSIZE * dstinfo->max_v_samp_factor;
-  const JDIMENSION mcu_cols = (dstinfo->image_width + mcu_w - 1) / mcu_w;
-  const JDIMENSION mcu_rows = (dstinfo->image_height + mcu_h - 1) / mcu_h;
-  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const jpeg_component_info& comp = dstinfo->comp_info[ci];
-    const JDIMENSION h = interleaved ? comp.h_samp_factor : 1, v = interleaved ? comp.v_samp_factor : 1;
-    const JDIMENSION cols = interleaved ? mcu_cols : comp.width_in_blocks;
-    const JDIMENSION rows = interleaved ? mcu_rows : comp.height_in_blocks;
-    long previous_dc = 0;
-    for (JDIMENSION mr = 0; mr < rows; ++mr) {
-      JBLOCKROW band[4] = {};
-      for (JDIMENSION y = 0; y < v; ++y) {
-        const JDIMENSION row = mr * v + y;
-        if (row < comp.height_in_blocks)
-          band[y] = (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], row, 1, FALSE)[0];
-      }
-      for (JDIMENSION mc = 0; mc < cols; ++mc)
-        for (JDIMENSION y = 0; y < v; ++y) {
-          if (!band[y]) continue;
-          for (JDIMENSION x = 0; x < h; ++x) {
-            const JDIMENSION col = mc * h + x;
-            if (col >= comp.width_in_blocks) continue;
-            const JCOEF* coef = band[y][col];
-            const long dc = coef[0];
-            if (std::labs(dc - previous_dc) > b.dc_difference)
-              return {true, true, ci, mr * v + y, col, dc};
-            previous_dc = dc;
-            for (int k = 1; k < DCTSIZE2; ++k)
-              if (std::labs(coef[k]) > b.ac) return {true, false, ci, mr * v + y, col, coef[k]};
-          }
-        }
-    }
-  }
-  return f;
-}
-
 }  // namespace
 
-void lossless_check_range(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
-                          int coding_method) {
-  const int precision = dstinfo->data_precision;
-  const RangeFault f = find_range_fault(srcinfo, dstinfo, arrays, bounds_for(coding_method, precision));
-  if (!f.found) return;
-  const bool arithmetic_can = coding_method != CODING_ARITHMETIC &&
-                              !find_range_fault(srcinfo, dstinfo, arrays, bounds_for(CODING_ARITHMETIC, precision)).found;
-  char message[320];
-  std::snprintf(message, sizeof message,
-                "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
-                coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
-                f.dc ? "a DC value of" : "an AC value of", f.value,
-                arithmetic_can ? " (arithmetic coding can carry it)" : "");
-  unwind_with_message(common(srcinfo), message);
-}
-
-void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
-                      jvirt_barray_ptr* src_coef_arrays, TransformOptions* info) {
+void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
+                      TransformOptions* info) {
+  RangeCheck check(dstinfo, info->coding_method);
+  jvirt_barray_ptr* written = src_coef_arrays;
   switch (info->kind) {
     case TRANSFORM_CROP:
-      if (info->x_offset_imcus != 0 || info->y_offset_imcus != 0 ||
-          info->result_width > srcinfo->image_width || info->result_height > srcinfo->image_height)
-        copy_crop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus,
-                         src_coef_arrays, info->workspace_arrays);
+      if (info->x_offset_imcus != 0 || info->y_offset_imcus != 0 || info->result_width > srcinfo->image_width ||
+          info->result_height > srcinfo->image_height) {
+        copy_crop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
+                         info->workspace_arrays, &check);
+        written = info->workspace_arrays;
+      } else {
+        check.all(srcinfo, written);
+      }
       break;
     case TRANSFORM_DROP:
       if (info->drop_width_imcus && info->drop_height_imcus)
-        paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus,
-                          src_coef_arrays, info->drop_source, info->drop_arrays,
-                          info->drop_width_imcus, info->drop_height_imcus);
+        paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
+                          info->drop_source, info->drop_arrays, info->drop_width_imcus, info->drop_height_imcus);
+      check.all(srcinfo, written);
       break;
   }
+  if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
 }
 
 }  // namespace quiltwin

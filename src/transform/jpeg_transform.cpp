@@ -21,6 +21,28 @@ std::uint64_t default_memory_limit() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
 }
 
+BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
+                           std::uint32_t height, long long file_bytes, std::string* message) {
+  const std::uint64_t mib = 1024 * 1024;
+  char text[256];
+  if (needed > control.memory_limit) {
+    std::snprintf(text, sizeof text, "Image needs %llu MiB of memory, more than the limit of %llu MiB",
+                  static_cast<unsigned long long>((needed + mib - 1) / mib),
+                  static_cast<unsigned long long>(control.memory_limit / mib));
+    *message = text;
+    return BudgetVerdict::OverLimit;
+  }
+  if (!control.allow_large && needed > kBombThreshold && static_cast<std::uint64_t>(file_bytes) < needed / 1000) {
+    std::snprintf(text, sizeof text,
+                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
+                  "decompression bomb (a larger memory limit allows it)",
+                  width, height, static_cast<unsigned long long>((needed + mib - 1) / mib), file_bytes);
+    *message = text;
+    return BudgetVerdict::LikelyBomb;
+  }
+  return BudgetVerdict::Fits;
+}
+
 namespace {
 
 // No object with a destructor may be alive across the jump.
@@ -150,7 +172,6 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   write_comment(&op->dst, op->comment, op->comment_length);
   write_saved_markers(&op->src, &op->dst);
   lossless_execute(&op->src, &op->dst, src_arrays, &op->info);
-  lossless_check_range(&op->src, &op->dst, out_arrays, op->coding_method);
   jpeg_finish_compress(&op->dst);
 }
 
@@ -170,7 +191,7 @@ TransformResult finish(Operation* op, long warnings) {
   r.ok = warnings == 0;
   r.message = op->message;
   if (r.ok || op->control.keep_damaged_output) {
-    r.written = op->out->commit();
+    r.written = op->out->commit(op->control.sync_output);
     if (!r.written) {
       r.ok = false;
       r.message = op->out->error();
@@ -274,8 +295,8 @@ void fill_request(Operation* op, TransformKind kind, const std::string& dst_path
   op->info.allow_lossy = FALSE;
   op->info.luma_only = FALSE;
   op->info.region_given = TRUE;
-  op->info.memory_limit = control.memory_limit;
-  op->info.allow_large = control.allow_large;
+  op->info.control = &op->control;
+  op->info.coding_method = coding_method;
 }
 
 }  // namespace

@@ -29,7 +29,18 @@ struct TransformControl {
   // A source that only made the codec warn still gives a complete output;
   // whether that replaces the destination.
   bool keep_damaged_output = true;
+  // Whether the new file is synced to disk before it replaces the target.
+  // Steps into a file that is itself committed later need not.
+  bool sync_output = true;
 };
+
+enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };
+
+// Whether an operation that must hold `needed` bytes for a width x height
+// image read from `file_bytes` of files may run; message says why not.
+// The limit is checked first: a likely bomb is one the limit alone allows.
+BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
+                           std::uint32_t height, long long file_bytes, std::string* message);
 
 struct TransformResult {
   bool ok = false;       // ran to its end without any codec warning

@@ -44,26 +44,17 @@ std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
 }
 
 // Refuses, before anything large is allocated, an operation whose arrays
-// would not fit the memory limit, and a small file that declares a huge
-// image; the codec's own limit stays as a backstop.
+// would not fit its budget; the codec's own limit stays as a backstop.
 void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::uint64_t needed) {
-  const std::uint64_t mib = 1024 * 1024;
-  if (needed > info.memory_limit) {
-    srcinfo->err->msg_code = QW_ERR_MEMORY_LIMIT;
-    srcinfo->err->msg_parm.i[0] = static_cast<int>((needed + mib - 1) / mib);
-    srcinfo->err->msg_parm.i[1] = static_cast<int>(info.memory_limit / mib);
-    (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
+  char message[256];
+  {  // the string is gone before any jump
+    std::string why;
+    if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes, &why) ==
+        BudgetVerdict::Fits)
+      return;
+    std::snprintf(message, sizeof message, "%s", why.c_str());
   }
-  if (!info.allow_large && needed > kBombThreshold &&
-      static_cast<std::uint64_t>(info.source_bytes) < needed / 1000) {
-    char message[256];
-    std::snprintf(message, sizeof message,
-                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
-                  "decompression bomb (a larger memory limit allows it)",
-                  srcinfo->image_width, srcinfo->image_height,
-                  static_cast<unsigned long long>((needed + mib - 1) / mib), info.source_bytes);
-    unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
-  }
+  unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
 }
 
 const char* color_space_name(J_COLOR_SPACE space) {

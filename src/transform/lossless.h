@@ -26,9 +26,10 @@ struct TransformOptions {
   RegionCode region_y_code = REGION_UNSET;
   j_decompress_ptr drop_source = nullptr;
   jvirt_barray_ptr* drop_arrays = nullptr;
-  // Limits of the operation, and the bytes of its input files.
-  std::uint64_t memory_limit = 0;
-  bool allow_large = false;
+  // Limits of the operation, the bytes of its input files, and the coding
+  // the output gets.
+  const TransformControl* control = nullptr;
+  int coding_method = CODING_STANDARD;
   long long source_bytes = 0;
   // Computed by lossless_request_workspace.
   int component_count = 0;
@@ -47,7 +48,6 @@ struct TransformOptions {
 #define QW_TRANSFORM_MESSAGES(M)                                                     \
   M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                    \
   M(QW_ERR_BAD_DROP_SAMPLING, "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c") \
-  M(QW_ERR_MEMORY_LIMIT, "Image needs %d MiB of coefficient memory, more than the limit of %d MiB") \
   M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                          \
   M(QW_ERR_DROP_COLOR_SPACE, "The drop image's colour space differs from the base's: %s")
 
@@ -77,14 +77,11 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo,
                                              TransformOptions* info);
 
 // After jpeg_write_coefficients and the markers, before jpeg_finish_compress.
+// Also checks that every coefficient of the output is one coding_method can
+// carry at the image's precision, or the written file would not decode;
+// fails through the source decoder's error exit.
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
                       jvirt_barray_ptr* src_coef_arrays, TransformOptions* info);
-
-// After lossless_execute: every coefficient of the output must be one the
-// chosen coding can carry for the image's precision, or the written file
-// would not decode. Fails through the source decoder's error exit.
-void lossless_check_range(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
-                          int coding_method);
 
 UINT16 table_gcd(UINT16 a, UINT16 b);
 

@@ -25,30 +25,30 @@ struct PendingSlot {
 constexpr int kSlots = 256;
 PendingSlot g_pending[kSlots];
 
-int claim_slot(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
+// More files at once than slots: only the signal handler misses the rest.
+void claim_slot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (PendingSlot& slot : g_pending) {
     int expected = 0;
-    if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
-      std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
-      g_pending[i].state.store(2);
-      return i;
+    if (slot.state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      slot.state.store(2);
+      return;
     }
   }
-  return -1;  // more files at once than slots: only the handler misses them
 }
 
 void release_slot(const std::string& path) {
-  for (int i = 0; i < kSlots; ++i)
-    if (g_pending[i].state.load() == 2 && path == g_pending[i].path) {
-      g_pending[i].state.store(0);
+  for (PendingSlot& slot : g_pending)
+    if (slot.state.load() == 2 && path == slot.path) {
+      slot.state.store(0);
       return;
     }
 }
 
 void remove_pending_and_die(int sig) {
-  for (int i = 0; i < kSlots; ++i)
-    if (g_pending[i].state.load() == 2) unlink(g_pending[i].path);
+  for (PendingSlot& slot : g_pending)
+    if (slot.state.load() == 2) unlink(slot.path);
   std::signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -144,7 +144,7 @@ FILE* OutputFile::open_stream() {
   return f;
 }
 
-bool OutputFile::commit() {
+bool OutputFile::commit(bool sync) {
   if (fd_ < 0 || path_.empty()) return false;
   struct stat st;
   const bool existed = stat(target_.c_str(), &st) == 0;
@@ -163,7 +163,7 @@ bool OutputFile::commit() {
   // choose a group they are in); a refusal leaves ours.
   if (existed && fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   const mode_t mode = existed ? (st.st_mode & 07777) : new_file_mode();
-  const bool synced = fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  const bool synced = fchmod(fd, mode) == 0 && (!sync || fsync(fd) == 0);
   if (!synced) error_ = "Cannot write " + target_ + ": " + reason();
   close(fd);
   if (!synced) return false;
@@ -173,7 +173,7 @@ bool OutputFile::commit() {
   }
   release_slot(path_);
   path_.clear();
-  sync_folder(folder_of(target_));  // the rename itself
+  if (sync) sync_folder(folder_of(target_));  // the rename itself
   return true;
 }
 

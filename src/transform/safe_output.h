@@ -28,10 +28,11 @@ class OutputFile {
   // A stream on the new file, owned by the caller; null on failure.
   FILE* open_stream();
 
-  // Syncs the new file and moves it over the target, with the target's
+  // Syncs the new file (unless sync is false: a file that is itself
+  // committed later) and moves it over the target, with the target's
   // permissions, owner and group when it existed (owner and group as far as
   // the process may set them), else the usual ones for a new file.
-  bool commit();
+  bool commit(bool sync = true);
 
  private:
   std::string target_;  // links resolved
