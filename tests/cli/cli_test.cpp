@@ -171,20 +171,22 @@ TEST_F(CliRun, NumbersPastTheLargestImageAreMalformed) {
 TEST_F(CliRun, SignalsRemoveTheNewFile) {
   write_file(src, make_jpeg(sized(2048, 1536)));
   const Bytes before = read_file(src);
+  const char* args[] = {"crop", "2000x1500+16+16", "--coding", "optimized"};
+  ASSERT_EQ(cli(std::string(args[0]) + " " + src + " " + dst + " " + args[1] + " " + args[2] + " " + args[3]), 0);
+  const Bytes after = read_file(dst);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (int delay_ms : {5, 20, 40}) {
       const pid_t pid = fork();
       if (pid == 0) {
-        execl(QUILTWIN_CLI, QUILTWIN_CLI, "crop", src.c_str(), src.c_str(), "2000x1500+16+16", "--coding", "optimized",
+        execl(QUILTWIN_CLI, QUILTWIN_CLI, args[0], src.c_str(), src.c_str(), args[1], args[2], args[3],
               static_cast<char*>(nullptr));
         _exit(127);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       kill(pid, sig);
-      int status = 0;
-      waitpid(pid, &status, 0);
+      waitpid(pid, nullptr, 0);
       const Bytes now = read_file(src);
-      EXPECT_TRUE(now == before || decode_pixels(src).ok) << sig << " after " << delay_ms << " ms";
+      EXPECT_TRUE(now == before || now == after) << sig << " after " << delay_ms << " ms: " << now.size() << " bytes";
       for (auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(e.path().filename().string().rfind(".quiltwin", 0), 0u) << "left behind: " << e.path();
       write_file(src, before);

@@ -335,6 +335,21 @@ class AppTest : public GuiFixture {
     QCOMPARE(view()->document()->frame_source().path, bytes);
   }
 
+  // A small file that declares a huge image opens only when the user says so.
+  void aLikelyDecompressionBombIsOpenedOnlyOnRequest() {
+    const std::string path = dir_->file("bomb.jpg");
+    write_file(path, oversized_jpeg(24000));  // 1.7 GB of bitmap from a few hundred bytes
+    answers_->button = QMessageBox::No;
+    CQuiltwinApp& app = start();
+    QVERIFY(!app.open_document_file(QString::fromStdString(path)));
+    QVERIFY2(!answers_->boxes.isEmpty() &&
+                 answers_->boxes[0].startsWith("Quiltwin Application|" + QString::fromStdString(path) +
+                                               " is a small file that declares a very large image."),
+             qPrintable(answers_->boxes.join("; ")));
+    QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot load image"));
+    QCOMPARE(app.documents().size(), 0);
+  }
+
   void droppedFilesOpenAndAboutCloses() {
     CQuiltwinApp& app = start();
     QMimeData mime;

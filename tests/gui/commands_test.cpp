@@ -353,6 +353,18 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action("Preferences...")->trigger();
+
+    // A settings file that cannot be replaced: Save says so.
+    std::filesystem::remove(dir_->file("quiltwin.inf"));
+    std::filesystem::create_directory(dir_->file("quiltwin.inf"));
+    answers_->on_dialog = [](QDialog* d) {
+      d->findChild<QPushButton*>("save")->click();
+      d->reject();
+    };
+    frame()->action("Preferences...")->trigger();
+    QVERIFY2(answers_->boxes.contains("Quiltwin Application|Cannot save the settings"),
+             qPrintable(answers_->boxes.join("; ")));
+    QVERIFY(std::filesystem::is_directory(dir_->file("quiltwin.inf")));
   }
 };
 

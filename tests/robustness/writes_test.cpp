@@ -19,6 +19,7 @@
 #include "project/join.h"
 #include "support/jpeg_fixtures.h"
 #include "transform/jpeg_transform.h"
+#include "transform/safe_output.h"
 
 namespace quiltwin {
 namespace {
@@ -194,31 +195,38 @@ TEST_F(Writes, JoinFrameThatFailsLeavesTheGridWhole) {
   EXPECT_EQ(std::memcmp(grid.comps[0].block(0, cell), src.comps[0].block(0, 0), 128), 0);
 }
 
+// A clean, arithmetic-coded source holding one value Huffman codes cannot
+// carry: an AC value of 1500, or a DC value 3000 away from its predecessor.
+// Cropped as it is and onto a larger canvas (the blocks then pass through
+// the workspace).
 TEST_F(Writes, CoefficientsTheCodingCannotCarryAreRefused) {
   const std::string src = dir.file("src.jpg");
-  write_file(src, with_one_coefficient(make_jpeg(sized(64, 64)), 1, 1, 1500, true));
-  ASSERT_EQ(decode_pixels(src).warnings, 0);  // a clean source
+  struct {
+    int k, value, size;
+  } sources[] = {{1, 1500, 64}, {1, 1500, 80}, {0, 3000, 64}};
   struct {
     int coding;
     bool ok;
-    const char* reason;
-  } cases[] = {
-      {CODING_STANDARD, false, "out of range for Huffman coding"},
-      {CODING_OPTIMIZED, false, "out of range for Huffman coding"},
-      {CODING_ARITHMETIC, true, ""},
-  };
-  for (auto c : cases) {
-    write_file(out, {'o', 'l', 'd'});
-    const TransformResult r = crop_jpeg_file(src, out, 0, 0, 64, 64, "", c.coding, COPY_ALL);
-    EXPECT_EQ(r.ok, c.ok) << c.coding << ": " << r.message;
-    if (c.ok) {
-      const Pixels px = decode_pixels(out);
-      EXPECT_TRUE(px.ok);
-      EXPECT_EQ(px.warnings, 0);
-    } else {
-      EXPECT_TRUE(contains(r.message, c.reason)) << r.message;
-      EXPECT_TRUE(contains(r.message, "arithmetic coding can carry it")) << r.message;
-      EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
+  } codings[] = {{CODING_STANDARD, false}, {CODING_OPTIMIZED, false}, {CODING_ARITHMETIC, true}};
+  for (auto s : sources) {
+    write_file(src, with_one_coefficient(make_jpeg(sized(64, 64)), 1, s.k, s.value, true));
+    ASSERT_EQ(decode_pixels(src).warnings, 0);
+    for (auto c : codings) {
+      const std::string which = "k " + std::to_string(s.k) + " size " + std::to_string(s.size) + " coding " +
+                                std::to_string(c.coding);
+      write_file(out, {'o', 'l', 'd'});
+      const TransformResult r = crop_jpeg_file(src, out, 0, 0, s.size, s.size, "", c.coding, COPY_ALL);
+      EXPECT_EQ(r.ok, c.ok) << which << ": " << r.message;
+      if (c.ok) {
+        const Pixels px = decode_pixels(out);
+        EXPECT_TRUE(px.ok) << which;
+        EXPECT_EQ(px.warnings, 0) << which;
+      } else {
+        EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << which << ": " << r.message;
+        EXPECT_TRUE(contains(r.message, s.k ? "an AC value of 1500" : "a DC value of 3000")) << r.message;
+        EXPECT_TRUE(contains(r.message, "arithmetic coding can carry it")) << which << ": " << r.message;
+        EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'})) << which;
+      }
     }
   }
 }
@@ -448,6 +456,39 @@ TEST_F(Targets, ConcurrentSavesGiveOneWholeResult) {
     t2.join();
     const Bytes now = read_file(out);
     ASSERT_TRUE(now == expected || now == other_bytes) << "round " << round;
+  }
+  expect_no_leftovers();
+}
+
+// A signal that ends the process while a new file is open removes it and
+// ends the process as the signal would; the target stays.
+TEST_F(Writes, SignalsRemoveTheNewFileBeforeTheProcessEnds) {
+  write_file(out, {'o', 'l', 'd'});
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      install_output_cleanup();
+      OutputFile file(out);
+      FILE* f = file.open_stream();
+      std::fputs("half a photo", f);
+      std::fflush(f);
+      const std::string& path = file.path();
+      (void)!write(pipe_fds[1], path.c_str(), path.size());
+      close(pipe_fds[1]);
+      raise(sig);
+      _exit(0);  // not reached
+    }
+    close(pipe_fds[1]);
+    char path[4096] = {};
+    ASSERT_GT(read(pipe_fds[0], path, sizeof path - 1), 0);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
   }
   expect_no_leftovers();
 }

@@ -158,14 +158,14 @@ Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool 
   return result;
 }
 
-Bytes oversized_jpeg() {
+Bytes oversized_jpeg(unsigned side) {
   JpegSpec s;
   s.width = s.height = 16;
   Bytes f = make_jpeg(s);
   for (std::size_t i = 2; i + 9 < f.size(); ++i)
     if (f[i] == 0xFF && f[i + 1] == 0xC0) {
-      f[i + 5] = f[i + 7] = 0xFF;
-      f[i + 6] = f[i + 8] = 0xDC;
+      f[i + 5] = f[i + 7] = static_cast<std::uint8_t>(side >> 8);
+      f[i + 6] = f[i + 8] = static_cast<std::uint8_t>(side);
       break;
     }
   return f;

@@ -32,7 +32,7 @@ struct JpegSpec {
 
 Bytes make_jpeg(const JpegSpec& spec);
 
-// The spec of a picture of that size, components and first sampling.
+// A picture of that size, components and first sampling.
 JpegSpec sized(int width, int height, int components = 3, int h0 = 2, int v0 = 2, unsigned seed = 1);
 
 // The image's blocks all zero but coefficient k of the first block of
@@ -41,8 +41,8 @@ JpegSpec sized(int width, int height, int components = 3, int h0 = 2, int v0 = 2
 // cannot carry.
 Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic);
 
-// A few hundred bytes whose frame header declares 65500 x 65500 pixels.
-Bytes oversized_jpeg();
+// A few hundred bytes whose frame header declares side x side pixels.
+Bytes oversized_jpeg(unsigned side = 65500);
 
 void write_file(const std::string& path, const Bytes& bytes);
 Bytes read_file(const std::string& path);

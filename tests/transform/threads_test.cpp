@@ -48,7 +48,9 @@ TEST(Threads, EachOperationGetsItsOwnResultAndMessage) {
     const Case& c = cases[t % n];
     EXPECT_EQ(results[t].ok, c.ok) << t << ": " << results[t].message;
     EXPECT_NE(results[t].message.find(c.message), std::string::npos) << t << ": " << results[t].message;
-    if (c.ok) EXPECT_TRUE(results[t].message.empty()) << results[t].message;
+    if (c.ok) {
+      EXPECT_TRUE(results[t].message.empty()) << results[t].message;
+    }
   }
 }
 

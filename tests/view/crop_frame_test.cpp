@@ -122,5 +122,29 @@ TEST(CropFrame, GripDrags) {
   EXPECT_EQ(spec(f), "16x16+48+32");
 }
 
+// A new image under the frame (a paste): the frame keeps its rectangle as
+// far as the new image reaches; a pending size stays pending.
+TEST(CropFrame, KeptWhenTheImageChangesSize) {
+  struct {
+    CropFrame before;
+    int old_w, old_h, new_w, new_h;
+    CropRect after;
+  } cases[] = {
+      {{8, 8, 16, 8}, 40, 30, 100, 60, {16, 14, 8, 8}},  // larger: the same rectangle
+      {{16, 16, 4, 4}, 64, 64, 40, 40, {24, 24, 16, 16}},  // smaller: cut at its edges
+      {{48, 32, 0, 0}, 64, 64, 40, 20, {40, 20, 0, 0}},   // its corner outside: from the origin
+      {{0, 0, 0, 0}, 64, 48, 32, 32, {32, 32, 0, 0}},     // the whole image stays the whole image
+  };
+  for (auto c : cases) {
+    CropFrame f = c.before;
+    keep_frame_on_resize(f, c.old_w, c.old_h, c.new_w, c.new_h);
+    EXPECT_EQ(crop_rect_of(f, c.new_w, c.new_h), c.after) << format_cropspec(c.after);
+  }
+  CropFrame pending = initial_frame(true, 208, 208);
+  keep_frame_on_resize(pending, 64, 64, 300, 300);
+  resolve_pending(pending, 300, 300);
+  EXPECT_EQ(crop_rect_of(pending, 300, 300), (CropRect{208, 208, 0, 0}));
+}
+
 }  // namespace
 }  // namespace quiltwin
