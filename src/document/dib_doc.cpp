@@ -54,7 +54,8 @@ bool CDibDoc::open_native(const std::string& native) {
   if (decoded.likely_bomb &&
       QMessageBox::question(nullptr, kAppCaption,
                             QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
-                                .arg(path, QString::fromStdString(decoded.message))) == QMessageBox::Yes) {
+                                .arg(path, QString::fromStdString(decoded.message)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
     TransformControl allowed;
     allowed.allow_large = true;
     decoded = decode(allowed);
