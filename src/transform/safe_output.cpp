@@ -25,25 +25,25 @@ struct PendingSlot {
 constexpr int kSlots = 256;
 PendingSlot g_pending[kSlots];
 
-// More files at once than slots: only the signal handler misses the rest.
-void claim_slot(const std::string& path) {
-  if (path.size() >= PATH_MAX) return;
-  for (PendingSlot& slot : g_pending) {
+// More files at once than slots: only the signal handler misses the rest
+// (-1). Each owner releases its own slot by index, so no thread ever reads
+// a path another thread may be writing.
+int claim_slot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
     int expected = 0;
-    if (slot.state.compare_exchange_strong(expected, 1)) {
-      std::memcpy(slot.path, path.c_str(), path.size() + 1);
-      slot.state.store(2);
-      return;
+    if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+      g_pending[i].state.store(2);
+      return i;
     }
   }
+  return -1;
 }
 
-void release_slot(const std::string& path) {
-  for (PendingSlot& slot : g_pending)
-    if (slot.state.load() == 2 && path == slot.path) {
-      slot.state.store(0);
-      return;
-    }
+void release_slot(int& index) {
+  if (index >= 0) g_pending[index].state.store(0);
+  index = -1;
 }
 
 void remove_pending_and_die(int sig) {
@@ -123,7 +123,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     return;
   }
   path_ = buffer.data();
-  claim_slot(path_);
+  slot_ = claim_slot(path_);
 }
 
 OutputFile::~OutputFile() {
@@ -131,7 +131,7 @@ OutputFile::~OutputFile() {
   close(fd_);
   if (!path_.empty()) {
     unlink(path_.c_str());
-    release_slot(path_);
+    release_slot(slot_);
   }
 }
 
@@ -171,7 +171,7 @@ bool OutputFile::commit(bool sync) {
     error_ = "Cannot replace " + target_ + ": " + reason();
     return false;
   }
-  release_slot(path_);
+  release_slot(slot_);
   path_.clear();
   if (sync) sync_folder(folder_of(target_));  // the rename itself
   return true;

@@ -39,6 +39,7 @@ class OutputFile {
   std::string path_;
   std::string error_;
   int fd_ = -1;
+  int slot_ = -1;  // in the signal handler's table
   bool existed_ = false;
 };
 
