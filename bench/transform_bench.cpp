@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "document/decode.h"
-#include "project/join.h"
-#include "transform/jpeg_transform.h"
+#include "core/app/app_options.h"
+#include "core/document/decode.h"
+#include "core/project/join.h"
+#include "core/transform/jpeg_transform.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int kJoinFrames = 20;
 FrameList join_frames(char** photos, int photo_count) {
   FrameList list;
   for (int i = 0; i < kJoinFrames; ++i) {
-    FrameEntry e;
+    Frame e;
     e.source_path = photos[i % photo_count];
     e.title = "frame" + std::to_string(i);
     e.crop = {1600, 1200, 16 * ((i * 373) % 4000 / 16), 16 * ((i * 211) % 2700 / 16)};
@@ -45,14 +46,12 @@ bool join_by_hand(const FrameList& list, const ProjectLayout& layout, const std:
   const std::string temp = out + ".frame.jpg";
   bool ok = true;
   for (int i = 0; i < list.count; ++i) {
-    const FrameEntry& e = list.entries[i];
-    ok &= crop_jpeg_file(e.source_path, temp, e.crop.x_offset, e.crop.y_offset, e.crop.width, e.crop.height, "", 0,
-                         COPY_ALL).ok;
+    const Frame& e = list.entries[i];
+    ok &= crop_jpeg_file(e.source_path, temp, {e.crop.width, e.crop.height, e.crop.x_offset, e.crop.y_offset}, "", CODING_STANDARD, COPY_ALL).ok;
     if (i == 0)
-      ok &= crop_jpeg_file(temp, out, 0, 0, g.canvas_w, g.canvas_h, "", 0, COPY_ALL).ok;
+      ok &= crop_jpeg_file(temp, out, {g.canvas_w, g.canvas_h, 0, 0}, "", CODING_STANDARD, COPY_ALL).ok;
     else
-      ok &= drop_jpeg_file(out, temp, out, REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START,
-                           (i / layout.columns) * g.cell_h, "", 0, COPY_ALL).ok;
+      ok &= drop_jpeg_file(out, temp, out, {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h}, "", CODING_STANDARD, COPY_ALL).ok;
     std::remove(temp.c_str());
   }
   return ok;
@@ -71,7 +70,7 @@ int run_child(const std::string& name, char** args) {
     const double w0 = bench::written_bytes(), t0 = bench::now_seconds();
     bool ok;
     if (name == "join") {
-      JoinReport r = join_project(list, layout, options, args[0]);
+      JoinReport r = join_project(list, layout, render_options(options), args[0]);
       ok = r.written && r.failures.empty();
     } else {
       ok = join_by_hand(list, layout, args[0]);
@@ -97,9 +96,9 @@ int run_child(const std::string& name, char** args) {
   } else if (name == "crop") {
     int w, h, x, y;
     std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
-    ok = crop_jpeg_file(a, b, x, y, w, h, "", CODING_STANDARD, COPY_ALL).ok;
+    ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, COPY_ALL).ok;
   } else if (name == "drop") {
-    ok = drop_jpeg_file(a, b, c, REGION_FROM_END, 0, REGION_FROM_END, 0, "", CODING_STANDARD, COPY_ALL).ok;
+    ok = drop_jpeg_file(a, b, c, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL).ok;
   } else {
     return 2;
   }

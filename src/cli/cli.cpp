@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/settings_file.h"
-#include "document/decode.h"
-#include "document/save_frame.h"
-#include "project/join.h"
+#include "core/app/settings_file.h"
+#include "core/document/decode.h"
+#include "core/document/frame.h"
+#include "core/project/join.h"
 
 namespace quiltwin::cli {
 namespace {
@@ -164,14 +164,14 @@ int run_crop(Options& o, std::ostream& err) {
   if (!spec) return usage_error(err, "bad crop spec '" + o.positional[2] + "'");
   const std::string &src = o.positional[0], &dst = o.positional[1];
   const JpegInfo info = read_jpeg_info(src);
-  FrameSource frame;
-  frame.path = src;
-  frame.crop = {spec->width, spec->height, spec->x, spec->y};
+  Frame frame;
+  frame.source_path = src;
+  frame.crop = *spec;
   frame.block_width = info.block_width;
   frame.block_height = info.block_height;
   frame.drop_logo = o.drop_logo;
   frame.drop_legend = o.drop_legend;
-  const SaveResult saved = save_frame(frame, o.app, dst, o.comment, o.control);
+  const SaveResult saved = save_frame(frame, render_options(o.app), dst, o.comment, o.control);
   if (saved.ok) return 0;
   err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;
   if (!saved.message.empty()) err << ": " << saved.message;
@@ -184,8 +184,8 @@ int run_drop(const Options& o, std::ostream& err) {
   auto pos = parse_drop_position(o.positional[3]);
   if (!pos) return usage_error(err, "bad position '" + o.positional[3] + "'");
   const std::string &base = o.positional[0], &image = o.positional[1], &dst = o.positional[2];
-  const TransformResult r = drop_jpeg_file(base, image, dst, pos->x_code, pos->x, pos->y_code, pos->y, o.comment,
-                                           o.app.coding_method, o.app.copy_option, o.control);
+  const TransformResult r = drop_jpeg_file(base, image, dst, *pos, o.comment, static_cast<CodingMethod>(o.app.coding_method),
+                                           static_cast<CopyOption>(o.app.copy_option), o.control);
   if (r.ok) return 0;
   if (r.written)
     err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
@@ -207,7 +207,7 @@ int run_join(Options& o, std::ostream& err) {
   }
   o.layout.comment = o.comment;
   const std::string& out = o.positional[0];
-  JoinReport report = join_project(list, o.layout, o.app, out, {}, o.control);
+  JoinReport report = join_project(list, o.layout, render_options(o.app), out, {}, o.control);
   if (!report.message.empty()) err << "quiltwin-cli: " << report.message << "\n";
   if (!report.failures.empty()) err << describe_failures(report);
   if (!report.notes.empty()) err << describe_notes(report);
@@ -217,8 +217,8 @@ int run_join(Options& o, std::ostream& err) {
 
 }  // namespace
 
-std::optional<FrameEntry> parse_frame_arg(const std::string& text) {
-  FrameEntry e;
+std::optional<Frame> parse_frame_arg(const std::string& text) {
+  Frame e;
   std::string path = text;
   // Options come last; strip them from the end so that paths may hold ','.
   for (;;) {
@@ -234,7 +234,7 @@ std::optional<FrameEntry> parse_frame_arg(const std::string& text) {
     }
     path.resize(comma);
   }
-  std::optional<CropSpec> spec;
+  std::optional<CropRect> spec;
   const std::size_t at = path.find_last_of('@');
   if (at != std::string::npos && (spec = parse_crop_spec(path.substr(at + 1)))) path.resize(at);
   if (path.empty()) return std::nullopt;
@@ -245,23 +245,21 @@ std::optional<FrameEntry> parse_frame_arg(const std::string& text) {
   e.block_width = info.block_width;
   e.block_height = info.block_height;
   // An unreadable source stays in the list; the join reports it.
-  e.crop = spec ? CropRect{spec->width, spec->height, spec->x, spec->y} : CropRect{info.width, info.height, 0, 0};
   // Frames start on the block grid, as the crop will cut them, so that the
   // grid's cells are sized for what is placed in them.
-  const int dx = e.crop.x_offset % e.block_width, dy = e.crop.y_offset % e.block_height;
-  e.crop = {e.crop.width + dx, e.crop.height + dy, e.crop.x_offset - dx, e.crop.y_offset - dy};
+  e.crop = align_to_blocks(spec ? *spec : CropRect{info.width, info.height, 0, 0}, e.block_width, e.block_height);
   return e;
 }
 
-std::optional<CropSpec> parse_crop_spec(const std::string& text) {
-  CropSpec s;
+std::optional<CropRect> parse_crop_spec(const std::string& text) {
+  CropRect s;
   std::size_t pos = 0;
   if (!read_number(text, pos, s.width) || pos >= text.size() || text[pos++] != 'x' ||
       !read_number(text, pos, s.height))
     return std::nullopt;
   if (pos == text.size()) return s;
-  if (text[pos++] != '+' || !read_number(text, pos, s.x) || pos >= text.size() ||
-      text[pos++] != '+' || !read_number(text, pos, s.y) || pos != text.size())
+  if (text[pos++] != '+' || !read_number(text, pos, s.x_offset) || pos >= text.size() ||
+      text[pos++] != '+' || !read_number(text, pos, s.y_offset) || pos != text.size())
     return std::nullopt;
   return s;
 }

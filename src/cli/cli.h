@@ -6,24 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "project/frame_list.h"
-#include "transform/jpeg_transform.h"
+#include "core/project/frame_list.h"
+#include "core/transform/jpeg_transform.h"
 
 namespace quiltwin::cli {
 
-struct CropSpec {
-  int width = 0, height = 0, x = 0, y = 0;
-};
-
 // "WxH+X+Y" (or "WxH" at 0,0), decimal, no signs on the sizes.
-std::optional<CropSpec> parse_crop_spec(const std::string& text);
-
-struct DropPosition {
-  RegionCode x_code = REGION_FROM_START;
-  int x = 0;
-  RegionCode y_code = REGION_FROM_START;
-  int y = 0;
-};
+std::optional<CropRect> parse_crop_spec(const std::string& text);
 
 // "{+|-}X{+|-}Y": '+' measures from the left or top, '-' from the right or
 // bottom edge.
@@ -31,7 +20,7 @@ std::optional<DropPosition> parse_drop_position(const std::string& text);
 
 // "PATH[@WxH+X+Y][,logo][,legend=N]"; without a crop spec the whole image
 // (its header is read for the size and the block size).
-std::optional<FrameEntry> parse_frame_arg(const std::string& text);
+std::optional<Frame> parse_frame_arg(const std::string& text);
 
 // Runs the tool; returns the process exit status: 0 success, 1 the operation
 // failed or only partly succeeded, 2 malformed arguments.

@@ -25,11 +25,11 @@ TEST(CliParse, CropSpec) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->width, 208);
   EXPECT_EQ(s->height, 160);
-  EXPECT_EQ(s->x, 16);
-  EXPECT_EQ(s->y, 32);
+  EXPECT_EQ(s->x_offset, 16);
+  EXPECT_EQ(s->y_offset, 32);
   s = parse_crop_spec("20x10");
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->x, 0);
+  EXPECT_EQ(s->x_offset, 0);
   for (const char* bad : {"", "20", "20x", "x10", "20x10+", "20x10+1", "20x10+1+", "20x10-1+2", "-20x10+0+0",
                           "20x10+0+0junk", "99999999999x1+0+0"})
     EXPECT_FALSE(parse_crop_spec(bad)) << bad;

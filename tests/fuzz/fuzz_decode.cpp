@@ -1,4 +1,4 @@
-#include "document/decode.h"
+#include "core/document/decode.h"
 #include "fuzz_support.h"
 
 using namespace quiltwin;

@@ -1,4 +1,4 @@
-#include "document/clipboard_dib.h"
+#include "core/document/clipboard_dib.h"
 #include "fuzz_support.h"
 
 using namespace quiltwin;

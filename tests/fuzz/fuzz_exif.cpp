@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "transform/exif.h"
+#include "core/transform/exif.h"
 
 // First four bytes: the new size; the rest is the block after "Exif\0\0".
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

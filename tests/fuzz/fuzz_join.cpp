@@ -1,7 +1,8 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "project/join.h"
+#include "core/app/app_options.h"
+#include "core/project/join.h"
 
 using namespace quiltwin;
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FrameList list;
   for (int i = 0; i < 4; ++i) {
-    FrameEntry e;
+    Frame e;
     e.source_path = files[i % 3];
     e.title = "f";
     e.crop = i == 3 ? CropRect{24, 16, 8, 8} : CropRect{64, 64, 0, 0};
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.copy_option = (data[0] >> 5) % 3;
   build_drop_image_paths(options, "/nonexistent");
   fuzz::put(out, fuzz::sentinel().data(), fuzz::sentinel().size());
-  const JoinReport r = join_project(list, layout, options, out, {}, fuzz::small_limits());
+  const JoinReport r = join_project(list, layout, render_options(options), out, {}, fuzz::small_limits());
   fuzz::check_output(r.written, out, fuzz::sentinel());
   return 0;
 }

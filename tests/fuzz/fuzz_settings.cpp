@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "core/app/settings_file.h"
 #include "fuzz_support.h"
 
 using namespace quiltwin;

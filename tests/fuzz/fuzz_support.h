@@ -13,8 +13,8 @@
 
 #include <jpeglib.h>
 
-#include "document/dib.h"
-#include "transform/jpeg_transform.h"
+#include "core/document/dib.h"
+#include "core/transform/jpeg_transform.h"
 
 namespace quiltwin::fuzz {
 

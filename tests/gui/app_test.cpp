@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/main_frame.h"
-#include "app/quiltwin_app.h"
-#include "document/dib_doc.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/quiltwin_app.h"
+#include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
 #include "support/jpeg_fixtures.h"
-#include "view/dib_view.h"
+#include "gui/view/dib_view.h"
 
 using namespace quiltwin;
 using namespace quiltwin::testing;
@@ -41,7 +41,7 @@ class AppTest : public GuiFixture {
              QStringList({"&File", "&Project", "&Options", "&View", "&Help"}));
     QCOMPARE(app.main_frame()->cropspec(), QString());
     QCOMPARE(QString::fromStdString(app.options.settings_path), QString::fromStdString(dir_->file("quiltwin.inf")));
-    QCOMPARE(QString::fromStdString(app.options.drop_image_paths[0]),
+    QCOMPARE(QString::fromStdString(app.options.drop_images.templates[0]),
              QString::fromStdString(dir_->file("drop/logo_xxx.jpg")));
   }
 
@@ -332,7 +332,7 @@ class AppTest : public GuiFixture {
     write_file(bytes, read_file(photo()));
     CQuiltwinApp& app = start({QFile::decodeName(QByteArray::fromStdString(bytes))}, {bytes});
     QCOMPARE(app.documents().size(), 1);
-    QCOMPARE(view()->document()->frame_source().path, bytes);
+    QCOMPARE(view()->document()->frame().source_path, bytes);
   }
 
   // A small file that declares a huge image opens only when the user says so.

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/main_frame.h"
-#include "app/quiltwin_app.h"
-#include "document/dib_doc.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/quiltwin_app.h"
+#include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
 #include "support/jpeg_fixtures.h"
-#include "view/dib_view.h"
+#include "gui/view/dib_view.h"
 
 using namespace quiltwin;
 using namespace quiltwin::testing;
@@ -196,7 +196,7 @@ class CommandsTest : public GuiFixture {
   void deletingFromTheFrameList() {
     CQuiltwinApp& app = start();
     for (const char* t : {"a", "b", "c"}) {
-      FrameEntry e;
+      Frame e;
       e.title = t;
       add_frame(app.frames, e);
     }
@@ -226,7 +226,7 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("b"));
 
     for (const char* t : {"d", "e"}) {
-      FrameEntry e;
+      Frame e;
       e.title = t;
       add_frame(app.frames, e);
     }

@@ -20,10 +20,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/main_frame.h"
-#include "app/quiltwin_app.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/quiltwin_app.h"
 #include "support/jpeg_fixtures.h"
-#include "view/dib_view.h"
+#include "gui/view/dib_view.h"
 
 namespace quiltwin::testing {
 

@@ -1,0 +1,149 @@
+#include "core/document/decode.h"
+
+#include <cstdio>
+
+#include "core/transform/error_mgr.h"
+#include "core/transform/safe_output.h"
+
+namespace quiltwin {
+namespace {
+
+struct HeaderRead {
+  jpeg_decompress_struct cinfo;
+  TransformErrorMgr err;
+  FILE* file;
+};
+
+bool read_header(HeaderRead* r, JpegInfo* info) {
+  if (setjmp(r->err.jump_buffer)) return false;
+  jpeg_create_decompress(&r->cinfo);
+  jpeg_stdio_src(&r->cinfo, r->file);
+  jpeg_read_header(&r->cinfo, TRUE);
+  info->width = static_cast<int>(r->cinfo.image_width);
+  info->height = static_cast<int>(r->cinfo.image_height);
+  info->components = r->cinfo.num_components;
+  info->block_width = 8 * r->cinfo.max_h_samp_factor;
+  info->block_height = 8 * r->cinfo.max_v_samp_factor;
+  return true;
+}
+
+struct Decode {
+  jpeg_decompress_struct cinfo;
+  TransformErrorMgr err;
+  jpeg_progress_mgr progress;
+  FILE* file;
+  long long file_bytes;
+  TransformControl control;
+  DecodeResult* result;
+};
+
+// What the decoder holds besides the bitmap: a file of several scans is
+// buffered whole as coefficients.
+std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
+  if (!jpeg_has_multiple_scans(cinfo)) return 0;
+  std::uint64_t total = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& c = cinfo->comp_info[i];
+    const std::uint64_t w = (std::uint64_t(cinfo->image_width) * c.h_samp_factor + 8 * cinfo->max_h_samp_factor - 1) /
+                            (8 * cinfo->max_h_samp_factor);
+    const std::uint64_t h = (std::uint64_t(cinfo->image_height) * c.v_samp_factor + 8 * cinfo->max_v_samp_factor - 1) /
+                            (8 * cinfo->max_v_samp_factor);
+    total += (w + c.h_samp_factor) * (h + c.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return total;
+}
+
+// The jump lands here; only plain data lives in this frame.
+bool decode(Decode* d) {
+  DecodeResult* r = d->result;
+  if (setjmp(d->err.jump_buffer)) {
+    r->failure = DecodeFailure::CodecError;
+    return false;
+  }
+  jpeg_create_decompress(&d->cinfo);
+  d->cinfo.mem->max_memory_to_use = static_cast<long>(d->control.memory_limit);
+  install_scan_limit(&d->cinfo, &d->progress);
+  jpeg_stdio_src(&d->cinfo, d->file);
+  jpeg_read_header(&d->cinfo, TRUE);
+  r->block_width = 8 * d->cinfo.max_h_samp_factor;
+  r->block_height = 8 * d->cinfo.max_v_samp_factor;
+  const J_COLOR_SPACE space = d->cinfo.out_color_space;
+  const int components = space == JCS_GRAYSCALE ? 1 : 3;
+  const std::uint64_t buffered = decoder_bytes(&d->cinfo);
+  const std::uint64_t needed =
+      dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) + buffered;
+  const BudgetVerdict verdict = check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height,
+                                             d->file_bytes, &r->message);
+  if (verdict != BudgetVerdict::Fits) {
+    r->failure = DecodeFailure::NoDibHandle;
+    r->likely_bomb = verdict == BudgetVerdict::LikelyBomb;
+    return false;
+  }
+  // The bitmap stores blue, green, red: the codec can deliver them in that
+  // order, which spares a pass over every row.
+  if (space == JCS_RGB) d->cinfo.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&d->cinfo);
+  if (space != JCS_RGB && space != JCS_GRAYSCALE) {
+    r->failure = DecodeFailure::NonRgb;
+    return false;
+  }
+  r->dib = allocate_dib(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components),
+                        d->control.memory_limit - buffered);
+  if (!r->dib) {
+    r->failure = DecodeFailure::NoDibHandle;
+    return false;
+  }
+  std::uint8_t* header = r->dib->data();
+  const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  if (grey) {
+    std::uint8_t* table = header + kInfoHeaderSize;
+    for (int i = 0; i < 256; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<std::uint8_t>(i);
+  }
+  const std::size_t stride = static_cast<std::size_t>(dib_stride(header));
+  std::uint8_t* pixels = dib_pixels(header);
+  const JDIMENSION height = d->cinfo.image_height;
+  while (d->cinfo.output_scanline < d->cinfo.output_height) {
+    // The top line goes to the last row of the bottom-up bitmap.
+    JSAMPROW row = pixels + (height - 1 - d->cinfo.output_scanline) * stride;
+    jpeg_read_scanlines(&d->cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&d->cinfo);
+  return true;
+}
+
+}  // namespace
+
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control) {
+  DecodeResult result;
+  Decode d{};
+  d.result = &result;
+  d.control = control;
+  d.file = open_input(path, &result.message, &d.file_bytes);
+  if (!d.file) {
+    result.failure = DecodeFailure::CannotOpen;
+    return result;
+  }
+  init_error_mgr(&d.err, &result.message, control.max_scans);
+  d.cinfo.err = &d.err.pub;
+  const bool ok = decode(&d);
+  result.warnings = static_cast<int>(d.err.pub.num_warnings);
+  jpeg_destroy_decompress(&d.cinfo);
+  std::fclose(d.file);
+  if (!ok) result.dib.reset();
+  return result;
+}
+
+JpegInfo read_jpeg_info(const std::string& path) {
+  JpegInfo info;
+  HeaderRead r{};
+  r.file = open_input(path, &info.message);
+  if (!r.file) return info;
+  init_error_mgr(&r.err, &info.message, TransformControl{}.max_scans);
+  r.cinfo.err = &r.err.pub;
+  info.ok = read_header(&r, &info);
+  jpeg_destroy_decompress(&r.cinfo);
+  std::fclose(r.file);
+  return info;
+}
+
+}  // namespace quiltwin

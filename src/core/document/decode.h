@@ -1,0 +1,47 @@
+// Reading JPEG files for display.
+#pragma once
+
+#include <string>
+
+#include "core/document/dib.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+
+struct JpegInfo {
+  bool ok = false;
+  int width = 0, height = 0;
+  int components = 0;
+  // 8 x the largest sampling factors: the size of one interleaved MCU.
+  int block_width = 8, block_height = 8;
+  std::string message;  // why not, when not ok
+};
+
+// The header only; ok is false for anything the codec cannot read.
+JpegInfo read_jpeg_info(const std::string& path);
+
+enum class DecodeFailure {
+  None,
+  CannotOpen,   // nothing shown
+  CodecError,   // not a JPEG, unsupported, corrupt header...
+  NonRgb,       // "We do not support non-RGB color spaces"
+  NoDibHandle,  // "Failed to create a DIB Handle"
+};
+
+struct DecodeResult {
+  DibHandle dib;  // none on failure
+  DecodeFailure failure = DecodeFailure::None;
+  std::string message;  // the codec's or the system's words: the error, else the first warning
+  int warnings = 0;     // a damaged file decodes with warnings
+  bool likely_bomb = false;  // refused only by the decompression-bomb guard
+  // Set once the header is read (so also for a refused colour space or
+  // size); 0 before.
+  int block_width = 0, block_height = 0;
+};
+
+// Decodes a JPEG file into a bitmap: 8-bit with a grey ramp for one
+// component, 24-bit blue-green-red for three, rows bottom-up. The bitmap and
+// the codec's own buffers together stay within control's memory limit.
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control = {});
+
+}  // namespace quiltwin

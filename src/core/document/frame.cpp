@@ -1,0 +1,64 @@
+#include "core/document/frame.h"
+
+#include "core/transform/safe_output.h"
+
+namespace quiltwin {
+
+std::string DropImages::path(int index, int block_width, int block_height) const {
+  std::string p = templates[index];
+  // The template ends in "_?x?.jpg".
+  if (p.size() >= 7) {
+    p[p.size() - 7] = static_cast<char>('0' + block_width / 8);
+    p[p.size() - 5] = static_cast<char>('0' + block_height / 8);
+  }
+  return p;
+}
+
+CropRect align_to_blocks(const CropRect& r, int block_width, int block_height) {
+  const int dx = block_width > 0 ? r.x_offset % block_width : 0;
+  const int dy = block_height > 0 ? r.y_offset % block_height : 0;
+  return {r.width + dx, r.height + dy, r.x_offset - dx, r.y_offset - dy};
+}
+
+RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::string& path,
+                          const std::string& comment, const TransformControl& control, bool stop_at_failure) {
+  RenderResult r;
+  r.logo_asked = f.drop_logo != 0;
+  r.legend_asked = f.drop_legend >= 1 && f.drop_legend <= 3;
+  r.crop = crop_jpeg_file(f.source_path, path, f.crop, r.logo_asked || r.legend_asked ? "" : comment, o.coding,
+                          o.copy, control);
+  if (!r.crop) {
+    r.failure = with_message("Cannot cut the frame", r.crop);
+    return r;
+  }
+  if (r.logo_asked) {
+    r.logo = drop_jpeg_file(path, o.drops.path(0, f.block_width, f.block_height), path,
+                            {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding,
+                            o.copy, control);
+    if (!r.logo) {
+      r.failure = with_message("Cannot drop the logo", r.logo);
+      if (stop_at_failure) return r;
+    }
+  }
+  if (r.legend_asked) {
+    r.legend = drop_jpeg_file(path, o.drops.path(f.drop_legend, f.block_width, f.block_height), path,
+                              {REGION_FROM_END, 0, REGION_FROM_END, 0}, comment, o.coding, o.copy, control);
+    if (!r.legend && r.failure.empty())
+      r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
+  }
+  return r;
+}
+
+SaveResult save_frame(const Frame& frame, const RenderOptions& options, const std::string& target,
+                      const std::string& comment, const TransformControl& control) {
+  OutputFile out(target);
+  if (!out.ok()) return {false, out.error()};
+  TransformControl step = control;  // the steps write our new file; its commit syncs
+  step.sync_output = false;
+  const RenderResult r = render_frame(frame, options, out.path(), comment, step, true);
+  if (!r) return {false, r.failure};
+  if (!out.commit()) return {false, out.error()};
+  return {true, ""};
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,76 @@
+// A frame of a photo and how it is saved: the crop, then the logo at the
+// bottom-left and the legend at the bottom-right, losslessly. The one record
+// of a frame for the document, the project and the command line.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/transform/crop_rect.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+
+// The logo ([0]) and legend ([1..3]) images, as templates ending in
+// "_xxx.jpg" whose digits name the block size.
+struct DropImages {
+  std::array<std::string, 4> templates;
+  // The variant for a block size: "_xxx.jpg" becomes "_2x1.jpg" for 16 x 8
+  // blocks.
+  std::string path(int index, int block_width, int block_height) const;
+};
+
+// How frames are written.
+struct RenderOptions {
+  CodingMethod coding = CODING_STANDARD;
+  CopyOption copy = COPY_ALL;
+  DropImages drops;
+};
+
+struct Frame {
+  std::string source_path;
+  std::string title;  // for lists and reports
+  CropRect crop;      // its left and top edges on the block grid
+  int block_width = 8;
+  int block_height = 8;
+  int drop_logo = 0;    // 1: the logo goes into the bottom-left corner
+  int drop_legend = 0;  // 1..3: that legend goes into the bottom-right corner
+};
+
+// The rectangle with its left and top edges moved left and up onto the
+// block grid, its right and bottom edges where they were: what a crop of it
+// cuts.
+CropRect align_to_blocks(const CropRect& rect, int block_width, int block_height);
+
+// What each step of a render did; a step not asked for (or not reached)
+// stays unset.
+struct RenderResult {
+  TransformResult crop;
+  bool logo_asked = false, legend_asked = false;
+  TransformResult logo, legend;
+  // The first failure as the save reports it ("Cannot drop the logo: ..."),
+  // empty when every step asked for succeeded.
+  std::string failure;
+  explicit operator bool() const { return failure.empty(); }
+};
+
+// Writes the frame into path (a file of the caller's, e.g. an OutputFile's
+// new file): the crop, then the drops asked for. comment goes with the last
+// step asked for. With stop_at_failure, a failed step ends the render; else
+// a failed drop leaves the file as the step before left it, and the next
+// step goes on from there.
+RenderResult render_frame(const Frame& frame, const RenderOptions& options, const std::string& path,
+                          const std::string& comment, const TransformControl& control, bool stop_at_failure);
+
+struct SaveResult {
+  bool ok = false;
+  std::string message;  // why not, for the caller's report
+};
+
+// Renders into a new file next to target, which replaces target only when
+// the whole save succeeded: a failed save leaves whatever was at target (the
+// source itself included) as it was. The file keeps target's permissions.
+SaveResult save_frame(const Frame& frame, const RenderOptions& options, const std::string& target,
+                      const std::string& comment = "", const TransformControl& control = {});
+
+}  // namespace quiltwin

@@ -1,0 +1,65 @@
+// Joining the project's frames into one JPEG grid, losslessly.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/transform/jpeg_transform.h"
+#include "core/project/frame_list.h"
+
+namespace quiltwin {
+
+struct ProjectLayout {
+  int columns = 5;
+  int rows = 2;
+  int h_spacing = 16;
+  int v_spacing = 16;
+  std::string comment;
+};
+
+struct JoinGeometry {
+  int max_w = 0, max_h = 0;
+  int cell_w = 0, cell_h = 0;
+  int canvas_w = 0, canvas_h = 0;
+};
+
+JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout);
+
+struct JoinFailure {
+  int index;  // from 0
+  std::string title;
+  std::string reason;
+};
+
+struct JoinReport {
+  // The join was refused before anything was written (message says why).
+  bool refused = false;
+  // What went wrong for the join as a whole; empty when nothing did.
+  std::string message;
+  // Whether a file now stands at the output path.
+  bool written = false;
+  // Frames that are missing from the file, or lack their logo or legend.
+  std::vector<JoinFailure> failures;
+  // Frames placed otherwise than they are (colour frames in a grey grid).
+  std::vector<JoinFailure> notes;
+};
+
+// "Frame 3 (title): reason" lines, one per failure (or note).
+std::string describe_failures(const JoinReport& report);
+std::string describe_notes(const JoinReport& report);
+
+// Called before each frame with its index and the number of frames.
+using JoinProgress = std::function<void(int index, int count)>;
+
+// Lays the frames out row by row in a grid of cells of the largest frame's
+// size plus spacing. The grid is built in a new file next to the output and
+// moved over it at the end, so the sources (the output may be one of them)
+// are read intact and an interrupted join leaves the old output alone. A
+// frame that fails leaves the grid as it was before it; a failure to write
+// the grid itself writes nothing.
+JoinReport join_project(const FrameList& list, const ProjectLayout& layout, const RenderOptions& options,
+                        const std::string& output, const JoinProgress& progress = {},
+                        const TransformControl& control = {});
+
+}  // namespace quiltwin

@@ -1,0 +1,13 @@
+#include "core/transform/crop_rect.h"
+
+#include <cstdio>
+
+namespace quiltwin {
+
+std::string format_cropspec(const CropRect& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%dx%d+%d+%d", r.width, r.height, r.x_offset, r.y_offset);
+  return text;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,53 @@
+#include "core/transform/error_mgr.h"
+
+#include "core/transform/lossless.h"
+
+namespace quiltwin {
+namespace {
+
+TransformErrorMgr* manager_of(j_common_ptr cinfo) { return reinterpret_cast<TransformErrorMgr*>(cinfo->err); }
+
+void check_scans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  const int limit = manager_of(cinfo)->max_scans;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit) return;
+  cinfo->err->msg_code = QW_ERR_TOO_MANY_SCANS;
+  cinfo->err->msg_parm.i[0] = limit;
+  (*cinfo->err->error_exit)(cinfo);
+}
+
+// The codec calls this for an error and for the first warning, so the text
+// kept last is the error, if any.
+void record_output_message(j_common_ptr cinfo) {
+  char buffer[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, buffer);
+  if (std::string* m = manager_of(cinfo)->message) *m = buffer;
+}
+
+[[noreturn]] void unwind_error_exit(j_common_ptr cinfo) {
+  (*cinfo->err->output_message)(cinfo);
+  std::longjmp(manager_of(cinfo)->jump_buffer, 1);
+}
+
+}  // namespace
+
+void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans) {
+  jpeg_std_error(&mgr->pub);
+  mgr->pub.error_exit = unwind_error_exit;
+  mgr->pub.output_message = record_output_message;
+  mgr->message = message;
+  mgr->max_scans = max_scans;
+  add_transform_messages(&mgr->pub);
+}
+
+void unwind_with_message(j_common_ptr cinfo, const char* message) {
+  if (std::string* m = manager_of(cinfo)->message) *m = message;
+  std::longjmp(manager_of(cinfo)->jump_buffer, 1);
+}
+
+void install_scan_limit(j_decompress_ptr cinfo, jpeg_progress_mgr* progress) {
+  progress->progress_monitor = check_scans;
+  cinfo->progress = progress;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,273 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/transform/error_mgr.h"
+#include "core/transform/jpeg_transform.h"
+#include "core/transform/lossless.h"
+
+namespace quiltwin {
+namespace {
+
+j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
+
+void zero_blocks(JBLOCKROW row, JDIMENSION count) {
+  if (count) std::memset(row, 0, count * sizeof(JBLOCK));
+}
+
+void copy_blocks(JBLOCKROW from, JBLOCKROW to, JDIMENSION count) {
+  if (count) std::memcpy(to, from, count * sizeof(JBLOCK));
+}
+
+// The workspace is untouched until it is filled. Asking for huge pages
+// before the first write saves most of its page faults, which otherwise cost
+// a crop with a large workspace about a fifth of its time. Advice only: a
+// refusal changes nothing.
+void advise_huge_pages(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* workspace) {
+#ifdef MADV_HUGEPAGE
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto advise = [page](std::uintptr_t begin, std::uintptr_t end) {
+    begin = (begin + page - 1) / page * page;  // inward: stay inside our rows
+    end = end / page * page;
+    if (end > begin + (std::uintptr_t(2) << 20)) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  };
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& comp = dstinfo->comp_info[ci];
+    const JDIMENSION v = comp.v_samp_factor;
+    const std::uintptr_t row_bytes = comp.width_in_blocks * sizeof(JBLOCK);
+    std::uintptr_t run_begin = 0, run_end = 0;
+    for (JDIMENSION r = 0; r < comp.height_in_blocks; r += v) {
+      JBLOCKARRAY band = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], r, v, TRUE);
+      for (JDIMENSION j = 0; j < v; ++j) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(band[j]);
+        if (at < run_end || at > run_end + row_bytes) {
+          if (run_end) advise(run_begin, run_end);
+          run_begin = at;
+        }
+        run_end = at + row_bytes;
+      }
+    }
+    if (run_end) advise(run_begin, run_end);
+  }
+#endif
+}
+
+// The largest magnitudes a coding can carry: Huffman codes have categories
+// up to precision + 2 bits for AC values and precision + 3 for DC
+// differences; the arithmetic decoder takes magnitudes below 2^15.
+struct CoefficientBounds {
+  long ac, dc_difference;
+};
+
+CoefficientBounds bounds_for(int coding_method, int precision) {
+  if (coding_method == CODING_ARITHMETIC) return {32767, 32767};
+  return {(1L << (precision + 2)) - 1, (1L << (precision + 3)) - 1};
+}
+
+// Whether an AC value lies beyond +-ac: shifted into 0..2ac, anything
+// outside wraps above it. Branch-free, so that the 63 values of a block are
+// checked together; this runs over every block of every output.
+bool ac_out_of_range(const JCOEF* coef, long ac) {
+  const auto shift = static_cast<std::uint16_t>(ac), span = static_cast<std::uint16_t>(2 * ac);
+  bool out = false;
+  for (int k = 1; k < DCTSIZE2; ++k)
+    out |= static_cast<std::uint16_t>(static_cast<std::uint16_t>(coef[k]) + shift) > span;
+  return out;
+}
+
+long first_ac_beyond(const JCOEF* coef, long ac) {
+  for (int k = 1; k < DCTSIZE2; ++k)
+    if (std::labs(coef[k]) > ac) return coef[k];
+  return 0;
+}
+
+// Checks the output band by band in the order the encoder codes its blocks:
+// per component, MCU by MCU when interleaved (a band is one MCU row), else
+// row by row. Dummy blocks at the edges repeat their predecessor's DC, so
+// the differences are those between real blocks. Stops looking at the
+// first fault.
+class RangeCheck {
+ public:
+  RangeCheck(j_compress_ptr dstinfo, int coding_method)
+      : dst_(dstinfo), bounds_(bounds_for(coding_method, dstinfo->data_precision)) {
+    const JDIMENSION mcu_w = DCTSIZE * dstinfo->max_h_samp_factor;
+    mcu_cols_ = (dstinfo->image_width + mcu_w - 1) / mcu_w;
+  }
+
+  bool interleaved() const { return dst_->num_components > 1; }
+  // Block rows in one band of component ci.
+  JDIMENSION band_rows(int ci) const { return interleaved() ? dst_->comp_info[ci].v_samp_factor : 1; }
+
+  // The band of component ci whose first block row is r; rows[j] is row r + j.
+  void band(int ci, JDIMENSION r, const JBLOCKROW* rows) {
+    if (found) return;
+    const jpeg_component_info& comp = dst_->comp_info[ci];
+    const JDIMENSION h = interleaved() ? comp.h_samp_factor : 1;
+    const JDIMENSION count = interleaved() ? mcu_cols_ : comp.width_in_blocks;
+    const JDIMENSION real_rows = std::min(band_rows(ci), comp.height_in_blocks - r);
+    long& previous = previous_dc_[ci];
+    for (JDIMENSION m = 0; m < count; ++m)
+      for (JDIMENSION y = 0; y < real_rows; ++y)
+        for (JDIMENSION col = m * h; col < (m + 1) * h && col < comp.width_in_blocks; ++col) {
+          const JCOEF* coef = rows[y][col];
+          if (std::labs(coef[0] - previous) > bounds_.dc_difference) return fault(ci, r + y, col, true, coef[0]);
+          previous = coef[0];
+          if (ac_out_of_range(coef, bounds_.ac)) return fault(ci, r + y, col, false, first_ac_beyond(coef, bounds_.ac));
+        }
+  }
+
+  // Every band of the arrays, from the start.
+  void all(j_decompress_ptr srcinfo, jvirt_barray_ptr* arrays) {
+    for (int ci = 0; ci < dst_->num_components && !found; ++ci) {
+      const JDIMENSION v = band_rows(ci);
+      for (JDIMENSION r = 0; r < dst_->comp_info[ci].height_in_blocks && !found; r += v) {
+        JBLOCKROW rows[MAX_SAMP_FACTOR];
+        for (JDIMENSION j = 0; j < v && r + j < dst_->comp_info[ci].height_in_blocks; ++j)
+          rows[j] = (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], r + j, 1, FALSE)[0];
+        band(ci, r, rows);
+      }
+    }
+  }
+
+  bool found = false;
+  bool dc = false;
+  int component = 0;
+  JDIMENSION row = 0, col = 0;
+  long value = 0;
+
+ private:
+  void fault(int ci, JDIMENSION r, JDIMENSION c, bool is_dc, long v) {
+    found = true;
+    component = ci;
+    row = r;
+    col = c;
+    dc = is_dc;
+    value = v;
+  }
+
+  j_compress_ptr dst_;
+  CoefficientBounds bounds_;
+  JDIMENSION mcu_cols_ = 0;
+  long previous_dc_[MAX_COMPONENTS] = {};
+};
+
+// Fails the operation with the fault, naming arithmetic coding when that
+// could carry the arrays (all filled by now).
+[[noreturn]] void report_range_fault(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                                     const RangeCheck& f, int coding_method) {
+  bool arithmetic_can = false;
+  if (coding_method != CODING_ARITHMETIC) {
+    RangeCheck arithmetic(dstinfo, CODING_ARITHMETIC);
+    arithmetic.all(srcinfo, arrays);
+    arithmetic_can = !arithmetic.found;
+  }
+  char message[320];
+  std::snprintf(message, sizeof message,
+                "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
+                coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
+                f.dc ? "a DC value of" : "an AC value of", f.value,
+                arithmetic_can ? " (arithmetic coding can carry it)" : "");
+  unwind_with_message(common(srcinfo), message);
+}
+
+// Checks each band while it is fresh in the cache.
+void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
+                      JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
+                      jvirt_barray_ptr* workspace, RangeCheck* check) {
+  // Only the source's complete iMCUs are placed on an extended canvas.
+  const JDIMENSION full_cols = srcinfo->image_width / (DCTSIZE * dstinfo->max_h_samp_factor);
+  const JDIMENSION full_rows = srcinfo->image_height / (DCTSIZE * dstinfo->max_v_samp_factor);
+  const bool extend_x = dstinfo->image_width > srcinfo->image_width;
+  const bool extend_y = dstinfo->image_height > srcinfo->image_height;
+  advise_huge_pages(srcinfo, dstinfo, workspace);
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& comp = dstinfo->comp_info[ci];
+    const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
+    const JDIMENSION wb = comp.width_in_blocks, hb = comp.height_in_blocks;
+    const JDIMENSION xo = x_offset_imcus * h, yo = y_offset_imcus * v;
+    const JDIMENSION cw = full_cols * h, ch = full_rows * v;
+    for (JDIMENSION r = 0; r < hb; r += v) {
+      JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], r, v, TRUE);
+      JDIMENSION src_row;
+      if (extend_y) {
+        if (r < yo || r >= yo + ch) {
+          for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j], wb);
+          check->band(ci, r, dst);
+          continue;
+        }
+        src_row = r - yo;
+      } else {
+        src_row = r + yo;
+      }
+      JBLOCKARRAY src = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], src_row, v, FALSE);
+      for (JDIMENSION j = 0; j < v; ++j) {
+        if (extend_x) {
+          zero_blocks(dst[j], xo);
+          copy_blocks(src[j], dst[j] + xo, cw);
+          if (xo + cw < wb) zero_blocks(dst[j] + xo + cw, wb - xo - cw);
+        } else {
+          copy_blocks(src[j] + xo, dst[j], wb);
+        }
+      }
+      check->band(ci, r, dst);
+    }
+  }
+}
+
+// The drop image's arrays belong to its own decoder, so its bands are taken
+// through that decoder's memory manager; a band taller than that decoder
+// declared fails there as a bogus virtual array access.
+void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
+                       JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
+                       j_decompress_ptr dropinfo, jvirt_barray_ptr* drop_arrays,
+                       JDIMENSION drop_width_imcus, JDIMENSION drop_height_imcus) {
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& comp = dstinfo->comp_info[ci];
+    const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
+    const JDIMENSION xo = x_offset_imcus * h, yo = y_offset_imcus * v;
+    const JDIMENSION n = drop_width_imcus * h, rows = drop_height_imcus * v;
+    for (JDIMENSION r = 0; r < rows; r += v) {
+      JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], yo + r, v, TRUE);
+      if (ci < dropinfo->num_components) {
+        JBLOCKARRAY pasted = (*dropinfo->mem->access_virt_barray)(common(dropinfo), drop_arrays[ci], r, v, FALSE);
+        for (JDIMENSION j = 0; j < v; ++j) copy_blocks(pasted[j], dst[j] + xo, n);
+      } else {
+        for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j] + xo, n);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
+                      TransformOptions* info) {
+  RangeCheck check(dstinfo, info->coding_method);
+  jvirt_barray_ptr* written = src_coef_arrays;
+  switch (info->kind) {
+    case TRANSFORM_CROP:
+      if (info->x_offset_imcus != 0 || info->y_offset_imcus != 0 || info->result_width > srcinfo->image_width ||
+          info->result_height > srcinfo->image_height) {
+        copy_crop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
+                         info->workspace_arrays, &check);
+        written = info->workspace_arrays;
+      } else {
+        check.all(srcinfo, written);
+      }
+      break;
+    case TRANSFORM_DROP:
+      if (info->drop_width_imcus && info->drop_height_imcus)
+        paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
+                          info->drop_source, info->drop_arrays, info->drop_width_imcus, info->drop_height_imcus);
+      check.all(srcinfo, written);
+      break;
+  }
+  if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,73 @@
+#include "core/transform/exif.h"
+
+namespace quiltwin {
+namespace {
+
+struct ByteOrder {
+  bool big;
+  unsigned get16(const std::uint8_t* p) const {
+    return big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+  }
+};
+
+void write_long_entry(std::uint8_t* entry, bool big, std::uint32_t value) {
+  const std::uint8_t lo = value & 0xFF, hi = (value >> 8) & 0xFF;
+  const std::uint8_t be[10] = {0, 4, 0, 0, 0, 1, 0, 0, hi, lo};
+  const std::uint8_t le[10] = {4, 0, 1, 0, 0, 0, lo, hi, 0, 0};
+  const std::uint8_t* src = big ? be : le;
+  for (int i = 0; i < 10; ++i) entry[2 + i] = src[i];
+}
+
+}  // namespace
+
+void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width,
+                         std::uint32_t height) {
+  if (length < 12) return;
+  ByteOrder order{};
+  std::size_t offset;
+  if (data[0] == 0x49 && data[1] == 0x49) {
+    if (data[2] != 0x2A || data[3] != 0 || data[6] != 0 || data[7] != 0) return;
+    order.big = false;
+    offset = data[4] + 256u * data[5];
+  } else if (data[0] == 0x4D && data[1] == 0x4D) {
+    if (data[2] != 0 || data[3] != 0x2A || data[4] != 0 || data[5] != 0) return;
+    order.big = true;
+    offset = 256u * data[6] + data[7];
+  } else {
+    return;
+  }
+
+  if (offset > length - 2) return;
+  unsigned n = order.get16(data + offset);
+  if (n == 0) return;
+  offset += 2;
+  // Find the Exif sub-directory pointer in the first directory.
+  for (;;) {
+    if (offset > length - 12) return;
+    if (order.get16(data + offset) == 0x8769) break;
+    if (--n == 0) return;
+    offset += 12;
+  }
+  const std::uint8_t* value = data + offset + 8;
+  std::size_t e;
+  if (order.big) {
+    if (value[0] != 0 || value[1] != 0) return;
+    e = 256u * value[2] + value[3];
+  } else {
+    if (value[3] != 0 || value[2] != 0) return;
+    e = value[0] + 256u * value[1];
+  }
+  if (e > length - 2) return;
+  unsigned m = order.get16(data + e);
+  if (m < 2) return;
+  e += 2;
+  while (e <= length - 12) {
+    unsigned tag = order.get16(data + e);
+    if (tag == 0xA002) write_long_entry(data + e, order.big, width);
+    else if (tag == 0xA003) write_long_entry(data + e, order.big, height);
+    e += 12;
+    if (--m == 0) break;
+  }
+}
+
+}  // namespace quiltwin

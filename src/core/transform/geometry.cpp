@@ -1,0 +1,94 @@
+#include "core/transform/geometry.h"
+
+namespace quiltwin {
+namespace {
+
+// Tests one axis; fills size when it was not given. All comparisons unsigned.
+bool axis_valid(TransformKind kind, std::uint32_t source, std::uint32_t& size,
+                RegionCode size_code, std::uint32_t offset) {
+  if (size_code != REGION_UNSET) {
+    if (source >= size) return !(offset >= source || size == 0 || offset > source - size);
+    // Region larger than the source: only a crop may extend the canvas.
+    return !(kind != TRANSFORM_CROP || offset >= size || offset > size - source);
+  }
+  if (offset >= source) return false;
+  size = source - offset;
+  return true;
+}
+
+std::uint32_t offset_from_start(std::uint32_t source, std::uint32_t size,
+                                std::uint32_t offset, RegionCode code) {
+  if (code != REGION_FROM_END) return offset;
+  return size > source ? size - offset - source : source - offset - size;
+}
+
+struct AxisPlacement {
+  std::uint32_t result;
+  std::uint32_t offset_imcus;
+  std::uint32_t drop_imcus;
+};
+
+AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t size,
+                         std::uint32_t x, std::uint32_t cell) {
+  AxisPlacement p{source, 0, 0};
+  if (kind == TRANSFORM_DROP) {
+    // Move right/down onto the grid and keep the whole cells that still fit.
+    std::uint32_t gap = (cell - 1) - ((x + cell - 1) % cell);
+    x += gap;
+    p.drop_imcus = gap < size ? (size - gap) / cell : 0;
+  } else {
+    // Move left/up onto the grid and grow so the region stays covered.
+    p.result = size > source ? size : size + (x % cell);
+  }
+  p.offset_imcus = x / cell;
+  return p;
+}
+
+}  // namespace
+
+RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width,
+                            std::uint32_t source_height, std::uint32_t imcu_w,
+                            std::uint32_t imcu_h) {
+  RegionResult r;
+  r.result_width = source_width;
+  r.result_height = source_height;
+  if (!rq.region_given) {
+    r.valid = true;
+    return r;
+  }
+  std::uint32_t width = rq.region_width, height = rq.region_height;
+  std::uint32_t x = rq.region_x_code == REGION_UNSET ? 0 : rq.region_x;
+  std::uint32_t y = rq.region_y_code == REGION_UNSET ? 0 : rq.region_y;
+  if (!axis_valid(rq.kind, source_width, width, rq.region_width_code, x) ||
+      !axis_valid(rq.kind, source_height, height, rq.region_height_code, y))
+    return r;
+  x = offset_from_start(source_width, width, x, rq.region_x_code);
+  y = offset_from_start(source_height, height, y, rq.region_y_code);
+
+  AxisPlacement px = place_axis(rq.kind, source_width, width, x, imcu_w);
+  AxisPlacement py = place_axis(rq.kind, source_height, height, y, imcu_h);
+  r.valid = true;
+  r.result_width = px.result;
+  r.result_height = py.result;
+  r.x_offset_imcus = px.offset_imcus;
+  r.y_offset_imcus = py.offset_imcus;
+  r.drop_width_imcus = px.drop_imcus;
+  r.drop_height_imcus = py.drop_imcus;
+  r.needs_workspace = rq.kind == TRANSFORM_CROP &&
+                      (r.x_offset_imcus != 0 || r.y_offset_imcus != 0 ||
+                       r.result_width > source_width || r.result_height > source_height);
+  return r;
+}
+
+SamplingMismatch check_sampling(const SamplingFactors& src, const SamplingFactors& drop) {
+  SamplingMismatch m;
+  for (int i = 0; i < src.count && i < drop.count; ++i) {
+    if (drop.h[i] * src.max_h != src.h[i] * drop.max_h)
+      return {true, i, drop.h[i], drop.max_h, src.h[i], src.max_h, 'h'};
+    if (drop.v[i] * src.max_v != src.v[i] * drop.max_v)
+      return {true, i, drop.v[i], drop.max_v, src.v[i], src.max_v, 'v'};
+  }
+  return m;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,64 @@
+// Region arithmetic of a crop or drop on the source's iMCU grid. Pure
+// functions, so the rules can be checked without a codec.
+#pragma once
+
+#include <cstdint>
+
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+
+enum TransformKind { TRANSFORM_CROP = 0, TRANSFORM_DROP = 8 };
+
+struct RegionRequest {
+  TransformKind kind = TRANSFORM_CROP;
+  bool region_given = true;
+  std::uint32_t region_width = 0;
+  RegionCode region_width_code = REGION_UNSET;
+  std::uint32_t region_height = 0;
+  RegionCode region_height_code = REGION_UNSET;
+  std::uint32_t region_x = 0;
+  RegionCode region_x_code = REGION_UNSET;
+  std::uint32_t region_y = 0;
+  RegionCode region_y_code = REGION_UNSET;
+};
+
+struct RegionResult {
+  bool valid = false;
+  std::uint32_t result_width = 0;
+  std::uint32_t result_height = 0;
+  std::uint32_t x_offset_imcus = 0;
+  std::uint32_t y_offset_imcus = 0;
+  std::uint32_t drop_width_imcus = 0;
+  std::uint32_t drop_height_imcus = 0;
+  // Whether a crop must fill a workspace (offset or canvas extension).
+  bool needs_workspace = false;
+};
+
+// source_* are the source's pixel size; imcu_w, imcu_h its iMCU in pixels.
+RegionResult compute_region(const RegionRequest& request,
+                            std::uint32_t source_width,
+                            std::uint32_t source_height, std::uint32_t imcu_w,
+                            std::uint32_t imcu_h);
+
+struct SamplingFactors {
+  int count = 0;
+  int h[10] = {};
+  int v[10] = {};
+  int max_h = 1;
+  int max_v = 1;
+};
+
+struct SamplingMismatch {
+  bool mismatch = false;
+  int component = 0;
+  int drop_factor = 0, drop_max = 0, source_factor = 0, source_max = 0;
+  char axis = 'h';
+};
+
+// Every shared component must keep the same ratio to its image's largest
+// factors in both images; the first mismatch, horizontal before vertical.
+SamplingMismatch check_sampling(const SamplingFactors& source,
+                                const SamplingFactors& drop);
+
+}  // namespace quiltwin

@@ -1,0 +1,337 @@
+#include "core/transform/jpeg_transform.h"
+
+#include <jerror.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <optional>
+
+#include "core/transform/error_mgr.h"
+#include "core/transform/lossless.h"
+#include "core/transform/safe_output.h"
+
+namespace quiltwin {
+
+std::uint64_t default_memory_limit() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return std::uint64_t(1) << 30;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
+}
+
+BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
+                           std::uint32_t height, long long file_bytes, std::string* message) {
+  const std::uint64_t mib = 1024 * 1024;
+  char text[256];
+  if (needed > control.memory_limit) {
+    std::snprintf(text, sizeof text, "Image needs %llu MiB of memory, more than the limit of %llu MiB",
+                  static_cast<unsigned long long>((needed + mib - 1) / mib),
+                  static_cast<unsigned long long>(control.memory_limit / mib));
+    *message = text;
+    return BudgetVerdict::OverLimit;
+  }
+  if (!control.allow_large && needed > kBombThreshold && static_cast<std::uint64_t>(file_bytes) < needed / 1000) {
+    std::snprintf(text, sizeof text,
+                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
+                  "decompression bomb (a larger memory limit allows it)",
+                  width, height, static_cast<unsigned long long>((needed + mib - 1) / mib), file_bytes);
+    *message = text;
+    return BudgetVerdict::LikelyBomb;
+  }
+  return BudgetVerdict::Fits;
+}
+
+namespace {
+
+// No object with a destructor may be alive across the jump.
+[[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why) {
+  char message[JMSG_LENGTH_MAX + 4096];
+  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why);
+  unwind_with_message(cinfo, message);
+}
+
+void setup_marker_saving(j_decompress_ptr srcinfo, int copy_option) {
+  if (copy_option != COPY_NONE) jpeg_save_markers(srcinfo, JPEG_COM, 0xFFFF);
+  if (copy_option == COPY_ALL)
+    for (int n = 0; n < 16; ++n) jpeg_save_markers(srcinfo, JPEG_APP0 + n, 0xFFFF);
+}
+
+bool starts_with(const jpeg_saved_marker_ptr m, const char* id, unsigned n) {
+  return m->data_length >= 5 && std::memcmp(m->data, id, n) == 0;
+}
+
+// Copies the kept markers, except a JFIF or Adobe marker that the encoder
+// writes itself.
+void write_saved_markers(j_decompress_ptr srcinfo, j_compress_ptr dstinfo) {
+  for (jpeg_saved_marker_ptr m = srcinfo->marker_list; m; m = m->next) {
+    if (dstinfo->write_JFIF_header && m->marker == JPEG_APP0 && starts_with(m, "JFIF", 5)) continue;
+    if (dstinfo->write_Adobe_marker && m->marker == JPEG_APP0 + 14 && starts_with(m, "Adobe", 5)) continue;
+    jpeg_write_marker(dstinfo, m->marker, m->data, m->data_length);
+  }
+}
+
+void set_coding(j_compress_ptr dstinfo, int coding_method) {
+  if (coding_method == CODING_ARITHMETIC)
+    dstinfo->arith_code = TRUE;
+  else
+    dstinfo->optimize_coding = coding_method != CODING_STANDARD;
+}
+
+void write_comment(j_compress_ptr dstinfo, const char* comment, std::size_t length) {
+  // A marker holds at most 65533 bytes of data; the codec would stop half
+  // way through the file.
+  if (length > 65533) {
+    char message[128];
+    std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length);
+    unwind_with_message(reinterpret_cast<j_common_ptr>(dstinfo), message);
+  }
+  if (length)
+    jpeg_write_marker(dstinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), static_cast<unsigned>(length));
+}
+
+// Everything one operation holds. It lives in the caller of the function
+// that sets the jump points, so its fields keep their values across a jump.
+struct Operation {
+  const char* src_path;
+  const char* drop_path;
+  const char* dst_path;
+  const char* comment;
+  std::size_t comment_length;
+  int coding_method;
+  int copy_option;
+  TransformControl control;
+  TransformOptions info;
+  jpeg_decompress_struct src;
+  jpeg_decompress_struct drop;
+  jpeg_compress_struct dst;
+  TransformErrorMgr src_err, drop_err, dst_err;
+  jpeg_progress_mgr src_progress, drop_progress;
+  bool src_created, drop_created, dst_created;
+  FILE* file;       // source or base, then the new destination file
+  FILE* drop_file;  // drop image
+  std::optional<OutputFile> out;
+  std::string message;
+};
+
+void release(Operation* op) {
+  if (op->dst_created) jpeg_destroy_compress(&op->dst);
+  if (op->drop_created) jpeg_destroy_decompress(&op->drop);
+  if (op->src_created) jpeg_destroy_decompress(&op->src);
+  op->dst_created = op->drop_created = op->src_created = false;
+  if (op->file) std::fclose(op->file);
+  if (op->drop_file) std::fclose(op->drop_file);
+  op->file = op->drop_file = nullptr;
+}
+
+void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err,
+                    jpeg_progress_mgr* progress, bool* created) {
+  init_error_mgr(err, &op->message, op->control.max_scans);
+  cinfo->err = &err->pub;
+  jpeg_create_decompress(cinfo);
+  *created = true;
+  cinfo->mem->max_memory_to_use = static_cast<long>(op->control.memory_limit);
+  install_scan_limit(cinfo, progress);
+}
+
+void create_encoder(Operation* op) {
+  init_error_mgr(&op->dst_err, &op->message, op->control.max_scans);
+  op->dst.err = &op->dst_err.pub;
+  jpeg_create_compress(&op->dst);
+  op->dst_created = true;
+}
+
+FILE* open_or_unwind(void* cinfo, const char* path, const char* what, long long* size) {
+  char reason[256] = "";
+  FILE* f;
+  {  // the string is gone before any jump
+    std::string why;
+    f = open_input(path, &why, size);
+    if (!f) std::snprintf(reason, sizeof reason, "%s", why.c_str());
+  }
+  if (!f) unwind_open_failure(static_cast<j_common_ptr>(cinfo), what, path, reason);
+  return f;
+}
+
+// From the opened, closed source to the finished destination, all in the
+// new file beside dst_path.
+void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray_ptr* out_arrays) {
+  op->out.emplace(op->dst_path);
+  if (!op->out->ok()) {
+    char message[4096 + 256];
+    std::snprintf(message, sizeof message, "%s", op->out->error().c_str());
+    unwind_with_message(reinterpret_cast<j_common_ptr>(&op->dst), message);
+  }
+  op->file = op->out->open_stream();
+  if (!op->file)
+    unwind_open_failure(reinterpret_cast<j_common_ptr>(&op->dst), "destination", op->out->path().c_str(),
+                        std::strerror(errno));
+  jpeg_stdio_dest(&op->dst, op->file);
+  jpeg_write_coefficients(&op->dst, out_arrays);
+  write_comment(&op->dst, op->comment, op->comment_length);
+  write_saved_markers(&op->src, &op->dst);
+  lossless_execute(&op->src, &op->dst, src_arrays, &op->info);
+  jpeg_finish_compress(&op->dst);
+}
+
+long warnings_of(const TransformErrorMgr& m) { return m.pub.num_warnings; }
+
+// Closes the new file and, when the whole operation allows, moves it over
+// the destination.
+TransformResult finish(Operation* op, long warnings) {
+  TransformResult r;
+  const bool closed = std::fclose(op->file) == 0;
+  op->file = nullptr;
+  if (!closed) {
+    r.message = std::string("Cannot write ") + op->dst_path + ": " + std::strerror(errno);
+    r.write_failed = true;
+    return r;
+  }
+  r.ok = warnings == 0;
+  r.message = op->message;
+  if (r.ok || op->control.keep_damaged_output) {
+    r.written = op->out->commit(op->control.sync_output);
+    if (!r.written) {
+      r.ok = false;
+      r.message = op->out->error();
+      r.write_failed = true;
+    }
+  }
+  return r;
+}
+
+TransformResult failed(Operation* op, bool writing) {
+  release(op);
+  TransformResult r;
+  r.message = op->message;
+  r.write_failed = writing;
+  return r;
+}
+
+TransformResult run_crop(Operation* op) {
+  if (setjmp(op->src_err.jump_buffer)) return failed(op, false);
+  if (setjmp(op->dst_err.jump_buffer)) return failed(op, true);
+  create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
+  create_encoder(op);
+
+  op->file = open_or_unwind(&op->src, op->src_path, "source", &op->info.source_bytes);
+  jpeg_stdio_src(&op->src, op->file);
+  setup_marker_saving(&op->src, op->copy_option);
+  jpeg_read_header(&op->src, TRUE);
+  lossless_request_workspace(&op->src, &op->info);
+  jvirt_barray_ptr* src_arrays = jpeg_read_coefficients(&op->src);
+  jpeg_copy_critical_parameters(&op->src, &op->dst);
+  jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
+  set_coding(&op->dst, op->coding_method);
+  // All of the source is in memory now, so the destination may be the
+  // same file.
+  std::fclose(op->file);
+  op->file = nullptr;
+
+  write_destination(op, src_arrays, out_arrays);
+  jpeg_destroy_compress(&op->dst);
+  op->dst_created = false;
+  jpeg_finish_decompress(&op->src);
+  jpeg_destroy_decompress(&op->src);
+  op->src_created = false;
+  return finish(op, warnings_of(op->src_err) + warnings_of(op->dst_err));
+}
+
+TransformResult run_drop(Operation* op) {
+  if (setjmp(op->src_err.jump_buffer)) return failed(op, false);
+  if (setjmp(op->drop_err.jump_buffer)) return failed(op, false);
+  if (setjmp(op->dst_err.jump_buffer)) return failed(op, true);
+  create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
+  create_decoder(op, &op->drop, &op->drop_err, &op->drop_progress, &op->drop_created);
+  create_encoder(op);
+
+  long long drop_bytes = 0;
+  op->file = open_or_unwind(&op->src, op->src_path, "base", &op->info.source_bytes);
+  op->drop_file = open_or_unwind(&op->drop, op->drop_path, "drop image", &drop_bytes);
+  op->info.source_bytes += drop_bytes;
+  jpeg_stdio_src(&op->src, op->file);
+  jpeg_stdio_src(&op->drop, op->drop_file);
+  setup_marker_saving(&op->src, op->copy_option);
+  jpeg_read_header(&op->src, TRUE);
+  jpeg_read_header(&op->drop, TRUE);
+  op->info.region_width = op->drop.image_width;
+  op->info.region_width_code = REGION_FROM_START;
+  op->info.region_height = op->drop.image_height;
+  op->info.region_height_code = REGION_FROM_START;
+  op->info.drop_source = &op->drop;
+  lossless_request_workspace(&op->src, &op->info);
+  jvirt_barray_ptr* src_arrays = jpeg_read_coefficients(&op->src);
+  op->info.drop_arrays = jpeg_read_coefficients(&op->drop);
+  jpeg_copy_critical_parameters(&op->src, &op->dst);
+  jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
+  set_coding(&op->dst, op->coding_method);
+  std::fclose(op->file);
+  op->file = nullptr;
+
+  write_destination(op, src_arrays, out_arrays);
+  jpeg_destroy_compress(&op->dst);
+  op->dst_created = false;
+  jpeg_finish_decompress(&op->drop);
+  jpeg_destroy_decompress(&op->drop);
+  op->drop_created = false;
+  jpeg_finish_decompress(&op->src);
+  jpeg_destroy_decompress(&op->src);
+  op->src_created = false;
+  std::fclose(op->drop_file);
+  op->drop_file = nullptr;
+  return finish(op, warnings_of(op->src_err) + warnings_of(op->drop_err) + warnings_of(op->dst_err));
+}
+
+void fill_request(Operation* op, TransformKind kind, const std::string& dst_path, const std::string& comment,
+                  CodingMethod coding_method, CopyOption copy_option, const TransformControl& control) {
+  op->dst_path = dst_path.c_str();
+  op->comment = comment.c_str();
+  op->comment_length = comment.size();
+  op->coding_method = coding_method;
+  op->copy_option = copy_option;
+  op->control = control;
+  op->info.kind = kind;
+  op->info.allow_lossy = FALSE;
+  op->info.luma_only = FALSE;
+  op->info.region_given = TRUE;
+  op->info.control = &op->control;
+  op->info.coding_method = coding_method;
+}
+
+}  // namespace
+
+TransformResult crop_jpeg_file(const std::string& src_path, const std::string& dst_path, const CropRect& rect,
+                               const std::string& comment, CodingMethod coding, CopyOption copy,
+                               const TransformControl& control) {
+  Operation op{};
+  op.src_path = src_path.c_str();
+  fill_request(&op, TRANSFORM_CROP, dst_path, comment, coding, copy, control);
+  op.info.region_x = static_cast<JDIMENSION>(rect.x_offset);
+  op.info.region_y = static_cast<JDIMENSION>(rect.y_offset);
+  op.info.region_width = static_cast<JDIMENSION>(rect.width);
+  op.info.region_height = static_cast<JDIMENSION>(rect.height);
+  op.info.region_x_code = op.info.region_y_code = REGION_FROM_START;
+  op.info.region_width_code = op.info.region_height_code = REGION_FROM_START;
+  return run_crop(&op);
+}
+
+TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
+                               const std::string& dst_path, const DropPosition& position, const std::string& comment,
+                               CodingMethod coding, CopyOption copy, const TransformControl& control) {
+  Operation op{};
+  op.src_path = base_path.c_str();
+  op.drop_path = drop_path.c_str();
+  fill_request(&op, TRANSFORM_DROP, dst_path, comment, coding, copy, control);
+  op.info.region_x = static_cast<JDIMENSION>(position.x);
+  op.info.region_x_code = position.x_code;
+  op.info.region_y = static_cast<JDIMENSION>(position.y);
+  op.info.region_y_code = position.y_code;
+  return run_drop(&op);
+}
+
+std::string with_message(const std::string& what, const TransformResult& result) {
+  return result.message.empty() ? what : what + ": " + result.message;
+}
+
+}  // namespace quiltwin

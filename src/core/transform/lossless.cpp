@@ -1,0 +1,283 @@
+#include "core/transform/lossless.h"
+
+#include <jerror.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/transform/error_mgr.h"
+#include "core/transform/exif.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+namespace {
+
+const char* const kTransformMessages[] = {
+#define QW_MESSAGE_TEXT(code, text) text,
+    QW_TRANSFORM_MESSAGES(QW_MESSAGE_TEXT)
+#undef QW_MESSAGE_TEXT
+};
+
+SamplingFactors sampling_of(j_decompress_ptr cinfo) {
+  SamplingFactors f;
+  f.count = cinfo->num_components;
+  f.max_h = cinfo->max_h_samp_factor;
+  f.max_v = cinfo->max_v_samp_factor;
+  for (int i = 0; i < f.count && i < MAX_COMPONENTS; ++i) {
+    f.h[i] = cinfo->comp_info[i].h_samp_factor;
+    f.v[i] = cinfo->comp_info[i].v_samp_factor;
+  }
+  return f;
+}
+
+std::uint64_t round_up(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b * b; }
+
+// Bytes of the whole-image arrays jpeg_read_coefficients will realize.
+std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
+  std::uint64_t total = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& c = cinfo->comp_info[i];
+    total += round_up(c.width_in_blocks, c.h_samp_factor) *
+             round_up(c.height_in_blocks, c.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return total;
+}
+
+// Refuses, before anything large is allocated, an operation whose arrays
+// would not fit its budget; the codec's own limit stays as a backstop.
+void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::uint64_t needed) {
+  char message[256];
+  {  // the string is gone before any jump
+    std::string why;
+    if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes, &why) ==
+        BudgetVerdict::Fits)
+      return;
+    std::snprintf(message, sizeof message, "%s", why.c_str());
+  }
+  unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
+}
+
+const char* color_space_name(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return "greyscale";
+    case JCS_RGB: return "RGB";
+    case JCS_YCbCr: return "YCbCr";
+    case JCS_CMYK: return "CMYK";
+    case JCS_YCCK: return "YCCK";
+    default: return "unknown";
+  }
+}
+
+// Pasting the blocks of one colour space into another paints nonsense; a
+// greyscale image on either side is the one mix with a meaning (luma only).
+void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
+  const J_COLOR_SPACE a = srcinfo->jpeg_color_space, b = dropinfo->jpeg_color_space;
+  if (a == b || a == JCS_GRAYSCALE || b == JCS_GRAYSCALE) return;
+  srcinfo->err->msg_code = QW_ERR_DROP_COLOR_SPACE;
+  std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b),
+                color_space_name(a));
+  (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
+}
+
+const JQUANT_TBL* latched_table(j_decompress_ptr cinfo, int ci) {
+  const jpeg_component_info& c = cinfo->comp_info[ci];
+  if (c.quant_table) return c.quant_table;
+  // A component that never appeared in a scan has no latched table.
+  return c.quant_tbl_no >= 0 && c.quant_tbl_no < NUM_QUANT_TBLS
+             ? cinfo->quant_tbl_ptrs[c.quant_tbl_no]
+             : nullptr;
+}
+
+void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array,
+                       const JQUANT_TBL* target) {
+  const jpeg_component_info& comp = cinfo->comp_info[ci];
+  const JQUANT_TBL* own = latched_table(cinfo, ci);
+  if (!own || !target) return;
+  int ratio[DCTSIZE2];
+  bool any = false;
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    ratio[k] = 1;
+    if (own->quantval[k] != target->quantval[k] && target->quantval[k] != 0) {
+      ratio[k] = own->quantval[k] / target->quantval[k];
+      any = true;
+    }
+  }
+  if (!any) return;
+  const int v = comp.v_samp_factor;
+  for (JDIMENSION row = 0; row < comp.height_in_blocks; row += v) {
+    JBLOCKARRAY band = (*cinfo->mem->access_virt_barray)(
+        reinterpret_cast<j_common_ptr>(cinfo), array, row, v, TRUE);
+    for (int j = 0; j < v; ++j) {
+      for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) {
+        JCOEF* coef = band[j][b];
+        for (int k = 0; k < DCTSIZE2; ++k) {
+          if (ratio[k] == 1) continue;
+          const long value = static_cast<long>(coef[k]) * ratio[k];
+          if (value > 32767 || value < -32767) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "Coefficient out of range after aligning the quantization tables (component %d)", ci);
+            unwind_with_message(reinterpret_cast<j_common_ptr>(cinfo), message);
+          }
+          coef[k] = static_cast<JCOEF>(value);
+        }
+      }
+    }
+  }
+}
+
+bool same_table(const JQUANT_TBL* a, const JQUANT_TBL* b) {
+  return std::memcmp(a->quantval, b->quantval, sizeof(a->quantval)) == 0;
+}
+
+// Gives both images one table per component that divides both originals, and
+// expresses both images' coefficients in it. Tables are settled first and
+// rescaling follows, so that components sharing a table are rescaled against
+// its final entries.
+void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays,
+                       j_decompress_ptr dropinfo, jvirt_barray_ptr* drop_arrays,
+                       j_compress_ptr dstinfo) {
+  bool changed = false;
+  for (int i = 0; i < dstinfo->num_components && i < dropinfo->num_components; ++i) {
+    const JQUANT_TBL* s = latched_table(srcinfo, i);
+    const JQUANT_TBL* d = latched_table(dropinfo, i);
+    JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no];
+    if (!s || !d || !t || same_table(s, d)) continue;
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (s->quantval[k] != d->quantval[k])
+        t->quantval[k] = table_gcd(t->quantval[k], d->quantval[k]);
+    changed = true;
+  }
+  if (!changed) return;
+  for (int i = 0; i < dstinfo->num_components; ++i) {
+    const JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no];
+    rescale_component(srcinfo, i, src_arrays[i], t);
+    if (i < dropinfo->num_components) rescale_component(dropinfo, i, drop_arrays[i], t);
+  }
+}
+
+bool is_exif_marker(const jpeg_saved_marker_ptr m) {
+  static const JOCTET id[6] = {'E', 'x', 'i', 'f', 0, 0};
+  return m && m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+         std::memcmp(m->data, id, 6) == 0;
+}
+
+}  // namespace
+
+void add_transform_messages(jpeg_error_mgr* err) {
+  err->addon_message_table = kTransformMessages;
+  err->first_addon_message = QW_MSG_FIRST;
+  err->last_addon_message = QW_MSG_LAST;
+}
+
+UINT16 table_gcd(UINT16 a, UINT16 b) {
+  if (a == 0) return b;
+  while (b != 0) {
+    UINT16 r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info) {
+  info->component_count = srcinfo->num_components;
+  const bool single = info->component_count == 1;
+  info->imcu_h_factor = single ? 1 : srcinfo->max_h_samp_factor;
+  info->imcu_v_factor = single ? 1 : srcinfo->max_v_samp_factor;
+  info->workspace_arrays = nullptr;
+
+  RegionRequest rq;
+  rq.kind = info->kind;
+  rq.region_given = info->region_given;
+  rq.region_width = info->region_width;
+  rq.region_width_code = info->region_width_code;
+  rq.region_height = info->region_height;
+  rq.region_height_code = info->region_height_code;
+  rq.region_x = info->region_x;
+  rq.region_x_code = info->region_x_code;
+  rq.region_y = info->region_y;
+  rq.region_y_code = info->region_y_code;
+  const RegionResult r =
+      compute_region(rq, srcinfo->image_width, srcinfo->image_height,
+                     8 * info->imcu_h_factor, 8 * info->imcu_v_factor);
+  if (!r.valid) ERREXIT(srcinfo, QW_ERR_BAD_CROP_SPEC);
+  info->result_width = r.result_width;
+  info->result_height = r.result_height;
+  info->x_offset_imcus = r.x_offset_imcus;
+  info->y_offset_imcus = r.y_offset_imcus;
+  info->drop_width_imcus = r.drop_width_imcus;
+  info->drop_height_imcus = r.drop_height_imcus;
+
+  if (info->kind == TRANSFORM_DROP && r.drop_width_imcus && r.drop_height_imcus) {
+    check_color_spaces(srcinfo, info->drop_source);
+    const SamplingMismatch m = check_sampling(sampling_of(srcinfo), sampling_of(info->drop_source));
+    if (m.mismatch) {
+      jpeg_error_mgr* err = srcinfo->err;
+      err->msg_code = QW_ERR_BAD_DROP_SAMPLING;
+      err->msg_parm.i[0] = m.component;
+      err->msg_parm.i[1] = m.drop_factor;
+      err->msg_parm.i[2] = m.drop_max;
+      err->msg_parm.i[3] = m.source_factor;
+      err->msg_parm.i[4] = m.source_max;
+      err->msg_parm.i[5] = m.axis;
+      (*err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
+    }
+  }
+
+  // The codec refuses such outputs when writing; say so before the arrays
+  // for them are requested.
+  if (info->result_width > JPEG_MAX_DIMENSION || info->result_height > JPEG_MAX_DIMENSION)
+    ERREXIT1(srcinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(JPEG_MAX_DIMENSION));
+
+  // The workspace in iMCUs (the sizes are at most 65500 here).
+  const JDIMENSION cols = (info->result_width + 8 * info->imcu_h_factor - 1) / (8 * info->imcu_h_factor);
+  const JDIMENSION rows = (info->result_height + 8 * info->imcu_v_factor - 1) / (8 * info->imcu_v_factor);
+  std::uint64_t needed = coefficient_bytes(srcinfo);
+  if (info->kind == TRANSFORM_DROP && info->drop_source) needed += coefficient_bytes(info->drop_source);
+  if (r.needs_workspace)
+    for (int ci = 0; ci < info->component_count; ++ci) {
+      const jpeg_component_info& c = srcinfo->comp_info[ci];
+      needed += std::uint64_t(cols) * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) *
+                sizeof(JBLOCK);
+    }
+  check_memory(srcinfo, *info, needed);
+
+  if (!r.needs_workspace) return;
+  info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE,
+      sizeof(jvirt_barray_ptr) * info->component_count));
+  for (int ci = 0; ci < info->component_count; ++ci) {
+    const jpeg_component_info& c = srcinfo->comp_info[ci];
+    const int h = single ? 1 : c.h_samp_factor;
+    const int v = single ? 1 : c.v_samp_factor;
+    info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(
+        reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, FALSE, cols * h, rows * v, v);
+  }
+}
+
+jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
+                                             jvirt_barray_ptr* src_coef_arrays,
+                                             TransformOptions* info) {
+  if (info->component_count == 1) {
+    dstinfo->comp_info[0].h_samp_factor = 1;
+    dstinfo->comp_info[0].v_samp_factor = 1;
+  }
+  dstinfo->image_width = info->result_width;
+  dstinfo->image_height = info->result_height;
+
+  if (info->kind == TRANSFORM_DROP && info->drop_width_imcus && info->drop_height_imcus)
+    align_drop_tables(srcinfo, src_coef_arrays, info->drop_source, info->drop_arrays, dstinfo);
+
+  jpeg_saved_marker_ptr first = srcinfo->marker_list;
+  if (is_exif_marker(first)) {
+    dstinfo->write_JFIF_header = FALSE;
+    if (info->result_width != srcinfo->image_width ||
+        info->result_height != srcinfo->image_height)
+      fix_exif_dimensions(first->data + 6, first->data_length - 6, info->result_width,
+                          info->result_height);
+  }
+  return info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,88 @@
+// Codec-level steps of a lossless operation: the request record, the
+// workspace, the parameter adjustment before writing, and the block moves.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include "core/transform/geometry.h"
+
+namespace quiltwin {
+
+struct TransformOptions {
+  TransformKind kind = TRANSFORM_CROP;
+  boolean allow_lossy = FALSE;
+  boolean luma_only = FALSE;
+  boolean region_given = TRUE;
+  JDIMENSION region_width = 0;
+  RegionCode region_width_code = REGION_UNSET;
+  JDIMENSION region_height = 0;
+  RegionCode region_height_code = REGION_UNSET;
+  JDIMENSION region_x = 0;
+  RegionCode region_x_code = REGION_UNSET;
+  JDIMENSION region_y = 0;
+  RegionCode region_y_code = REGION_UNSET;
+  j_decompress_ptr drop_source = nullptr;
+  jvirt_barray_ptr* drop_arrays = nullptr;
+  // Limits of the operation, the bytes of its input files, and the coding
+  // the output gets.
+  const TransformControl* control = nullptr;
+  int coding_method = CODING_STANDARD;
+  long long source_bytes = 0;
+  // Computed by lossless_request_workspace.
+  int component_count = 0;
+  jvirt_barray_ptr* workspace_arrays = nullptr;
+  JDIMENSION result_width = 0;
+  JDIMENSION result_height = 0;
+  JDIMENSION x_offset_imcus = 0;
+  JDIMENSION y_offset_imcus = 0;
+  JDIMENSION drop_width_imcus = 0;
+  JDIMENSION drop_height_imcus = 0;
+  int imcu_h_factor = 1;
+  int imcu_v_factor = 1;
+};
+
+// The messages this engine adds to the codec's table: code, text.
+#define QW_TRANSFORM_MESSAGES(M)                                                     \
+  M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                    \
+  M(QW_ERR_BAD_DROP_SAMPLING, "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c") \
+  M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                          \
+  M(QW_ERR_DROP_COLOR_SPACE, "The drop image's colour space differs from the base's: %s")
+
+// Numbered well clear of the codec's own codes.
+enum TransformMessage {
+  QW_MSG_BEFORE_FIRST = 999,
+#define QW_MESSAGE_CODE(code, text) code,
+  QW_TRANSFORM_MESSAGES(QW_MESSAGE_CODE)
+#undef QW_MESSAGE_CODE
+  QW_MSG_AFTER_LAST,
+  QW_MSG_FIRST = QW_MSG_BEFORE_FIRST + 1,
+  QW_MSG_LAST = QW_MSG_AFTER_LAST - 1,
+};
+
+// Installs the engine's messages into an error manager.
+void add_transform_messages(jpeg_error_mgr* err);
+
+// After jpeg_read_header on the source (and the drop image, for a drop);
+// before jpeg_read_coefficients. Errors leave through the source's error exit.
+void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info);
+
+// After all coefficients are read and the critical parameters copied; returns
+// the arrays to hand to jpeg_write_coefficients.
+jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo,
+                                             j_compress_ptr dstinfo,
+                                             jvirt_barray_ptr* src_coef_arrays,
+                                             TransformOptions* info);
+
+// After jpeg_write_coefficients and the markers, before jpeg_finish_compress.
+// Also checks that every coefficient of the output is one coding_method can
+// carry at the image's precision, or the written file would not decode;
+// fails through the source decoder's error exit.
+void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
+                      jvirt_barray_ptr* src_coef_arrays, TransformOptions* info);
+
+UINT16 table_gcd(UINT16 a, UINT16 b);
+
+}  // namespace quiltwin

@@ -1,0 +1,211 @@
+#include "core/transform/safe_output.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace quiltwin {
+namespace {
+
+// The new files not yet committed, for the signal handler: the one piece of
+// process-wide state here, since a signal ends the whole process. Slots are
+// claimed without locks so that the handler may read them at any moment.
+struct PendingSlot {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 live
+  char path[PATH_MAX];
+};
+constexpr int kSlots = 256;
+PendingSlot g_pending[kSlots];
+
+// More files at once than slots: only the signal handler misses the rest
+// (-1). Each owner releases its own slot by index, so no thread ever reads
+// a path another thread may be writing.
+int claim_slot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = 0;
+    if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+      g_pending[i].state.store(2);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void release_slot(int& index) {
+  if (index >= 0) g_pending[index].state.store(0);
+  index = -1;
+}
+
+void remove_pending_and_die(int sig) {
+  for (PendingSlot& slot : g_pending)
+    if (slot.state.load() == 2) unlink(slot.path);
+  std::signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+mode_t new_file_mode() {
+  // umask() can only be read by setting it, which would race with other
+  // threads creating files; the kernel also reports it here.
+  mode_t mask = 022;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "Umask:", 6) == 0) mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+    std::fclose(f);
+  }
+  return 0666 & ~mask;
+}
+
+std::string reason() { return std::strerror(errno); }
+
+bool sync_folder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+OutputFile::OutputFile(const std::string& target) : target_(target) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (!resolved) {
+      error_ = "Cannot write " + target + ": it is a symbolic link to a missing file";
+      return;
+    }
+    target_ = resolved;
+    std::free(resolved);
+  }
+  if (stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      error_ = "Cannot write " + target + ": not a regular file";
+      return;
+    }
+    // Replacing by rename needs only the folder's permission; never let it
+    // overwrite what a plain open for writing would have refused.
+    const int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
+      error_ = "Cannot write " + target + ": " + reason();
+      return;
+    }
+    close(probe);
+    existed_ = true;
+  } else if (errno != ENOENT) {
+    error_ = "Cannot write " + target + ": " + reason();
+    return;
+  }
+  const std::string folder = folder_of(target_);
+  std::string name = folder + "/.quiltwin-XXXXXX.jpg";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  fd_ = mkostemps(buffer.data(), 4, O_CLOEXEC);  // O_EXCL: never an existing file
+  if (fd_ < 0) {
+    error_ = "Cannot create a new file in the folder " + folder + ": " + reason();
+    return;
+  }
+  path_ = buffer.data();
+  slot_ = claim_slot(path_);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  close(fd_);
+  if (!path_.empty()) {
+    unlink(path_.c_str());
+    release_slot(slot_);
+  }
+}
+
+FILE* OutputFile::open_stream() {
+  if (fd_ < 0) return nullptr;
+  const int fd = dup(fd_);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+
+bool OutputFile::commit(bool sync) {
+  if (fd_ < 0 || path_.empty()) return false;
+  struct stat st;
+  const bool existed = stat(target_.c_str(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode)) {
+    error_ = "Cannot write " + target_ + ": not a regular file";
+    return false;
+  }
+  // By name, not by our descriptor: a step may have replaced the file that
+  // stands under our name (an in-place operation on it).
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = "Cannot write " + target_ + ": " + reason();
+    return false;
+  }
+  // Owner and group where we may set them (root may; others may at most
+  // choose a group they are in); a refusal leaves ours.
+  if (existed && fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  const mode_t mode = existed ? (st.st_mode & 07777) : new_file_mode();
+  const bool synced = fchmod(fd, mode) == 0 && (!sync || fsync(fd) == 0);
+  if (!synced) error_ = "Cannot write " + target_ + ": " + reason();
+  close(fd);
+  if (!synced) return false;
+  if (std::rename(path_.c_str(), target_.c_str()) != 0) {
+    error_ = "Cannot replace " + target_ + ": " + reason();
+    return false;
+  }
+  release_slot(slot_);
+  path_.clear();
+  if (sync) sync_folder(folder_of(target_));  // the rename itself
+  return true;
+}
+
+FILE* open_input(const std::string& path, std::string* why, long long* size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (why) *why = reason();
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (why) *why = "not a regular file";
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    if (why) *why = reason();
+    close(fd);
+    return nullptr;
+  }
+  if (size) *size = static_cast<long long>(st.st_size);
+  return f;
+}
+
+void install_output_cleanup() {
+  struct sigaction sa {};
+  sa.sa_handler = remove_pending_and_die;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QFile>
+
+#include "gui/app/quiltwin_app.h"
+#include "core/transform/safe_output.h"
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  QApplication::setOrganizationName("Quiltwin");
+  QApplication::setApplicationName("Quiltwin");
+  QApplication::setApplicationDisplayName("Quiltwin");
+  quiltwin::CQuiltwinApp app;
+  quiltwin::install_output_cleanup();
+  // File names as the system's bytes, not as text in the locale's encoding.
+  QStringList args;
+  std::vector<std::string> native;
+  for (int i = 1; i < argc; ++i) {
+    args << QFile::decodeName(argv[i]);
+    native.emplace_back(argv[i]);
+  }
+  if (!app.startup(args, native)) return 1;
+  return QApplication::exec();
+}

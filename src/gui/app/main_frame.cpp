@@ -1,0 +1,517 @@
+#include "gui/app/main_frame.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProgressDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/app/app_options.h"
+#include "gui/app/icons.h"
+#include "gui/app/messages.h"
+#include "gui/app/preferences_dlg.h"
+#include "gui/project/project_dialogs.h"
+#include "gui/app/quiltwin_app.h"
+#include "gui/document/dib_doc.h"
+#include "gui/view/dib_view.h"
+
+namespace quiltwin {
+namespace {
+
+const char kCaption[] = "Quiltwin Windows Application";
+const char kCropspecTemplate[] = "WWWWxHHHH+XXXX+YYYY";
+
+QString plain_name(QString text) {
+  text = text.section('\t', 0, 0);
+  text.remove('&');
+  return text;
+}
+
+// The child window of one view; closing the last view of a modified
+// document asks first.
+class ChildFrame : public QMdiSubWindow {
+ public:
+  ChildFrame(CQuiltwinApp* app, CDibView* view) : app_(app), view_(view) {
+    setWidget(view);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(app_icon());
+    update_title();
+    QObject::connect(view->document(), &CDibDoc::title_changed, this, [this] { update_title(); });
+  }
+  void update_title() { setWindowTitle(view_->document()->title()); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    CDibDoc* doc = view_->document();
+    const bool last = doc->views().size() == 1;
+    if (last && !doc->can_close()) {
+      event->ignore();
+      return;
+    }
+    QMdiSubWindow::closeEvent(event);
+    if (last) {
+      delete view_;  // before its document goes
+      app_->close_document(doc);
+    }
+  }
+
+ private:
+  CQuiltwinApp* app_;
+  CDibView* view_;
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(CQuiltwinApp* app) : app_(app) {
+  setWindowTitle(kCaption);
+  setWindowIcon(app_icon());
+  setAcceptDrops(true);
+  mdi_ = new QMdiArea(this);
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdi_);
+  build_actions();
+  build_tool_bar();
+  build_status_bar();
+  build_menus();
+  switch_menus(false);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { on_activated(); });
+  resize(1024, 768);
+}
+
+CMainFrame::~CMainFrame() {
+  // Child windows going away must not touch a main window that is going too.
+  disconnect(mdi_, nullptr, this, nullptr);
+}
+
+// An action with its prompt ("status text\ntool tip") and the accelerator
+// written after a tab in its text; without a handler it is shown disabled.
+QAction* CMainFrame::make(const QString& text, const QString& prompt, std::function<void()> handler) {
+  auto* a = new QAction(text.section('\t', 0, 0), this);
+  const QString keys = text.section('\t', 1);
+  if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
+  const QString status = prompt.section('\n', 0, 0), tip = prompt.section('\n', 1);
+  a->setStatusTip(status);
+  a->setToolTip(tip.isEmpty() ? plain_name(text) : tip);
+  if (handler) connect(a, &QAction::triggered, this, std::move(handler));
+  else a->setEnabled(false);
+  addAction(a);  // accelerators work with either menu set
+  actions_[plain_name(text)] = a;
+  return a;
+}
+
+QAction* CMainFrame::action(const QString& name) const { return actions_.value(name); }
+
+void CMainFrame::build_actions() {
+  make("&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
+  make("&Close", "Close the active document", [this] { on_close(); });
+  make("&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", [this] { on_save_frame(); });
+  make("Pr&eferences...", "Select Preferences", [this] { on_preferences(); });
+  make("&Print...\tCtrl+P", "Print the active document\nPrint Image", [this] { on_print(); });
+  make("Print Pre&view", "Display full pages", [this] { on_print_preview(); });
+  make("P&rint Setup...", "Change the printer and printing options", [this] { on_print_setup(); });
+  make("E&xit", "Quit the application; prompts to save documents", [this] { close(); });
+  make("&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
+  make("Show Frame &List", "Show Frame List\nShow Frame List", [this] { on_show_frame_list(); });
+  make("&Save Project As...", "Save Project\nSave Project", [this] { on_save_project(); });
+  make("Copy", "", [this] { on_copy(); })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
+  make("Paste", "", [this] { on_paste(); })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
+  make("Drop &Logo", "Drop Logo\nDrop Logo", [this] { on_drop_logo(); })->setCheckable(true);
+  const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
+  for (int i = 0; i < 4; ++i) {
+    legend_actions_[i] = make(legends[i], "", [this, i] {
+      if (CDibDoc* d = active_document()) d->set_drop_legend(i);
+      update_options_menu();
+    });
+    legend_actions_[i]->setCheckable(true);
+  }
+  // Application-wide switches: checked (and pressed on the tool bar) while on.
+  auto toggle = [this](const char* text, const char* prompt, int AppOptions::*flag, void (CQuiltwinApp::*flip)()) {
+    const QString name = plain_name(text);
+    QAction* a = make(text, prompt, [this, name, flag, flip] {
+      (app_->*flip)();
+      action(name)->setChecked(app_->options.*flag);
+    });
+    a->setCheckable(true);
+    a->setChecked(app_->options.*flag);
+  };
+  toggle("&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap",
+         &AppOptions::endpoint_snap, &CQuiltwinApp::on_endpoint_snap);
+  make("&Undo\tCtrl+Z", "Undo the last action");
+  toggle("&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
+         &CQuiltwinApp::on_block_grid);
+  make("&New Window", "Open another window for the active document", [this] { on_new_window(); });
+  make("&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
+  make("&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
+  make("&Arrange Icons", "Arrange icons at the bottom of the window", [this] { on_arrange_icons(); });
+  make("&About Quiltwin...", "Display program information, version number and copyright\nAbout Quiltwin",
+       [this] { show_about(); });
+  make("New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
+}
+
+void CMainFrame::build_tool_bar() {
+  tool_bar_ = addToolBar("Toolbar");
+  tool_bar_->setObjectName("Toolbar");
+  tool_bar_->setIconSize(QSize(24, 24));
+  tool_bar_->setMovable(false);
+  const struct { const char* name; ToolIcon icon; } buttons[] = {
+      {"Open...", ToolIcon::Open},     {"Save Frame As...", ToolIcon::Save}, {nullptr, ToolIcon::Open},
+      {"Block Grid", ToolIcon::Grid},  {"Endpoint Snap", ToolIcon::Snap},   {nullptr, ToolIcon::Open},
+      {"Print...", ToolIcon::Print},   {"About Quiltwin...", ToolIcon::About},
+  };
+  for (const auto& b : buttons) {
+    if (!b.name) {
+      tool_bar_->addSeparator();
+      continue;
+    }
+    QAction* a = action(b.name);
+    a->setIcon(tool_icon(b.icon));
+    tool_bar_->addAction(a);
+  }
+  QAction* toggle = tool_bar_->toggleViewAction();
+  toggle->setText("&Toolbar");
+  toggle->setStatusTip("Show or hide the toolbar");
+  actions_["Toolbar"] = toggle;
+}
+
+void CMainFrame::build_status_bar() {
+  ready_ = new QLabel("Ready");
+  statusBar()->addWidget(ready_, 1);
+  cropspec_ = new QLabel();
+  cropspec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  cropspec_->setFixedWidth(cropspec_->fontMetrics().horizontalAdvance(kCropspecTemplate) + 8);
+  statusBar()->addPermanentWidget(cropspec_);
+  auto* toggle = new QAction("&Status Bar", this);
+  toggle->setCheckable(true);
+  toggle->setChecked(true);
+  toggle->setStatusTip("Show or hide the status bar");
+  connect(toggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
+  actions_["Status Bar"] = toggle;
+}
+
+void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
+  menu->clear();
+  menu->addAction(action("Open..."));
+  if (image) {
+    menu->addAction(action("Close"));
+    menu->addAction(action("Save Frame As..."));
+  }
+  menu->addSeparator();
+  menu->addAction(action("Preferences..."));
+  menu->addSeparator();
+  if (image) {
+    menu->addAction(action("Print..."));
+    menu->addAction(action("Print Preview"));
+  }
+  menu->addAction(action("Print Setup..."));
+  menu->addSeparator();
+  const QStringList recent = app_->recent_files();
+  for (int i = 0; i < recent.size(); ++i) {
+    QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(recent[i]));
+    a->setStatusTip("Open this document");
+    const QString path = recent[i];
+    connect(a, &QAction::triggered, this, [this, path] { app_->open_document_file(path); });
+  }
+  if (!recent.isEmpty()) menu->addSeparator();
+  menu->addAction(action("Exit"));
+}
+
+void CMainFrame::fill_project_menu(QMenu* menu, bool image) {
+  menu->clear();
+  if (image) menu->addAction(action("Add Frame"));
+  menu->addAction(action("Show Frame List"));
+  menu->addAction(action("Save Project As..."));
+  const FrameList& frames = app_->frames;
+  if (frames.menu_separator) menu->addSeparator();
+  for (const std::string& text : frames.menu_items) menu->addAction(QString::fromStdString(text))->setEnabled(false);
+}
+
+void CMainFrame::build_menus() {
+  for (bool image : {false, true}) {
+    QList<QMenu*>& set = image ? image_menus_list_ : plain_menus_;
+    auto* file = new QMenu("&File", this);
+    connect(file, &QMenu::aboutToShow, this, [this, file, image] { fill_file_menu(file, image); });
+    fill_file_menu(file, image);
+    auto* project = new QMenu("&Project", this);
+    connect(project, &QMenu::aboutToShow, this, [this, project, image] { fill_project_menu(project, image); });
+    fill_project_menu(project, image);
+    auto* options = new QMenu("&Options", this);
+    if (image) {
+      options->addAction(action("Drop Logo"));
+      options->addSeparator();
+      for (QAction* a : legend_actions_) options->addAction(a);
+      options->addSeparator();
+    }
+    options->addAction(action("Endpoint Snap"));
+    connect(options, &QMenu::aboutToShow, this, &CMainFrame::update_options_menu);
+    set << file << project << options;
+    if (image) {
+      auto* edit = new QMenu("&Edit", this);
+      edit->addAction(action("Undo"));
+      set << edit;
+    }
+    auto* view = new QMenu("&View", this);
+    view->addAction(action("Toolbar"));
+    view->addAction(action("Status Bar"));
+    view->addSeparator();
+    view->addAction(action("Block Grid"));
+    set << view;
+    if (image) {
+      auto* window = new QMenu("&Window", this);
+      for (const char* n : {"New Window", "Cascade", "Tile", "Arrange Icons"}) window->addAction(action(n));
+      set << window;
+    }
+    auto* help = new QMenu("&Help", this);
+    help->addAction(action("About Quiltwin..."));
+    set << help;
+  }
+}
+
+void CMainFrame::switch_menus(bool image) {
+  if (image == image_menus_) return;
+  image_menus_ = image;
+  menuBar()->clear();
+  for (QMenu* m : image ? image_menus_list_ : plain_menus_) menuBar()->addMenu(m);
+  // Commands of an image window do nothing without one.
+  for (const char* n : {"Close", "Save Frame As...", "Drop Logo", "New Window", "Arrange Icons", "Print...",
+                        "Print Preview", "Add Frame"})
+    action(n)->setEnabled(image);
+  for (QAction* a : legend_actions_) a->setEnabled(image);
+}
+
+QStringList CMainFrame::menu_titles() const {
+  QStringList titles;
+  for (QAction* a : menuBar()->actions()) titles << a->text();
+  return titles;
+}
+
+// Check marks and relabelled texts, each time the menu is shown.
+void CMainFrame::update_options_menu() {
+  const AppOptions& o = app_->options;
+  action("Endpoint Snap")->setChecked(o.endpoint_snap);
+  action("Drop Logo")->setText(QString::fromStdString(relabelled("Drop &Logo", o.logo_menu)));
+  const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
+  for (int i = 0; i < 4; ++i) legend_actions_[i]->setText(QString::fromStdString(relabelled(legends[i], o.legend_menu[i])));
+  CDibDoc* doc = active_document();
+  action("Drop Logo")->setChecked(doc && doc->drop_logo);
+  for (int i = 0; i < 4; ++i) legend_actions_[i]->setChecked(doc && doc->drop_legend == i);
+}
+
+CDibView* CMainFrame::active_view() const {
+  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  return sub ? qobject_cast<CDibView*>(sub->widget()) : nullptr;
+}
+
+CDibDoc* CMainFrame::active_document() const {
+  CDibView* v = active_view();
+  return v ? v->document() : nullptr;
+}
+
+void CMainFrame::add_child(CDibView* view) {
+  auto* child = new ChildFrame(app_, view);
+  mdi_->addSubWindow(child);
+  const QSize image = view->document()->has_dib() ? view->document()->doc_size : QSize(320, 240);
+  child->resize(image.boundedTo(mdi_->size() * 0.9).expandedTo(QSize(200, 150)) + QSize(24, 40));
+  child->show();
+  mdi_->setActiveSubWindow(child);
+  on_activated();
+}
+
+void CMainFrame::set_cropspec(const QString& text) { cropspec_->setText(text); }
+
+void CMainFrame::update_caption() {
+  CDibDoc* doc = active_document();
+  setWindowTitle(doc ? QString("%1 - %2").arg(kCaption, doc->title()) : QString(kCaption));
+}
+
+void CMainFrame::on_activated() {
+  CDibView* view = active_view();
+  switch_menus(view != nullptr);
+  update_caption();
+  update_options_menu();
+  set_cropspec(QString());  // blank unless an image view shows its frame
+  update_clipboard_actions();
+  if (view) view->on_activate();
+}
+
+// Copy needs a bitmap, Paste an image on the clipboard.
+void CMainFrame::update_clipboard_actions() {
+  CDibDoc* doc = active_document();
+  action("Copy")->setEnabled(doc && doc->has_dib());
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  action("Paste")->setEnabled(doc && mime && (mime->hasImage() || mime->hasFormat("image/bmp")));
+}
+
+void CMainFrame::on_copy() {
+  if (CDibView* v = active_view()) v->copy_image();
+  update_clipboard_actions();
+}
+
+void CMainFrame::on_paste() {
+  if (CDibView* v = active_view()) v->paste_image();
+}
+
+void CMainFrame::on_preferences() { run_preferences(app_->options, this); }
+
+void CMainFrame::on_print() {
+  CDibView* v = active_view();
+  if (!v) return;
+  QPrintDialog dialog(&printer_, this);
+  if (dialog.exec() == QDialog::Accepted) v->print_to(&printer_);
+}
+
+void CMainFrame::on_print_preview() {
+  CDibView* v = active_view();
+  if (!v) return;
+  QPrintPreviewDialog preview(&printer_, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->print_to(p); });
+  preview.exec();
+}
+
+void CMainFrame::on_print_setup() {
+  QPageSetupDialog dialog(&printer_, this);
+  dialog.exec();
+}
+
+void CMainFrame::on_add_frame() {
+  FrameList& frames = app_->frames;
+  CDibDoc* doc = active_document();
+  if (frames.count >= FrameList::kCapacity || !doc) return;
+  CAddFrameDlg dialog(app_->options, doc->drop_logo, doc->drop_legend, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The image's own options follow the choice, so its Save Frame does too.
+  doc->set_drop_logo(dialog.drop_logo());
+  doc->set_drop_legend(dialog.drop_legend());
+  add_frame(frames, doc->frame());
+}
+
+void CMainFrame::on_show_frame_list() {
+  CFrameListDlg dialog(app_->frames, this);
+  dialog.exec();
+}
+
+void CMainFrame::on_save_project() {
+  CSaveProjectDlg dialog(app_->layout, app_->options, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const FrameList& frames = app_->frames;
+  if (frames.count == 0) return;
+  QFileDialog files(this);
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  files.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  files.setDefaultSuffix("jpg");
+  files.selectFile(QString::fromStdString(frames.entries[0].source_path));
+  if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+  const QString output = files.selectedFiles().first();
+
+  QProgressDialog progress("Joining frames...", QString(), 0, frames.count, this);
+  progress.setWindowTitle("Project - Save");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const JoinReport report = join_project(frames, app_->layout, render_options(app_->options), native_path(output),
+                                         [&](int index, int count) {
+                                           progress.setLabelText(QString("Frame %1 of %2: %3")
+                                                                     .arg(index + 1)
+                                                                     .arg(count)
+                                                                     .arg(QString::fromStdString(frames.entries[index].title)));
+                                           progress.setValue(index);
+                                         });
+  progress.setValue(frames.count);
+  QApplication::restoreOverrideCursor();
+  if (!report.message.empty()) show_information(QString::fromStdString(report.message));
+  if (!report.failures.empty())
+    show_information("These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(report)),
+                     report.written ? QString() : QString("Nothing was written to %1.").arg(output));
+  if (!report.notes.empty()) show_information(QString::fromStdString(describe_notes(report)));
+}
+
+void CMainFrame::on_open() {
+  QFileDialog dialog(this, QString(), QString(), "JPEG Files (*.jpg *.jpeg);;All Files (*)");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (dialog.exec() != QDialog::Accepted) return;
+  for (const QString& f : dialog.selectedFiles()) app_->open_document_file(f);
+}
+
+void CMainFrame::on_close() {
+  if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
+}
+
+void CMainFrame::on_save_frame() {
+  if (CDibDoc* d = active_document()) d->save_frame_as();
+}
+
+void CMainFrame::on_drop_logo() {
+  if (CDibDoc* d = active_document()) d->set_drop_logo(!d->drop_logo);
+  update_options_menu();
+}
+
+void CMainFrame::on_new_window() {
+  if (CDibDoc* d = active_document()) app_->new_window(d);
+}
+
+void CMainFrame::on_arrange_icons() {
+  int x = 0;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (!sub->isMinimized()) continue;
+    sub->move(x, mdi_->viewport()->height() - sub->height());
+    x += sub->width();
+  }
+}
+
+void CMainFrame::show_about() {
+  QDialog box(this);
+  box.setWindowTitle("About Quiltwin");
+  auto* icon = new QLabel;
+  icon->setPixmap(app_icon().pixmap(48, 48));
+  auto* text = new QLabel(
+      "<b>Quiltwin Application Version 2002.01</b><br><br>"
+      "Lossless cropping and joining of JPEG files uses the DCT coefficient<br>"
+      "transfer of the JPEG codec library, in code written from its public<br>"
+      "interface by the Quiltwin developers.<br><br>"
+      "Please send reports, comments and questions<br>"
+      "to the Quiltwin developers through the project's<br>"
+      "issue tracker.");
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  auto* row = new QHBoxLayout;
+  row->addWidget(icon, 0, Qt::AlignTop);
+  row->addWidget(text);
+  auto* layout = new QVBoxLayout(&box);
+  layout->addLayout(row);
+  layout->addWidget(buttons);
+  box.exec();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) app_->open_document_file(url.toLocalFile());
+  event->acceptProposedAction();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  mdi_->closeAllSubWindows();
+  if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();  // a document chose Cancel
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,28 @@
+#include "gui/app/messages.h"
+
+#include <QFile>
+
+namespace quiltwin {
+
+const char* const kAppCaption = "Quiltwin Application";
+
+void show_information(const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Information, kAppCaption, text, QMessageBox::Ok);
+  if (!details.isEmpty()) box.setInformativeText(details);
+  box.exec();
+}
+
+std::string native_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void show_warning(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+  box.exec();
+}
+
+QMessageBox::StandardButton ask_save_changes(const QString& name) {
+  QMessageBox box(QMessageBox::Question, kAppCaption, QString("Save changes to %1?").arg(name),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,138 @@
+#include "gui/app/preferences_dlg.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/app/messages.h"
+#include "core/app/settings_file.h"
+
+namespace quiltwin {
+namespace {
+
+QGroupBox* group(const char* title, QList<QWidget*> items) {
+  auto* g = new QGroupBox(title);
+  auto* layout = new QVBoxLayout(g);
+  auto* buttons = new QButtonGroup(g);
+  for (QWidget* w : items) {
+    layout->addWidget(w);
+    if (auto* r = qobject_cast<QRadioButton*>(w)) buttons->addButton(r);
+  }
+  return g;
+}
+
+QRadioButton* radio(const QString& text, const QString& name) {
+  auto* r = new QRadioButton(text);
+  r->setObjectName(name);
+  return r;
+}
+
+}  // namespace
+
+CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(parent), options_(o) {
+  setWindowTitle("Preferences");
+  drop_logo = o.drop_logo;
+  define_frame = o.define_frame;
+  coding_method = o.coding_method;
+  copy_option = o.copy_option;
+  drop_legend = o.drop_legend;
+  const char* codings[3] = {"Huffman default", "Huffman optimized", "Arithmetic"};
+  const char* copies[3] = {"None", "Comments", "All"};
+  const char* legends[4] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
+  for (int i = 0; i < 3; ++i) coding_[i] = radio(codings[i], QString("coding%1").arg(i));
+  for (int i = 0; i < 3; ++i) copy_[i] = radio(copies[i], QString("copy%1").arg(i));
+  for (int i = 0; i < 4; ++i)
+    legend_[i] = radio(QString::fromStdString(relabelled(legends[i], o.legend_text[i])), QString("legend%1").arg(i));
+  logo_ = new QCheckBox(QString::fromStdString(relabelled("Drop Logo", o.logo_text)));
+  logo_->setObjectName("drop_logo");
+  define_ = new QCheckBox("Define Frame");
+  define_->setObjectName("define_frame");
+
+  auto* presets = new QGroupBox(" Options Preset ");
+  auto* preset_layout = new QVBoxLayout(presets);
+  preset_layout->addWidget(logo_);
+  auto* legend_group = new QButtonGroup(presets);
+  for (QRadioButton* r : legend_) {
+    preset_layout->addWidget(r);
+    legend_group->addButton(r);
+  }
+  preset_layout->addWidget(define_);
+
+  auto* ok = new QPushButton("&OK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("&Cancel");
+  auto* save = new QPushButton("&Save");
+  save->setObjectName("save");
+  auto* load = new QPushButton("&Load");
+  load->setObjectName("load");
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save, &QPushButton::clicked, this, &CPreferencesDlg::on_save);
+  connect(load, &QPushButton::clicked, this, &CPreferencesDlg::on_load);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(group(" Entropy Coding Method ", {coding_[0], coding_[1], coding_[2]}));
+  left->addWidget(group(" Marker Copy Option ", {copy_[0], copy_[1], copy_[2]}));
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* b : {ok, cancel, save, load}) buttons->addWidget(b);
+  buttons->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left);
+  layout->addWidget(presets);
+  layout->addLayout(buttons);
+  select_buttons();
+}
+
+// 0, 1 and anything else for the last button of each group.
+void CPreferencesDlg::select_buttons() {
+  coding_[coding_method == 0 ? 0 : coding_method == 1 ? 1 : 2]->setChecked(true);
+  copy_[copy_option == 0 ? 0 : copy_option == 1 ? 1 : 2]->setChecked(true);
+  legend_[drop_legend >= 0 && drop_legend <= 2 ? drop_legend : 3]->setChecked(true);
+  logo_->setChecked(drop_logo != 0);
+  define_->setChecked(define_frame != 0);
+}
+
+void CPreferencesDlg::read_radio_groups() {
+  options_.coding_method = coding_[0]->isChecked() ? 0 : coding_[1]->isChecked() ? 1 : 2;
+  options_.copy_option = copy_[0]->isChecked() ? 0 : copy_[1]->isChecked() ? 1 : 2;
+  options_.drop_legend = legend_[0]->isChecked() ? 0 : legend_[1]->isChecked() ? 1 : legend_[2]->isChecked() ? 2 : 3;
+}
+
+void CPreferencesDlg::accept() {
+  drop_logo = logo_->isChecked() ? 1 : 0;
+  define_frame = define_->isChecked() ? 1 : 0;
+  QDialog::accept();
+  read_radio_groups();
+}
+
+void CPreferencesDlg::on_save() {
+  read_radio_groups();
+  drop_logo = logo_->isChecked() ? 1 : 0;
+  define_frame = define_->isChecked() ? 1 : 0;
+  options_.drop_logo = drop_logo;
+  options_.define_frame = define_frame;
+  std::string why;
+  if (!write_settings_file(options_, &why))
+    show_information("Cannot save the settings", QString::fromStdString(why));
+}
+
+void CPreferencesDlg::on_load() {
+  read_settings_file(options_);
+  drop_logo = options_.drop_logo;
+  define_frame = options_.define_frame;
+  coding_method = options_.coding_method;
+  copy_option = options_.copy_option;
+  drop_legend = options_.drop_legend;
+  select_buttons();  // exclusive groups: selecting one clears the others
+}
+
+void run_preferences(AppOptions& options, QWidget* parent) {
+  CPreferencesDlg dialog(options, parent);
+  if (dialog.exec() != QDialog::Accepted) return;
+  options.drop_logo = dialog.drop_logo;
+  options.define_frame = dialog.define_frame;
+}
+
+}  // namespace quiltwin

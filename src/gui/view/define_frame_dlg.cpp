@@ -1,0 +1,62 @@
+#include "gui/view/define_frame_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/app/app_options.h"
+
+namespace quiltwin {
+namespace {
+
+QLineEdit* edit(const char* name, const QString& text) {
+  auto* e = new QLineEdit(text);
+  e->setObjectName(name);
+  return e;
+}
+
+}  // namespace
+
+CDefineFrameDlg::CDefineFrameDlg(CropRect& values, QWidget* parent) : QDialog(parent), values_(values) {
+  setWindowTitle("Define Frame Parameters");
+  width_ = edit("width", QString::number(values.width));
+  height_ = edit("height", QString::number(values.height));
+  // A negative offset is "not set" and shows as an empty box.
+  x_ = edit("x_offset", values.x_offset < 0 ? QString() : QString::number(values.x_offset));
+  y_ = edit("y_offset", values.y_offset < 0 ? QString() : QString::number(values.y_offset));
+  for (QLineEdit* e : {width_, height_, x_, y_}) e->setValidator(new QIntValidator(0, 65500, e));
+  auto* group = new QGroupBox(" Frame Parameters ");
+  auto* grid = new QGridLayout(group);
+  grid->addWidget(new QLabel("Width:"), 0, 0);
+  grid->addWidget(width_, 0, 1);
+  grid->addWidget(new QLabel("Height:"), 0, 2);
+  grid->addWidget(height_, 0, 3);
+  grid->addWidget(new QLabel("X-Offset:"), 1, 0);
+  grid->addWidget(x_, 1, 1);
+  grid->addWidget(new QLabel("Y-Offset:"), 1, 2);
+  grid->addWidget(y_, 1, 3);
+  auto* buttons = new QDialogButtonBox;
+  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(group);
+  layout->addWidget(buttons);
+}
+
+void CDefineFrameDlg::accept() {
+  QDialog::accept();
+  auto number = [](QLineEdit* e) { return leading_integer(e->text().toStdString()); };
+  values_.width = number(width_);
+  values_.height = number(height_);
+  // An emptied offset box keeps the stored offset.
+  if (!x_->text().isEmpty()) values_.x_offset = number(x_);
+  if (!y_->text().isEmpty()) values_.y_offset = number(y_);
+}
+
+}  // namespace quiltwin

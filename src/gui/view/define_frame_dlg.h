@@ -1,0 +1,27 @@
+// "Define Frame Parameters": the frame's size and offsets typed in.
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "core/transform/crop_rect.h"
+
+namespace quiltwin {
+
+class CDefineFrameDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Reads from and writes to values (the defined frame of the options).
+  CDefineFrameDlg(CropRect& values, QWidget* parent = nullptr);
+  void accept() override;
+
+ private:
+  CropRect& values_;
+  QLineEdit* width_;
+  QLineEdit* height_;
+  QLineEdit* x_;
+  QLineEdit* y_;
+};
+
+}  // namespace quiltwin

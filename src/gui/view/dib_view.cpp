@@ -1,0 +1,358 @@
+#include "gui/view/dib_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "gui/app/main_frame.h"
+#include "gui/app/quiltwin_app.h"
+#include "core/document/clipboard_dib.h"
+#include "gui/document/dib_doc.h"
+#include "gui/view/define_frame_dlg.h"
+
+namespace quiltwin {
+namespace {
+
+const QColor kGrey(128, 128, 128);
+const QColor kGridColour(85, 85, 85);
+
+MouseMode grip_mode(FrameGrip g) {
+  switch (g) {
+    case FrameGrip::Left: return MouseMode::GripLeft;
+    case FrameGrip::Top: return MouseMode::GripTop;
+    case FrameGrip::Right: return MouseMode::GripRight;
+    case FrameGrip::Bottom: return MouseMode::GripBottom;
+    case FrameGrip::TopLeft: return MouseMode::GripTopLeft;
+    case FrameGrip::TopRight: return MouseMode::GripTopRight;
+    case FrameGrip::BottomRight: return MouseMode::GripBottomRight;
+    case FrameGrip::BottomLeft: return MouseMode::GripBottomLeft;
+    case FrameGrip::None: break;
+  }
+  return MouseMode::Idle;
+}
+
+FrameGrip grip_of(MouseMode m) {
+  const int v = static_cast<int>(m);
+  if (v < 4 || v > 11) return FrameGrip::None;
+  static const FrameGrip grips[] = {FrameGrip::Left,     FrameGrip::Top,         FrameGrip::Right,
+                                    FrameGrip::Bottom,   FrameGrip::TopLeft,     FrameGrip::TopRight,
+                                    FrameGrip::BottomRight, FrameGrip::BottomLeft};
+  return grips[v - 4];
+}
+
+Qt::CursorShape grip_cursor(FrameGrip g) {
+  switch (g) {
+    case FrameGrip::Left:
+    case FrameGrip::Right: return Qt::SizeHorCursor;
+    case FrameGrip::Top:
+    case FrameGrip::Bottom: return Qt::SizeVerCursor;
+    case FrameGrip::TopLeft:
+    case FrameGrip::BottomRight: return Qt::SizeFDiagCursor;
+    case FrameGrip::TopRight:
+    case FrameGrip::BottomLeft: return Qt::SizeBDiagCursor;
+    case FrameGrip::None: break;
+  }
+  return Qt::ArrowCursor;
+}
+
+// The one-pixel border of a rectangle, as a region.
+QRegion border(const QRect& r) {
+  if (r.isEmpty()) return QRegion();
+  QRegion b(r.left(), r.top(), r.width(), 1);
+  b += QRect(r.left(), r.bottom(), r.width(), 1);
+  b += QRect(r.left(), r.top(), 1, r.height());
+  b += QRect(r.right(), r.top(), 1, r.height());
+  return b;
+}
+
+}  // namespace
+
+CDibView::CDibView(CDibDoc* doc, CQuiltwinApp* app, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc), app_(app) {
+  frame_ = initial_frame(app->options.define_frame != 0, app->options.defined_frame.width,
+                         app->options.defined_frame.height);
+  drawn_frame_ = frame_;
+  doc_->add_view(this);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted here
+  viewport()->setAutoFillBackground(false);
+  update_scroll_bars();
+}
+
+CDibView::~CDibView() { doc_->remove_view(this); }
+
+QPoint CDibView::scroll() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+
+ImageGrid CDibView::grid() const {
+  return {doc_->image_width(), doc_->image_height(), doc_->block_width, doc_->block_height};
+}
+
+QRect CDibView::frame_rect() const {
+  const ImageGrid g = grid();
+  const CropRect r = crop_rect_of(frame_, g.width, g.height);
+  return QRect(r.x_offset, r.y_offset, r.width, r.height);
+}
+
+void CDibView::update_scroll_bars() {
+  const QSize total = doc_->has_dib() ? doc_->doc_size : QSize(1, 1);
+  const QSize view = viewport()->size();
+  for (auto [bar, size, seen] : {std::tuple{horizontalScrollBar(), total.width(), view.width()},
+                                 std::tuple{verticalScrollBar(), total.height(), view.height()}}) {
+    bar->setRange(0, std::max(0, size - seen));
+    bar->setPageStep(std::max(1, size / 10));
+    bar->setSingleStep(std::max(1, size / 100));
+  }
+}
+
+void CDibView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  update_scroll_bars();
+}
+
+void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void CDibView::redraw() {
+  outline_ = QRect();
+  viewport()->update();
+}
+
+void CDibView::paintEvent(QPaintEvent* event) {
+  QPainter p(viewport());
+  const QPoint s = scroll();
+  last_painted_ = event->region();
+  p.translate(-s);
+  const QRect visible = event->rect().translated(s);  // in image coordinates
+  if (!doc_->has_dib()) {
+    p.fillRect(visible, kGrey);
+    return;
+  }
+  const int w = doc_->image_width(), h = doc_->image_height();
+  if (visible.right() >= w) p.fillRect(QRect(QPoint(w, visible.top()), QPoint(visible.right(), std::min(visible.bottom(), h - 1))), kGrey);
+  if (visible.bottom() >= h) p.fillRect(QRect(QPoint(visible.left(), h), visible.bottomRight()), kGrey);
+
+  const QRect shown = visible.intersected(QRect(0, 0, w, h));
+  if (!shown.isEmpty()) {
+    // The bitmap is stored bottom row first: draw it through a flip.
+    p.save();
+    p.setTransform(QTransform(1, 0, 0, -1, 0, h) * p.transform());
+    const QRect stored(shown.left(), h - 1 - shown.bottom(), shown.width(), shown.height());
+    p.drawImage(stored, doc_->storage_image(), stored);
+    p.restore();
+  }
+
+  if (app_->options.show_block_grid && !shown.isEmpty()) {
+    p.setPen(QPen(kGridColour, 1, Qt::SolidLine));
+    const int right = std::min(visible.right() + 1, w), bottom = std::min(visible.bottom() + 1, h);
+    const int bw = doc_->block_width, bh = doc_->block_height;
+    for (int x = std::max(bw, (visible.left() + bw - 1) / bw * bw); x < right; x += bw) p.drawLine(x, 0, x, bottom - 1);
+    for (int y = std::max(bh, (visible.top() + bh - 1) / bh * bh); y < bottom; y += bh) p.drawLine(0, y, right - 1, y);
+  }
+
+  resolve_pending(frame_, w, h);
+  doc_->crop = crop_rect_of(frame_, w, h);
+  const bool whole = event->rect() == viewport()->rect();
+  if (whole || outline_.isEmpty()) drawn_frame_ = frame_;
+  const CropFrame& f = drawn_frame_;
+  if (f.left || f.top || f.right_margin || f.bottom_margin) {
+    QPen dots(Qt::black, 1, Qt::DotLine);
+    p.setPen(dots);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Qt::white);
+    const int r = last_column(f, w), b = last_row(f, h);
+    const QPoint corners[] = {{f.left, f.top}, {r, f.top}, {r, b}, {f.left, b}, {f.left, f.top}};
+    p.drawPolyline(corners, 5);
+    p.setBackgroundMode(Qt::TransparentMode);
+  }
+  if (!outline_.isEmpty()) {
+    // No inverted drawing in Qt: the outline inverts the pixels under it.
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(outline_.adjusted(0, 0, -1, -1));
+  }
+}
+
+void CDibView::show_outline(bool erase_old) {
+  QRegion dirty = border(frame_rect());
+  if (erase_old) dirty += border(outline_);
+  outline_ = frame_rect();
+  viewport()->update(dirty.translated(-scroll()));
+}
+
+void CDibView::hide_outline() { outline_ = QRect(); }
+
+QString CDibView::status_text() const {
+  const ImageGrid g = grid();
+  return " " + QString::fromStdString(format_cropspec(crop_rect_of(frame_, g.width, g.height)));
+}
+
+void CDibView::show_status_text() {
+  if (CMainFrame* f = app_->main_frame()) f->set_cropspec(status_text());
+}
+
+void CDibView::on_activate() {
+  if (!doc_->has_dib()) return;
+  resolve_pending(frame_, doc_->image_width(), doc_->image_height());
+  show_status_text();
+}
+
+void CDibView::mousePressEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mousePressEvent(event);
+  if (event->button() == Qt::RightButton) {
+    context_menu(event->position().toPoint());
+    return;
+  }
+  if (event->button() == Qt::LeftButton && mode_ == MouseMode::Idle) {
+    anchor_ = event->position().toPoint();
+    mode_ = MouseMode::Pressed;
+  }
+}
+
+void CDibView::mouseReleaseEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (mode_ == MouseMode::Drawing || mode_ == MouseMode::Moving) {
+    hide_outline();
+    doc_->update_all_views();
+  }
+  mode_ = MouseMode::Idle;
+}
+
+void CDibView::mouseMoveEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mouseMoveEvent(event);
+  if (!doc_->has_dib()) return;
+  const QPoint client = event->position().toPoint();
+  // Moves outside the view arrive while the button is held: clamp to it.
+  const QPoint at = client + scroll();
+  const Point p{std::max(0, at.x()), std::max(0, at.y())};
+  const ImageGrid g = grid();
+  const bool snap = app_->options.endpoint_snap != 0;
+  const bool down = event->buttons() & Qt::LeftButton;
+  const FrameGrip held = grip_of(mode_);
+
+  if (mode_ == MouseMode::MoveArmed) {
+    center_frame_at(frame_, p, g);
+    show_outline(false);
+    mode_ = MouseMode::Moving;
+  } else if (mode_ == MouseMode::Moving) {
+    center_frame_at(frame_, p, g);
+    show_outline(true);
+    show_status_text();
+  } else if (mode_ == MouseMode::Pressed && down) {
+    if (client == anchor_) return;
+    const QPoint a = anchor_ + scroll();
+    start_new_frame(frame_, {a.x(), a.y()}, p, g, snap);
+    show_outline(false);
+    mode_ = MouseMode::Drawing;
+  } else if (mode_ == MouseMode::Drawing && down) {
+    extend_new_frame(frame_, p, g, snap);
+    show_outline(true);
+    show_status_text();
+  } else if (held != FrameGrip::None && down) {
+    viewport()->setCursor(grip_cursor(held));
+    if (drag_grip(frame_, held, p, g, snap)) {
+      show_status_text();
+      doc_->update_all_views();
+    }
+  } else if (mode_ == MouseMode::Idle && down) {
+    // nothing
+  } else {
+    const FrameGrip hover = hit_test_grip(frame_, p, g.width, g.height);
+    if (hover != FrameGrip::None) {
+      viewport()->setCursor(grip_cursor(hover));
+      mode_ = grip_mode(hover);
+    } else if (mode_ != MouseMode::Idle) {
+      viewport()->setCursor(Qt::ArrowCursor);
+      mode_ = MouseMode::Idle;
+    }
+  }
+}
+
+void CDibView::context_menu(QPoint at) {
+  QMenu menu(this);
+  menu.setObjectName("POPUP1");
+  connect(menu.addAction("&Move Frame"), &QAction::triggered, this, &CDibView::move_frame);
+  connect(menu.addAction("&Define Frame"), &QAction::triggered, this, &CDibView::define_frame);
+  menu.addSeparator();
+  connect(menu.addAction("&Save Frame As..."), &QAction::triggered, doc_, &CDibDoc::save_frame_as);
+  menu.exec(viewport()->mapToGlobal(at));
+}
+
+void CDibView::define_frame() {
+  CDefineFrameDlg dialog(app_->options.defined_frame, app_->main_frame());
+  if (dialog.exec() != QDialog::Accepted || !doc_->has_dib()) return;
+  apply_defined_frame(frame_, app_->options.defined_frame, grid());
+  show_status_text();
+  doc_->update_all_views();
+}
+
+void CDibView::copy_image() {
+  if (!doc_->has_dib()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* mime = new QMimeData;
+  const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib);
+  mime->setData("image/bmp", QByteArray(reinterpret_cast<const char*>(bmp.data()), static_cast<int>(bmp.size())));
+  // Other programs take an ordinary image; its rows run top-down.
+  mime->setImageData(doc_->storage_image().mirrored(false, true));
+  QApplication::clipboard()->setMimeData(mime);
+  QApplication::restoreOverrideCursor();
+}
+
+void CDibView::paste_image() {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (!mime) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DibHandle pasted;
+  if (mime->hasFormat("image/bmp")) {
+    const QByteArray bytes = mime->data("image/bmp");
+    pasted = dib_from_pasted_bmp(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                 static_cast<std::size_t>(bytes.size()));
+  } else if (mime->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(mime->imageData()).convertToFormat(QImage::Format_BGR888);
+    if (!image.isNull())
+      pasted = dib_from_bgr_rows(image.constBits(), static_cast<std::size_t>(image.bytesPerLine()),
+                                 static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()));
+  }
+  QApplication::restoreOverrideCursor();
+  if (!pasted) return;  // not a bitmap that holds what it declares: nothing changes
+  const int old_w = doc_->image_width(), old_h = doc_->image_height();
+  doc_->replace_dib(std::move(pasted));
+  doc_->refresh_dib_data();
+  for (CDibView* v : doc_->views()) v->keep_frame(old_w, old_h);
+  doc_->set_modified(true);
+  for (CDibView* v : doc_->views()) v->update_scroll_bars();
+  doc_->update_all_views();
+}
+
+void CDibView::keep_frame(int old_width, int old_height) {
+  keep_frame_on_resize(frame_, old_width, old_height, doc_->image_width(), doc_->image_height());
+  drawn_frame_ = frame_;
+}
+
+QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, int dpi_y) {
+  const double bottom = double(image_height) * page_width * dpi_y / (double(image_width) * dpi_x);
+  return QRect(0, 0, page_width, static_cast<int>(bottom));
+}
+
+QRect CDibView::print_to(QPrinter* printer) {
+  QPainter p(printer);
+  const int page_width = printer->pageLayout().paintRectPixels(printer->resolution()).width();
+  if (!doc_->has_dib()) {
+    p.fillRect(viewport()->rect(), kGrey);
+    return QRect();
+  }
+  const int w = doc_->image_width(), h = doc_->image_height();
+  const QRect target = print_rect(w, h, page_width, printer->logicalDpiX(), printer->logicalDpiY());
+  // Stored bottom row first: flip while scaling to the page width.
+  p.setTransform(QTransform(1, 0, 0, -1, 0, target.height()));
+  p.drawImage(QRect(0, 0, target.width(), target.height()), doc_->storage_image());
+  return target;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,105 @@
+// The view of one image: 1:1 with scroll bars, the block grid, the dotted
+// frame, and the mouse gestures that place the frame.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPrinter>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include "core/view/crop_frame.h"
+
+namespace quiltwin {
+
+class CDibDoc;
+class CQuiltwinApp;
+
+// Where a printed image goes: the page's width, the height that keeps the
+// aspect ratio on the printer's dots.
+QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, int dpi_y);
+
+enum class MouseMode {
+  Idle = 0,
+  Pressed = 1,
+  Drawing = 2,
+  GripLeft = 4,
+  GripTop = 5,
+  GripRight = 6,
+  GripBottom = 7,
+  GripTopLeft = 8,
+  GripTopRight = 9,
+  GripBottomRight = 10,
+  GripBottomLeft = 11,
+  MoveArmed = 100,
+  Moving = 101,
+};
+
+class CDibView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  CDibView(CDibDoc* doc, CQuiltwinApp* app, QWidget* parent = nullptr);
+  ~CDibView() override;
+
+  CDibDoc* document() const { return doc_; }
+  const CropFrame& frame() const { return frame_; }
+  void set_frame(const CropFrame& f) { frame_ = f; }
+  MouseMode mouse_mode() const { return mode_; }
+
+  // Marks the whole view for repainting.
+  void redraw();
+  // The view became the active one: the status text shows its frame.
+  void on_activate();
+  // " WxH+X+Y" of the frame.
+  QString status_text() const;
+  void show_status_text();
+  // Move Frame: the frame follows the pointer until a left release.
+  void arm_move() { mode_ = MouseMode::MoveArmed; }
+
+  // The view's commands.
+  void move_frame() { arm_move(); }
+  void define_frame();
+  void copy_image();
+  void paste_image();
+  // The document's image changed size: the frame stays where it was.
+  void keep_frame(int old_width, int old_height);
+  // Draws the image onto a printer's page; the rectangle it filled.
+  QRect print_to(QPrinter* printer);
+
+  // The part of the view that the last paint covered, in view coordinates.
+  const QRegion& last_painted() const { return last_painted_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  QPoint scroll() const;
+  ImageGrid grid() const;
+  QRect frame_rect() const;  // image coordinates, right and bottom exclusive
+  // Shows the drag outline at the frame, repainting only its strips and
+  // those of the outline it replaces.
+  void show_outline(bool erase_old);
+  void hide_outline();
+  void update_scroll_bars();
+  void context_menu(QPoint at);
+
+  CDibDoc* doc_;
+  CQuiltwinApp* app_;
+  CropFrame frame_;
+  MouseMode mode_ = MouseMode::Idle;
+  QPoint anchor_;
+  // The outline of a drag in progress, in image coordinates, or empty.
+  QRect outline_;
+  // The frame as the last whole repaint drew it; it stays visible under a
+  // drag's outline until the next one.
+  CropFrame drawn_frame_;
+  QRegion last_painted_;
+};
+
+}  // namespace quiltwin

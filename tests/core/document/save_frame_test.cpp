@@ -1,0 +1,141 @@
+#include "core/app/app_options.h"
+#include "core/document/frame.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "support/jpeg_fixtures.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+class SaveFrame : public ::testing::Test {
+ protected:
+  TempDir dir;
+  AppOptions options;
+  std::string src = dir.file("photo.jpg");
+  std::string target = dir.file("frame.jpg");
+  Frame frame;
+
+  void SetUp() override {
+    std::filesystem::create_directory(dir.file("drop"));
+    build_drop_image_paths(options, dir.path());
+    JpegSpec s;
+    s.width = 96;
+    s.height = 64;
+    s.h0 = 2;
+    s.v0 = 1;  // 16 x 8 blocks
+    write_file(src, make_jpeg(s));
+    frame.source_path = src;
+    frame.crop = {64, 32, 16, 8};
+    frame.block_width = 16;
+    frame.block_height = 8;
+  }
+  void drop_image(const std::string& name, int w, int h, unsigned seed) {
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    s.h0 = 2;
+    s.v0 = 1;
+    s.seed = seed;
+    write_file(dir.file("drop/" + name), make_jpeg(s));
+  }
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".quiltwin", 0) == 0) names.push_back(e.path());
+    return names;
+  }
+};
+
+TEST_F(SaveFrame, PlainFrameIsTheCrop) {
+  ASSERT_TRUE(save_frame(frame, render_options(options), target).ok);
+  const std::string plain = dir.file("plain.jpg");
+  ASSERT_TRUE(crop_jpeg_file(src, plain, {64, 32, 16, 8}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(read_file(target), read_file(plain));
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SaveFrame, LogoBottomLeftLegendBottomRightForTheBlockSize) {
+  drop_image("logo_2x1.jpg", 16, 8, 5);
+  drop_image("legend2_2x1.jpg", 32, 16, 6);
+  frame.drop_logo = 1;
+  frame.drop_legend = 2;
+  ASSERT_TRUE(save_frame(frame, render_options(options), target, "note").ok);
+  Coefficients o = read_coefficients(target), logo = read_coefficients(dir.file("drop/logo_2x1.jpg")),
+               legend = read_coefficients(dir.file("drop/legend2_2x1.jpg")), s = read_coefficients(src);
+  ASSERT_EQ(o.width, 64);
+  EXPECT_EQ(std::memcmp(o.comps[0].block(3, 0), logo.comps[0].block(0, 0), 128), 0);
+  EXPECT_EQ(std::memcmp(o.comps[0].block(3, 7), legend.comps[0].block(1, 3), 128), 0);
+  EXPECT_EQ(std::memcmp(o.comps[0].block(0, 0), s.comps[0].block(1, 2), 128), 0);
+  int comments = 0;
+  for (const Marker& m : list_markers(read_file(target))) comments += m.code == 0xFE;
+  EXPECT_EQ(comments, 1);
+}
+
+struct FailCase {
+  const char* name;
+  bool logo_too_big;  // else: the legend variant is missing
+};
+
+class SaveFrameFailure : public SaveFrame, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(SaveFrameFailure, LeavesTheTargetAsItWas) {
+  drop_image("logo_2x1.jpg", GetParam().logo_too_big ? 128 : 16, 8, 5);
+  frame.drop_logo = 1;
+  frame.drop_legend = GetParam().logo_too_big ? 0 : 3;
+  write_file(target, {'o', 'l', 'd'});
+  chmod(target.c_str(), 0640);
+  SaveResult r = save_frame(frame, render_options(options), target);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.message.empty());
+  EXPECT_EQ(read_file(target), (Bytes{'o', 'l', 'd'}));
+  EXPECT_TRUE(leftovers().empty());
+
+  std::filesystem::remove(target);
+  EXPECT_FALSE(save_frame(frame, render_options(options), target).ok);
+  EXPECT_FALSE(file_exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFrameFailure,
+                         ::testing::Values(FailCase{"logo_larger_than_frame", true}, FailCase{"missing_legend", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The save dialog proposes the document's own file.
+TEST_F(SaveFrame, FailingHalfWayOntoTheSourceKeepsItIntact) {
+  drop_image("logo_2x1.jpg", 16, 8, 5);
+  frame.drop_logo = 1;
+  frame.drop_legend = 1;  // no such variant: fails after the crop and the logo
+  const Bytes before = read_file(src);
+  EXPECT_FALSE(save_frame(frame, render_options(options), src).ok);
+  EXPECT_EQ(read_file(src), before);
+  EXPECT_TRUE(leftovers().empty());
+
+  frame.drop_legend = 0;
+  ASSERT_TRUE(save_frame(frame, render_options(options), src).ok);
+  EXPECT_EQ(read_coefficients(src).width, 64);
+}
+
+TEST_F(SaveFrame, ReplacedTargetKeepsItsPermissions) {
+  write_file(target, {1});
+  chmod(target.c_str(), 0604);
+  ASSERT_TRUE(save_frame(frame, render_options(options), target).ok);
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  const std::string fresh = dir.file("fresh.jpg");
+  ASSERT_TRUE(save_frame(frame, render_options(options), fresh).ok);
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+}
+
+}  // namespace
+}  // namespace quiltwin

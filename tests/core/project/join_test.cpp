@@ -1,0 +1,215 @@
+#include "core/app/app_options.h"
+#include "core/project/join.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "support/jpeg_fixtures.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+TEST(JoinGeometry, SevenFramesInDefaultLayout) {
+  FrameList l;
+  for (int i = 0; i < 7; ++i) {
+    Frame e;
+    e.crop = i % 2 ? CropRect{240, 320, 0, 0} : CropRect{320, 240, 0, 0};
+    add_frame(l, e);
+  }
+  const JoinGeometry g = join_geometry(l, ProjectLayout{});
+  EXPECT_EQ(g.max_w, 320);
+  EXPECT_EQ(g.max_h, 320);
+  EXPECT_EQ(g.cell_w, 336);
+  EXPECT_EQ(g.cell_h, 336);
+  EXPECT_EQ(g.canvas_w, 1664);
+  EXPECT_EQ(g.canvas_h, 656);
+  // Frame 6 (the seventh): column 1 of row 1.
+  EXPECT_EQ((6 % 5) * g.cell_w, 336);
+  EXPECT_EQ((6 / 5) * g.cell_h, 336);
+}
+
+bool same_block(const Component& a, unsigned ar, unsigned ac, const Component& b, unsigned br, unsigned bc) {
+  return std::memcmp(a.block(ar, ac), b.block(br, bc), 128) == 0;
+}
+
+class Join : public ::testing::Test {
+ protected:
+  TempDir dir;
+  AppOptions options;
+  FrameList list;
+  ProjectLayout layout;
+  std::string out = dir.file("grid.jpg");
+
+  void SetUp() override {
+    std::filesystem::create_directory(dir.file("drop"));
+    build_drop_image_paths(options, dir.path());
+    layout.columns = 2;
+    layout.rows = 2;
+  }
+  std::string photo(const std::string& name, unsigned seed, int w = 64, int h = 48) {
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    s.seed = seed;
+    write_file(dir.file(name), make_jpeg(s));
+    return dir.file(name);
+  }
+  void add(const std::string& path, CropRect crop, int logo = 0, int legend = 0) {
+    Frame e;
+    e.source_path = path;
+    e.title = std::filesystem::path(path).filename();
+    e.crop = crop;
+    e.block_width = e.block_height = 16;
+    e.drop_logo = logo;
+    e.drop_legend = legend;
+    add_frame(list, e);
+  }
+  std::vector<std::string> comments(const std::string& path) {
+    std::vector<std::string> c;
+    for (const Marker& m : list_markers(read_file(path)))
+      if (m.code == 0xFE) c.emplace_back(m.data.begin(), m.data.end());
+    return c;
+  }
+};
+
+// Each frame's blocks land in its own cell, frames fill rows left to right.
+TEST_F(Join, FramesLandInTheirCells) {
+  const std::string a = photo("a.jpg", 1), b = photo("b.jpg", 2), c = photo("c.jpg", 3);
+  for (const std::string& p : {a, b, c}) add(p, {48, 32, 16, 16});
+  layout.comment = "three";
+  JoinReport r = join_project(list, layout, render_options(options), out);
+  ASSERT_TRUE(r.written);
+  EXPECT_TRUE(r.failures.empty());
+  Coefficients o = read_coefficients(out);
+  EXPECT_EQ(o.width, 2 * (48 + 16) - 16);
+  EXPECT_EQ(o.height, 2 * (32 + 16) - 16);
+  const std::string srcs[3] = {a, b, c};
+  const unsigned cell_x[3] = {0, 8, 0}, cell_y[3] = {0, 0, 6};  // in luma blocks: 64 px, 48 px
+  for (int f = 0; f < 3; ++f) {
+    Coefficients s = read_coefficients(srcs[f]);
+    for (unsigned r0 = 0; r0 < 4; ++r0)
+      for (unsigned c0 = 0; c0 < 6; ++c0)
+        ASSERT_TRUE(same_block(o.comps[0], cell_y[f] + r0, cell_x[f] + c0, s.comps[0], 2 + r0, 2 + c0))
+            << "frame " << f << " block " << r0 << "," << c0;
+  }
+  EXPECT_EQ(comments(out), (std::vector<std::string>{"three"}));
+  // Nothing of the join is left behind.
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".quiltwin", 0), std::string::npos) << e.path();
+}
+
+TEST_F(Join, OneFrameIsExtendedToTheCanvasWithTheComment) {
+  add(photo("a.jpg", 1), {64, 48, 0, 0});
+  layout.comment = "solo";
+  ASSERT_TRUE(join_project(list, layout, render_options(options), out).written);
+  Coefficients o = read_coefficients(out);
+  EXPECT_EQ(o.width, 2 * 80 - 16);
+  EXPECT_EQ(o.height, 2 * 64 - 16);
+  EXPECT_EQ(comments(out), (std::vector<std::string>{"solo"}));
+
+  layout.columns = layout.rows = 1;
+  layout.comment.clear();
+  ASSERT_TRUE(join_project(list, layout, render_options(options), out).written);
+  EXPECT_EQ(read_coefficients(out).width, 64);
+  EXPECT_TRUE(comments(out).empty());
+}
+
+TEST_F(Join, LogoAndLegendPerFrameForItsBlockSize) {
+  JpegSpec s;
+  s.width = s.height = 16;
+  s.seed = 7;
+  write_file(dir.file("drop/logo_2x2.jpg"), make_jpeg(s));
+  s.seed = 8;
+  write_file(dir.file("drop/legend3_2x2.jpg"), make_jpeg(s));
+  add(photo("a.jpg", 1), {64, 48, 0, 0}, 1, 3);
+  add(photo("b.jpg", 2), {64, 48, 0, 0});
+  ASSERT_TRUE(join_project(list, layout, render_options(options), out).written);
+  Coefficients o = read_coefficients(out), logo = read_coefficients(dir.file("drop/logo_2x2.jpg")),
+               legend = read_coefficients(dir.file("drop/legend3_2x2.jpg")), b = read_coefficients(dir.file("b.jpg"));
+  EXPECT_TRUE(same_block(o.comps[0], 4, 0, logo.comps[0], 0, 0));    // bottom-left of frame 0
+  EXPECT_TRUE(same_block(o.comps[0], 5, 7, legend.comps[0], 1, 1));  // bottom-right of frame 0
+  EXPECT_TRUE(same_block(o.comps[0], 5, 10 + 7, b.comps[0], 5, 7));      // frame 1 untouched
+}
+
+TEST_F(Join, ReportsFramesThatCouldNotBePlaced) {
+  add(photo("a.jpg", 1), {64, 48, 0, 0});
+  add(dir.file("gone.jpg"), {64, 48, 0, 0});
+  add(photo("c.jpg", 3), {64, 48, 0, 0}, 0, 2);  // no legend 2 in the drop folder
+  add(photo("d.jpg", 4), {64, 48, 0, 0});
+  add(photo("e.jpg", 5), {64, 48, 0, 0});  // fifth frame of a 2 x 2 grid
+  layout.comment = "lost";
+  JoinReport r = join_project(list, layout, render_options(options), out);
+  ASSERT_TRUE(r.written);
+  ASSERT_EQ(r.failures.size(), 3u);
+  EXPECT_EQ(r.failures[0].index, 1);
+  EXPECT_NE(r.failures[0].reason.find("gone.jpg"), std::string::npos);
+  EXPECT_EQ(r.failures[1].index, 2);
+  EXPECT_NE(r.failures[1].reason.find("legend2_2x2.jpg"), std::string::npos) << r.failures[1].reason;
+  EXPECT_EQ(r.failures[2].index, 4);
+  EXPECT_NE(r.failures[2].reason.find("outside the grid"), std::string::npos);
+  EXPECT_NE(describe_failures(r).find("Frame 5 (e.jpg): outside"), std::string::npos);
+  // Frame c is there without its legend, frame d in the last cell; the comment rode on e.
+  Coefficients o = read_coefficients(out), c = read_coefficients(dir.file("c.jpg")),
+               d = read_coefficients(dir.file("d.jpg"));
+  EXPECT_TRUE(same_block(o.comps[0], 8 + 5, 7, c.comps[0], 5, 7));
+  EXPECT_TRUE(same_block(o.comps[0], 8 + 5, 10 + 7, d.comps[0], 5, 7));
+  EXPECT_TRUE(comments(out).empty());
+}
+
+TEST_F(Join, BadLayoutsAreRefusedBeforeWriting) {
+  add(photo("a.jpg", 1), {64, 48, 0, 0});
+  add(photo("b.jpg", 2), {64, 48, 0, 0});
+  write_file(out, {1, 2, 3});
+  const ProjectLayout bad[] = {{0, 2, 16, 16, ""}, {2, 0, 16, 16, ""}, {-3, 2, 16, 16, ""}, {2, 2, -1, 16, ""},
+                               {2, 2, 16, -8, ""}};
+  for (const ProjectLayout& l : bad) {
+    JoinReport r = join_project(list, l, render_options(options), out);
+    EXPECT_TRUE(r.refused);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(read_file(out), (Bytes{1, 2, 3}));
+  }
+}
+
+// The save dialog proposes the first frame's source as the output.
+TEST_F(Join, OutputMayBeOneOfTheSources) {
+  const std::string a = photo("a.jpg", 1);
+  const Coefficients original = read_coefficients(a);
+  for (int i = 0; i < 3; ++i) add(a, {32, 32, 16 * i, 16});
+  ASSERT_TRUE(join_project(list, layout, render_options(options), a).written);
+  Coefficients o = read_coefficients(a);
+  EXPECT_TRUE(same_block(o.comps[0], 6, 0, original.comps[0], 2, 4));  // frame 2 cut at x = 32
+}
+
+TEST_F(Join, InterruptedJoinLeavesTheOldOutput) {
+  for (int i = 0; i < 3; ++i) add(photo("p" + std::to_string(i) + ".jpg", i), {64, 48, 0, 0});
+  write_file(out, {9, 9});
+  EXPECT_THROW(join_project(list, layout, render_options(options), out,
+                            [](int index, int) {
+                              if (index == 2) throw std::runtime_error("stop");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(read_file(out), (Bytes{9, 9}));
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 4);  // three photos and the old output
+}
+
+TEST_F(Join, NeverTouchesAFileNamedLikeTheOldTemporary) {
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  write_file("tempcrop.jpg", {4, 2});
+  add(photo("a.jpg", 1), {64, 48, 0, 0});
+  const bool written = join_project(list, layout, render_options(options), out).written;
+  const Bytes kept = read_file("tempcrop.jpg");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(kept, (Bytes{4, 2}));
+}
+
+}  // namespace
+}  // namespace quiltwin

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/jpeg_fixtures.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+class Drop : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string base = dir.file("base.jpg");
+  std::string logo = dir.file("logo.jpg");
+  std::string out = dir.file("out.jpg");
+
+  void make(const std::string& path, int w, int h, int comps, int h0, int v0, int quality, unsigned seed) {
+    JpegSpec s = sized(w, h, comps, h0, v0, seed);
+    s.quality = quality;
+    write_file(path, make_jpeg(s));
+  }
+};
+
+// Dequantized coefficient k of a block: what the decoder sees.
+int value(const Component& c, unsigned r, unsigned b, int k) { return c.block(r, b)[k] * c.quant[k]; }
+
+// Every coefficient of the output decodes as the base's or the pasted image's
+// did: the 64 x 48 logo covers 4 x 3 cells at cell (1, 2).
+void expect_exact_paste(const std::string& base, const std::string& logo, const std::string& out);
+
+TEST_F(Drop, DifferentTablesDecodeExactlyAsBothImages) {
+  make(base, 160, 96, 3, 2, 2, 92, 1);
+  make(logo, 64, 48, 3, 2, 2, 40, 2);
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 16, REGION_FROM_START, 32}, "", CODING_STANDARD, COPY_ALL));
+  expect_exact_paste(base, logo, out);
+}
+
+// The base's chroma components share one table, the logo's do not: each
+// shared table must divide what every component using it needs.
+TEST_F(Drop, SharedChromaTableAgainstSeparateOnes) {
+  make(base, 160, 96, 3, 2, 2, 92, 1);
+  JpegSpec s;
+  s.width = 64;
+  s.height = 48;
+  s.quality = 40;
+  s.seed = 2;
+  s.own_cr_table = true;
+  write_file(logo, make_jpeg(s));
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 16, REGION_FROM_START, 32}, "", CODING_STANDARD, COPY_ALL));
+  expect_exact_paste(base, logo, out);
+}
+
+void expect_exact_paste(const std::string& base, const std::string& logo, const std::string& out) {
+  Coefficients b = read_coefficients(base), l = read_coefficients(logo), o = read_coefficients(out);
+  ASSERT_TRUE(o.ok);
+  ASSERT_NE(std::memcmp(b.comps[0].quant, l.comps[0].quant, 128), 0);
+  for (std::size_t c = 0; c < 3; ++c) {
+    const Component &bc = b.comps[c], &lc = l.comps[c], &oc = o.comps[c];
+    for (int k = 0; k < 64; ++k) {
+      EXPECT_EQ(bc.quant[k] % oc.quant[k], 0);
+      EXPECT_EQ(lc.quant[k] % oc.quant[k], 0);
+    }
+    const unsigned x0 = 1 * bc.h, y0 = 2 * bc.v, w = 4 * bc.h, h = 3 * bc.v;
+    for (unsigned r = 0; r < oc.height_in_blocks; ++r)
+      for (unsigned bl = 0; bl < oc.width_in_blocks; ++bl) {
+        const bool pasted = r >= y0 && r < y0 + h && bl >= x0 && bl < x0 + w;
+        for (int k = 0; k < 64; ++k) {
+          const int want = pasted ? value(lc, r - y0, bl - x0, k) : value(bc, r, bl, k);
+          ASSERT_EQ(value(oc, r, bl, k), want) << "comp " << c << " block " << r << "," << bl;
+        }
+      }
+  }
+}
+
+struct Placement {
+  const char* name;
+  RegionCode x_code;
+  int x;
+  RegionCode y_code;
+  int y;
+  unsigned cell_x, cell_y, cells_w, cells_h;  // where it lands, how much of it
+};
+
+// Base 304 x 250 with 16 x 16 cells; logo 100 x 64.
+const Placement kPlacements[] = {
+    {"top_left", REGION_FROM_START, 0, REGION_FROM_START, 0, 0, 0, 6, 4},
+    {"bottom_left", REGION_FROM_START, 0, REGION_FROM_END, 0, 0, 12, 6, 3},
+    {"bottom_right", REGION_FROM_END, 0, REGION_FROM_END, 0, 13, 12, 6, 3},
+    {"unaligned_moves_right_down", REGION_FROM_START, 5, REGION_FROM_START, 17, 1, 2, 5, 3},
+};
+
+class DropPlacement : public Drop, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(DropPlacement, PastesWholeCellsOnTheGrid) {
+  const Placement& p = GetParam();
+  make(base, 304, 250, 3, 2, 2, 75, 1);
+  make(logo, 100, 64, 3, 2, 2, 75, 2);
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {p.x_code, p.x, p.y_code, p.y}, "", CODING_STANDARD, COPY_ALL));
+  Coefficients b = read_coefficients(base), l = read_coefficients(logo), o = read_coefficients(out);
+  const Component &bc = b.comps[0], &lc = l.comps[0], &oc = o.comps[0];
+  const unsigned x0 = p.cell_x * 2, y0 = p.cell_y * 2, w = p.cells_w * 2, h = p.cells_h * 2;
+  for (unsigned r = 0; r < oc.height_in_blocks; ++r)
+    for (unsigned bl = 0; bl < oc.width_in_blocks; ++bl) {
+      const bool pasted = r >= y0 && r < y0 + h && bl >= x0 && bl < x0 + w;
+      const std::int16_t* want = pasted ? lc.block(r - y0, bl - x0) : bc.block(r, bl);
+      ASSERT_EQ(std::memcmp(oc.block(r, bl), want, 128), 0) << r << "," << bl;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, DropPlacement, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
+  make(base, 128, 128, 3, 1, 1, 75, 1);
+  make(logo, 32, 32, 3, 2, 2, 75, 2);
+  const TransformResult r = drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Component index 1: mismatching sampling ratio 1:2, 1:1, h");
+  EXPECT_FALSE(file_exists(out));
+}
+
+TEST_F(Drop, GreyIntoColourPastesLumaAndZeroesChroma) {
+  make(base, 128, 64, 3, 1, 1, 75, 1);
+  make(logo, 32, 16, 1, 1, 1, 75, 2);
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 8, REGION_FROM_START, 8}, "", CODING_STANDARD, COPY_ALL));
+  Coefficients l = read_coefficients(logo), o = read_coefficients(out), b = read_coefficients(base);
+  for (unsigned r = 0; r < 2; ++r)
+    for (unsigned bl = 0; bl < 4; ++bl) {
+      EXPECT_EQ(std::memcmp(o.comps[0].block(1 + r, 1 + bl), l.comps[0].block(r, bl), 128), 0);
+      for (int c = 1; c < 3; ++c)
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(o.comps[c].block(1 + r, 1 + bl)[k], 0);
+    }
+  EXPECT_EQ(std::memcmp(o.comps[1].block(0, 0), b.comps[1].block(0, 0), 128), 0);
+}
+
+TEST_F(Drop, BaselineGreyIntoTallLumaFailsOnBandAccess) {
+  make(base, 128, 64, 3, 2, 2, 75, 1);
+  make(logo, 32, 32, 1, 1, 1, 75, 2);
+  const TransformResult r = drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Bogus virtual array access");
+}
+
+TEST_F(Drop, ColourIntoGreyPastesOnlyTheFirstComponent) {
+  make(base, 64, 64, 1, 1, 1, 75, 1);
+  make(logo, 32, 32, 3, 2, 2, 75, 2);
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL));
+  Coefficients l = read_coefficients(logo), o = read_coefficients(out);
+  ASSERT_EQ(o.comps.size(), 1u);
+  EXPECT_EQ(std::memcmp(o.comps[0].block(7, 7), l.comps[0].block(3, 3), 128), 0);
+}
+
+TEST_F(Drop, InPlaceRejectionLeavesBaseAndEmptyAreaJustReencodes) {
+  make(base, 64, 48, 3, 2, 2, 75, 1);
+  make(logo, 80, 32, 3, 2, 2, 75, 2);  // wider than the base
+  const Bytes before = read_file(base);
+  const TransformResult r = drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.message, "Invalid crop request");
+  EXPECT_EQ(read_file(base), before);
+
+  make(logo, 20, 20, 3, 2, 2, 75, 2);  // at x = 5 no whole cell fits
+  Coefficients b = read_coefficients(base);
+  ASSERT_TRUE(drop_jpeg_file(base, logo, base, {REGION_FROM_START, 5, REGION_FROM_START, 0}, "", CODING_ARITHMETIC, COPY_ALL));
+  Coefficients o = read_coefficients(base);
+  EXPECT_TRUE(o.arithmetic);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(o.comps[c].coef, b.comps[c].coef);
+}
+
+TEST_F(Drop, InPlaceDropAndDropMarkersStayOut) {
+  make(base, 64, 64, 3, 2, 2, 75, 1);
+  JpegSpec s;
+  s.width = s.height = 32;
+  s.markers = {{0xFE, {'l', 'o', 'g', 'o'}}, {0xE5, {'x'}}};
+  write_file(logo, make_jpeg(s));
+  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(read_file(base), read_file(out));
+  for (const Marker& m : list_markers(read_file(out))) {
+    EXPECT_NE(m.code, 0xFE);
+    EXPECT_NE(m.code, 0xE5);
+  }
+}
+
+TEST_F(Drop, MissingFilesFail) {
+  make(base, 64, 64, 3, 2, 2, 75, 1);
+  EXPECT_FALSE(drop_jpeg_file(base, dir.file("none.jpg"), out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_FALSE(drop_jpeg_file(dir.file("none.jpg"), base, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_FALSE(file_exists(out));
+}
+
+}  // namespace
+}  // namespace quiltwin

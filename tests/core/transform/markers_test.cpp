@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "support/jpeg_fixtures.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+const Bytes kJfif = {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+// Adobe APP14 with the given colour transform (1 YCbCr, 0 none).
+Bytes adobe(std::uint8_t transform) { return {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform}; }
+
+Bytes text(const char* s) { return Bytes(s, s + std::char_traits<char>::length(s)); }
+
+// The markers between SOI and the frame: codes and, for comments, text.
+std::vector<std::string> head(const std::string& path) {
+  std::vector<std::string> out;
+  for (const Marker& m : list_markers(read_file(path))) {
+    if (m.code == 0xDB || m.code == 0xC4 || m.code == 0xDA || (m.code >= 0xC0 && m.code <= 0xCF)) break;
+    char name[16];
+    std::snprintf(name, sizeof name, m.code == 0xFE ? "COM" : "APP%d", m.code - 0xE0);
+    std::string s = name;
+    if (m.code == 0xFE) s += ":" + std::string(m.data.begin(), m.data.end());
+    if (m.code == 0xE0 && m.data.size() >= 4 && std::equal(m.data.begin(), m.data.begin() + 4, kJfif.begin())) s += ":JFIF";
+    if (m.code == 0xE1 && m.data.size() >= 4 && m.data[0] == 'E') s += ":Exif";
+    if (m.code == 0xEE) s += ":Adobe";
+    out.push_back(s);
+  }
+  return out;
+}
+
+Marker find_marker(const std::string& path, int code) {
+  for (const Marker& m : list_markers(read_file(path)))
+    if (m.code == code) return m;
+  return {};
+}
+
+using Heads = std::vector<std::string>;
+
+class Markers : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string src = dir.file("src.jpg");
+  std::string dst = dir.file("dst.jpg");
+
+  void make(std::vector<Marker> markers, bool jfif = true, int comps = 3) {
+    JpegSpec s;
+    s.width = 96;
+    s.height = 64;
+    s.components = comps;
+    s.jfif = jfif;
+    s.markers = std::move(markers);
+    write_file(src, make_jpeg(s));
+  }
+};
+
+struct CopyCase {
+  const char* name;
+  int copy_option;
+  Heads expect;
+};
+
+// JFIF source with two comments, an Exif block (not first: the rule does
+// not apply), an ICC profile over two APP2 markers and an Adobe APP14.
+const CopyCase kCopyCases[] = {
+    {"none", COPY_NONE, {"APP0:JFIF", "COM:abc"}},
+    {"comments", COPY_COMMENTS, {"APP0:JFIF", "COM:abc", "COM:one", "COM:two"}},
+    {"all", COPY_ALL,
+     {"APP0:JFIF", "COM:abc", "COM:one", "APP1:Exif", "APP2", "APP2", "COM:two", "APP14:Adobe"}},
+};
+
+class CopyOptions : public Markers, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyOptions, OrderAndSelection) {
+  make({{0xFE, text("one")},
+        {0xE1, make_exif(false, 96, 64)},
+        {0xE2, text("ICC_PROFILE\0\1\2a")},
+        {0xE2, text("ICC_PROFILE\0\2\2b")},
+        {0xFE, text("two")},
+        {0xEE, adobe(1)}});
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {48, 32, 0, 0}, "abc", CODING_STANDARD, static_cast<CopyOption>(GetParam().copy_option)));
+  EXPECT_EQ(head(dst), GetParam().expect);
+  // The comment is exactly its three bytes (length field 5).
+  EXPECT_EQ(find_marker(dst, 0xFE).data, text("abc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CopyOptions, ::testing::ValuesIn(kCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Markers, ExifFirstSwitchesJfifOffAndGetsNewSize) {
+  for (bool big : {false, true}) {
+    make({{0xE1, make_exif(big, 96, 64)}, {0xFE, text("c")}}, /*jfif=*/false);
+    ASSERT_TRUE(crop_jpeg_file(src, dst, {40, 30, 16, 0}, "", CODING_STANDARD, COPY_ALL));
+    EXPECT_EQ(head(dst), (Heads{"APP1:Exif", "COM:c"}));
+    ExifDims d = read_exif_dims(find_marker(dst, 0xE1).data);
+    EXPECT_EQ(d.width, 40);
+    EXPECT_EQ(d.height, 30);
+    EXPECT_EQ(d.width_type, 4);
+
+    // With an operation comment the comment comes first, the Exif block next.
+    ASSERT_TRUE(crop_jpeg_file(src, dst, {96, 64, 0, 0}, "op", CODING_STANDARD, COPY_ALL));
+    EXPECT_EQ(head(dst), (Heads{"COM:op", "APP1:Exif", "COM:c"}));
+    d = read_exif_dims(find_marker(dst, 0xE1).data);
+    EXPECT_EQ(d.width, 96);
+    EXPECT_EQ(d.width_type, 3) << "same size: block not rewritten";
+  }
+}
+
+TEST_F(Markers, JfifBeforeExifKeepsHeaderAndDimensions) {
+  ASSERT_TRUE(crop_jpeg_file(testdata("exif-le-100x68.jpg"), dst, {40, 40, 8, 8}, "", CODING_STANDARD, COPY_ALL));
+  Heads h = head(dst);
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h[0], "APP0:JFIF");
+  EXPECT_EQ(h[1], "APP1:Exif");
+  EXPECT_EQ(find_marker(dst, 0xE1).data, find_marker(testdata("exif-le-100x68.jpg"), 0xE1).data);
+}
+
+TEST_F(Markers, AdobeMarkerOfCodecIsNotDuplicated) {
+  make({{0xEE, adobe(0)}, {0xFE, text("k")}}, false, 4);  // CMYK: the codec writes Adobe itself
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {32, 32, 0, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(head(dst), (Heads{"APP14:Adobe", "COM:k"}));
+}
+
+// A saved frame: crop, then two in-place drops, each reading the last output.
+TEST_F(Markers, RepeatedOperationsKeepExifFirst) {
+  const std::string logo = dir.file("logo.jpg");
+  JpegSpec s;
+  s.width = s.height = 16;
+  write_file(logo, make_jpeg(s));
+  make({{0xE1, make_exif(true, 96, 64)}}, false);
+
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {64, 48, 0, 0}, "", CODING_STANDARD, COPY_ALL));
+  for (RegionCode x : {REGION_FROM_START, REGION_FROM_END})
+    ASSERT_TRUE(drop_jpeg_file(dst, logo, dst, {x, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(head(dst), (Heads{"APP1:Exif"}));
+  EXPECT_EQ(read_exif_dims(find_marker(dst, 0xE1).data).width, 64);
+
+  // A crop comment comes first in the next read, so the drop writes JFIF again.
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {64, 48, 0, 0}, "frame", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(drop_jpeg_file(dst, logo, dst, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(head(dst), (Heads{"APP0:JFIF", "COM:frame", "APP1:Exif"}));
+
+  // Without copying, each step keeps only its own comment.
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {64, 48, 0, 0}, "frame", CODING_STANDARD, COPY_NONE));
+  ASSERT_TRUE(drop_jpeg_file(dst, logo, dst, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "logo", CODING_STANDARD, COPY_NONE));
+  EXPECT_EQ(head(dst), (Heads{"APP0:JFIF", "COM:logo"}));
+}
+
+}  // namespace
+}  // namespace quiltwin
