@@ -91,9 +91,9 @@ class AppTest : public GuiFixture {
     for (QAction* a : file->actions())
       if (a->text() == recent) a->trigger();
     QCOMPARE(app.documents().size(), 2);
-    QCOMPARE(app.main_frame()->action("Save Frame As...")->shortcut(), QKeySequence("Ctrl+S"));
-    QCOMPARE(app.main_frame()->action("Open...")->statusTip(), QString("Open an existing document"));
-    QCOMPARE(app.main_frame()->action("Open...")->toolTip(), QString("Open File"));
+    QCOMPARE(app.main_frame()->action(ActionId::SaveFrameAs)->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(app.main_frame()->action(ActionId::Open)->statusTip(), QString("Open an existing document"));
+    QCOMPARE(app.main_frame()->action(ActionId::Open)->toolTip(), QString("Open File"));
   }
 
   // The frame examples through the mouse: 100 x 60, 16 x 16 blocks.
@@ -182,11 +182,11 @@ class AppTest : public GuiFixture {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     CDibView* first = view();
     CDibDoc* doc = first->document();
-    app.main_frame()->action("New Window")->trigger();
+    app.main_frame()->action(ActionId::NewWindow)->trigger();
     CDibView* second = view();
     QVERIFY(second != first);
     QCOMPARE(second->document(), doc);
-    app.main_frame()->action("Tile")->trigger();  // both in sight: a hidden view does not draw
+    app.main_frame()->action(ActionId::Tile)->trigger();  // both in sight: a hidden view does not draw
     settle();
     first->set_frame(CropFrame{16, 16, 36, 12});
     second->set_frame(CropFrame{0, 0, 50, 30});
@@ -194,13 +194,13 @@ class AppTest : public GuiFixture {
     QCOMPARE(doc->crop, (CropRect{48, 32, 16, 16}));
     second->viewport()->repaint();
     QCOMPARE(doc->crop, (CropRect{50, 30, 0, 0}));
-    app.main_frame()->action("Cascade")->trigger();
+    app.main_frame()->action(ActionId::Cascade)->trigger();
   }
 
   void blockGridAndSnapToggles() {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
-    QAction* grid = app.main_frame()->action("Block Grid");
-    QAction* snap = app.main_frame()->action("Endpoint Snap");
+    QAction* grid = app.main_frame()->action(ActionId::BlockGrid);
+    QAction* snap = app.main_frame()->action(ActionId::EndpointSnap);
     QVERIFY(!grid->isChecked());
     QVERIFY(snap->isChecked());
     grid->trigger();
@@ -227,7 +227,7 @@ class AppTest : public GuiFixture {
     port()->repaint();
     const std::string target = dir_->file("frame.jpg");
     answers_->save_as = QString::fromStdString(target);
-    app.main_frame()->action("Save Frame As...")->trigger();
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
     QCOMPARE(answers_->file_dialogs, 1);
     Coefficients out = read_coefficients(target), src = read_coefficients(dir_->file("photo.jpg"));
     QVERIFY(out.ok);
@@ -242,9 +242,9 @@ class AppTest : public GuiFixture {
     s.seed = 4;
     write_file(dir_->file("drop/logo_2x2.jpg"), make_jpeg(s));
     write_file(dir_->file("drop/legend2_2x2.jpg"), make_jpeg(s));
-    app.main_frame()->action("Drop Logo")->trigger();
-    app.main_frame()->action("Drop Legend 2")->trigger();
-    app.main_frame()->action("Save Frame As...")->trigger();  // replaces frame.jpg: the box is answered Yes
+    app.main_frame()->action(ActionId::DropLogo)->trigger();
+    app.main_frame()->action(ActionId::DropLegend2)->trigger();
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();  // replaces frame.jpg: the box is answered Yes
     out = read_coefficients(target);
     Coefficients logo = read_coefficients(dir_->file("drop/logo_2x2.jpg"));
     QCOMPARE(std::memcmp(out.comps[0].block(2, 0), logo.comps[0].block(0, 0), 128), 0);
@@ -253,9 +253,9 @@ class AppTest : public GuiFixture {
 
     // Legend 3 has no variant: the save fails and the target stays as it was.
     const Bytes before = read_file(target);
-    app.main_frame()->action("Drop Legend 3")->trigger();
+    app.main_frame()->action(ActionId::DropLegend3)->trigger();
     answers_->boxes.clear();
-    app.main_frame()->action("Save Frame As...")->trigger();
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
     QCOMPARE(read_file(target), before);
   }
@@ -271,20 +271,20 @@ class AppTest : public GuiFixture {
     CMainFrame* f = app.main_frame();
     QMenu* options = f->menuBar()->actions()[2]->menu();
     emit options->aboutToShow();
-    QCOMPARE(f->action("Drop Logo")->text(), QString("&Stamp"));
-    QCOMPARE(f->action("Drop Legend 2")->text(), QString("Drop &Blue Note"));
-    QCOMPARE(f->action("Drop Legend 1")->text(), QString("Drop Legend &1"));
+    QCOMPARE(f->action(ActionId::DropLogo)->text(), QString("&Stamp"));
+    QCOMPARE(f->action(ActionId::DropLegend2)->text(), QString("Drop &Blue Note"));
+    QCOMPARE(f->action(ActionId::DropLegend1)->text(), QString("Drop Legend &1"));
     // The document started from the presets.
-    QVERIFY(f->action("Drop Logo")->isChecked());
-    QVERIFY(f->action("Drop Legend 2")->isChecked());
-    QVERIFY(!f->action("No Legend")->isChecked());
-    f->action("Drop Legend 3")->trigger();
+    QVERIFY(f->action(ActionId::DropLogo)->isChecked());
+    QVERIFY(f->action(ActionId::DropLegend2)->isChecked());
+    QVERIFY(!f->action(ActionId::NoLegend)->isChecked());
+    f->action(ActionId::DropLegend3)->trigger();
     emit options->aboutToShow();
-    QVERIFY(f->action("Drop Legend 3")->isChecked());
-    QVERIFY(!f->action("Drop Legend 2")->isChecked());
-    f->action("Drop Logo")->trigger();
+    QVERIFY(f->action(ActionId::DropLegend3)->isChecked());
+    QVERIFY(!f->action(ActionId::DropLegend2)->isChecked());
+    f->action(ActionId::DropLogo)->trigger();
     emit options->aboutToShow();
-    QVERIFY(!f->action("Drop Logo")->isChecked());
+    QVERIFY(!f->action(ActionId::DropLogo)->isChecked());
     QCOMPARE(view()->document()->drop_logo, 0);
     QCOMPARE(view()->document()->drop_legend, 3);
   }
@@ -293,11 +293,11 @@ class AppTest : public GuiFixture {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     view()->document()->set_modified(true);
     answers_->button = QMessageBox::Cancel;
-    app.main_frame()->action("Close")->trigger();
+    app.main_frame()->action(ActionId::Close)->trigger();
     QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Save changes to photo.jpg?"}));
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     answers_->button = QMessageBox::No;
-    app.main_frame()->action("Close")->trigger();
+    app.main_frame()->action(ActionId::Close)->trigger();
     settle();
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
     QCOMPARE(app.main_frame()->menu_titles().size(), 5);
@@ -312,13 +312,13 @@ class AppTest : public GuiFixture {
     view()->set_frame(CropFrame{16, 16, 4, 12});
     view()->document()->set_modified(true);
     answers_->button = QMessageBox::Yes;
-    app.main_frame()->action("Close")->trigger();  // the dialog is cancelled: nothing closes
+    app.main_frame()->action(ActionId::Close)->trigger();  // the dialog is cancelled: nothing closes
     settle();
     QCOMPARE(answers_->file_dialogs, 1);
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     QCOMPARE(read_file(path), before);
     answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
-    app.main_frame()->action("Close")->trigger();
+    app.main_frame()->action(ActionId::Close)->trigger();
     settle();
     QCOMPARE(answers_->file_dialogs, 2);
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
@@ -362,20 +362,20 @@ class AppTest : public GuiFixture {
     QApplication::sendEvent(app.main_frame(), &drop);
     QCOMPARE(app.documents().size(), 2);
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 2);
-    app.main_frame()->action("About Quiltwin...")->trigger();
+    app.main_frame()->action(ActionId::About)->trigger();
     QCOMPARE(answers_->dialogs, QStringList({"About Quiltwin"}));
   }
 
   void newDocumentIsEmptyAndGrey() {
     CQuiltwinApp& app = start();
-    app.main_frame()->action("New")->trigger();
+    app.main_frame()->action(ActionId::New)->trigger();
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     QVERIFY(!view()->document()->has_dib());
-    QVERIFY(!app.main_frame()->action("Copy")->isEnabled());  // no bitmap to copy
+    QVERIFY(!app.main_frame()->action(ActionId::Copy)->isEnabled());  // no bitmap to copy
     settle();
     QCOMPARE(port()->grab().toImage().pixel(10, 10), qRgb(128, 128, 128));
     answers_->save_as = QString::fromStdString(dir_->file("x.jpg"));
-    app.main_frame()->action("Save Frame As...")->trigger();
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
     QVERIFY(!file_exists(dir_->file("x.jpg")));
   }

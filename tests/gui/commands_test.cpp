@@ -98,17 +98,17 @@ class CommandsTest : public GuiFixture {
   void copyThenPasteBetweenDocuments() {
     start({photo("a.jpg", 100, 60, 1), photo("b.jpg", 40, 30, 2)});
     QApplication::clipboard()->clear();
-    QVERIFY(!frame()->action("Paste")->isEnabled());  // nothing to paste
-    QVERIFY(frame()->action("Copy")->isEnabled());
+    QVERIFY(!frame()->action(ActionId::Paste)->isEnabled());  // nothing to paste
+    QVERIFY(frame()->action(ActionId::Copy)->isEnabled());
     const auto subs = frame()->mdi_area()->subWindowList();
     frame()->mdi_area()->setActiveSubWindow(subs[0]);
     CDibDoc* a = view()->document();
-    frame()->action("Copy")->trigger();
+    frame()->action(ActionId::Copy)->trigger();
     frame()->mdi_area()->setActiveSubWindow(subs[1]);
     CDibDoc* b = view()->document();
     view()->set_frame(CropFrame{8, 8, 16, 8});
-    QVERIFY(frame()->action("Paste")->isEnabled());
-    frame()->action("Paste")->trigger();
+    QVERIFY(frame()->action(ActionId::Paste)->isEnabled());
+    frame()->action(ActionId::Paste)->trigger();
     QCOMPARE(b->doc_size, QSize(100, 60));
     QCOMPARE(b->dib->size(), a->dib->size());
     QCOMPARE(std::memcmp(b->dib->data(), a->dib->data(), a->dib->size()), 0);
@@ -121,7 +121,7 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(QString::fromStdString(format_cropspec(b->crop)), QString("16x14+8+8"));  // the same rectangle of the photo
     // and saving it still cuts that rectangle from the photo on disk
     answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
-    frame()->action("Save Frame As...")->trigger();
+    frame()->action(ActionId::SaveFrameAs)->trigger();
     QVERIFY2(answers_->boxes.isEmpty(), qPrintable(answers_->boxes.join("; ")));
     QCOMPARE(read_coefficients(dir_->file("frame.jpg")).width, 16 + 8);
 
@@ -138,7 +138,7 @@ class CommandsTest : public GuiFixture {
     auto* mime = new QMimeData;
     mime->setData("image/bmp", forged + header + QByteArray(64, 0));
     QApplication::clipboard()->setMimeData(mime);
-    frame()->action("Paste")->trigger();
+    frame()->action(ActionId::Paste)->trigger();
     QCOMPARE(b->dib.get(), before);
     QCOMPARE(b->doc_size, QSize(100, 60));
 
@@ -146,7 +146,7 @@ class CommandsTest : public GuiFixture {
     QImage other(7, 5, QImage::Format_RGB32);
     other.fill(qRgb(10, 20, 30));
     QApplication::clipboard()->setImage(other);
-    frame()->action("Paste")->trigger();
+    frame()->action(ActionId::Paste)->trigger();
     QCOMPARE(b->doc_size, QSize(7, 5));
     QCOMPARE(b->storage_image().pixel(3, 2), qRgb(10, 20, 30));
   }
@@ -178,7 +178,7 @@ class CommandsTest : public GuiFixture {
       QVERIFY(child<QRadioButton>(d, "legend2")->isChecked());
       child<QRadioButton>(d, "legend0")->setChecked(true);
     };
-    frame()->action("Add Frame")->trigger();
+    frame()->action(ActionId::AddFrame)->trigger();
     QCOMPARE(app.frames.count, 1);
     QCOMPARE(doc->drop_legend, 0);
     QCOMPARE(app.frames.entries[0].drop_legend, 0);
@@ -188,7 +188,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QCheckBox*>("drop_logo")->setChecked(false);
       d->reject();
     };
-    frame()->action("Add Frame")->trigger();
+    frame()->action(ActionId::AddFrame)->trigger();
     QCOMPARE(app.frames.count, 1);
     QCOMPARE(doc->drop_logo, 1);
   }
@@ -220,7 +220,7 @@ class CommandsTest : public GuiFixture {
         d->findChild<QPushButton*>("delete")->click();
         QCOMPARE(d->findChild<QLabel*>("count")->text(), s.after);
       };
-      frame()->action("Show Frame List")->trigger();
+      frame()->action(ActionId::ShowFrameList)->trigger();
       QCOMPARE(answers_->boxes, QStringList({s.question}));
     }
     QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("b"));
@@ -241,7 +241,7 @@ class CommandsTest : public GuiFixture {
       list->clearSelection();
       d->findChild<QPushButton*>("delete")->click();
     };
-    frame()->action("Show Frame List")->trigger();
+    frame()->action(ActionId::ShowFrameList)->trigger();
     QCOMPARE(answers_->boxes, QStringList({"Delete Frames|Delete Frame Nr. 2?", "Delete Frames|Delete Frame Nr. 1?"}));
     QCOMPARE(app.frames.count, 1);
     QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("e"));
@@ -255,7 +255,7 @@ class CommandsTest : public GuiFixture {
     for (QMdiSubWindow* sub : frame()->mdi_area()->subWindowList()) {
       frame()->mdi_area()->setActiveSubWindow(sub);
       view()->viewport()->repaint();
-      frame()->action("Add Frame")->trigger();
+      frame()->action(ActionId::AddFrame)->trigger();
     }
     QCOMPARE(app.frames.count, 2);
     const std::string out = dir_->file("grid.jpg");
@@ -268,7 +268,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QLineEdit*>("rows")->setText("1");
       d->findChild<QLineEdit*>("comment")->setText("Holiday");
     };
-    frame()->action("Save Project As...")->trigger();
+    frame()->action(ActionId::SaveProjectAs)->trigger();
     QCOMPARE(app.layout.columns, 2);
     QCOMPARE(app.layout.rows, 1);
     Coefficients grid = read_coefficients(out);
@@ -282,7 +282,7 @@ class CommandsTest : public GuiFixture {
     // A source gone: the join still writes, and says which frame is missing.
     std::filesystem::remove(dir_->file("b.jpg"));
     answers_->on_dialog = nullptr;
-    frame()->action("Save Project As...")->trigger();
+    frame()->action(ActionId::SaveProjectAs)->trigger();
     // The file dialog's "replace it?", then the report.
     QVERIFY2(!answers_->boxes.isEmpty() && answers_->boxes.last().contains("Frame 2 (b.jpg)"),
              qPrintable(answers_->boxes.join(" / ")));
@@ -294,7 +294,7 @@ class CommandsTest : public GuiFixture {
       if (auto* rows = d->findChild<QLineEdit*>("rows")) rows->setText("xy");
     };
     const Bytes before = read_file(out);
-    frame()->action("Save Project As...")->trigger();
+    frame()->action(ActionId::SaveProjectAs)->trigger();
     QCOMPARE(app.layout.rows, 0);
     QVERIFY(answers_->boxes.last().contains("at least one column and one row"));
     QCOMPARE(read_file(out), before);
@@ -314,7 +314,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QRadioButton*>("coding1")->setChecked(true);
       d->findChild<QCheckBox*>("drop_logo")->setChecked(false);
     };
-    frame()->action("Preferences...")->trigger();
+    frame()->action(ActionId::Preferences)->trigger();
     QCOMPARE(app.options.coding_method, 1);
     QCOMPARE(app.options.drop_logo, 0);
     QCOMPARE(app.options.drop_legend, 2);
@@ -325,7 +325,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QPushButton*>("save")->click();
       d->reject();
     };
-    frame()->action("Preferences...")->trigger();
+    frame()->action(ActionId::Preferences)->trigger();
     QCOMPARE(app.options.coding_method, 2);
     const Bytes file = read_file(dir_->file("quiltwin.inf"));
     QVERIFY(std::string(file.begin(), file.end()).rfind("OptimizeCoding = 2\n", 0) == 0);
@@ -345,14 +345,14 @@ class CommandsTest : public GuiFixture {
       QCOMPARE(d->findChild<QCheckBox*>("drop_logo")->text(), QString("Drop Logo"));  // relabelled next time
       d->reject();
     };
-    frame()->action("Preferences...")->trigger();
+    frame()->action(ActionId::Preferences)->trigger();
     QCOMPARE(app.options.drop_legend, 3);
     QCOMPARE(QString::fromStdString(app.options.logo_text), QString("Stamp it"));
     answers_->on_dialog = [](QDialog* d) {
       QCOMPARE(d->findChild<QCheckBox*>("drop_logo")->text(), QString("Stamp it"));
       d->reject();
     };
-    frame()->action("Preferences...")->trigger();
+    frame()->action(ActionId::Preferences)->trigger();
 
     // A settings file that cannot be replaced: Save says so.
     std::filesystem::remove(dir_->file("quiltwin.inf"));
@@ -361,7 +361,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QPushButton*>("save")->click();
       d->reject();
     };
-    frame()->action("Preferences...")->trigger();
+    frame()->action(ActionId::Preferences)->trigger();
     QVERIFY2(answers_->boxes.contains("Quiltwin Application|Cannot save the settings"),
              qPrintable(answers_->boxes.join("; ")));
     QVERIFY(std::filesystem::is_directory(dir_->file("quiltwin.inf")));

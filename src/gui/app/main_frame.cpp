@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "core/app/app_options.h"
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
@@ -33,10 +35,65 @@ namespace {
 const char kCaption[] = "Quiltwin Windows Application";
 const char kCropspecTemplate[] = "WWWWxHHHH+XXXX+YYYY";
 
+ActionId legend_action(int legend) {
+  return static_cast<ActionId>(static_cast<int>(ActionId::NoLegend) + legend);
+}
+
 QString plain_name(QString text) {
   text = text.section('\t', 0, 0);
   text.remove('&');
   return text;
+}
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The save dialog: JPEG and All Files, existing folders only, and a
+// question before an existing file is replaced.
+QString ask_target(const QString& proposed, const QString& title) {
+  QFileDialog dialog(nullptr, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  dialog.setDefaultSuffix("jpg");
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+// Saves the document's frame to target; a failure shows "Cannot save image"
+// and leaves target as it was.
+bool save_document(CDibDoc* doc, const QString& target, const AppOptions& options) {
+  SaveResult result;
+  {
+    WaitCursor wait;
+    result = doc->save(native_path(target), render_options(options));
+  }
+  if (!result.ok) {
+    std::fprintf(stderr, "%s\n", result.message.c_str());
+    show_information("Cannot save image", QString::fromStdString(result.message));
+  }
+  return result.ok;
+}
+
+// Whether the document may close: asks "Save changes to %1?" when modified.
+bool can_close(CDibDoc* doc, const AppOptions& options) {
+  if (!doc->is_modified()) return true;
+  switch (ask_save_changes(doc->title())) {
+    case QMessageBox::No:
+      return true;
+    case QMessageBox::Yes: {
+      // What is saved is the frame: never onto the photo itself unasked.
+      const QString target = ask_target(doc->path_name(), "Save As");
+      if (target.isEmpty() || !save_document(doc, target, options)) return false;
+      doc->rename(target);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The child window of one view; closing the last view of a modified
@@ -55,8 +112,8 @@ class ChildFrame : public QMdiSubWindow {
  protected:
   void closeEvent(QCloseEvent* event) override {
     CDibDoc* doc = view_->document();
-    const bool last = doc->views().size() == 1;
-    if (last && !doc->can_close()) {
+    const bool last = doc->view_count() == 1;
+    if (last && !can_close(doc, app_->options)) {
       event->ignore();
       return;
     }
@@ -98,7 +155,7 @@ CMainFrame::~CMainFrame() {
 
 // An action with its prompt ("status text\ntool tip") and the accelerator
 // written after a tab in its text; without a handler it is shown disabled.
-QAction* CMainFrame::make(const QString& text, const QString& prompt, std::function<void()> handler) {
+QAction* CMainFrame::make(ActionId id, const QString& text, const QString& prompt, std::function<void()> handler) {
   auto* a = new QAction(text.section('\t', 0, 0), this);
   const QString keys = text.section('\t', 1);
   if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
@@ -108,58 +165,54 @@ QAction* CMainFrame::make(const QString& text, const QString& prompt, std::funct
   if (handler) connect(a, &QAction::triggered, this, std::move(handler));
   else a->setEnabled(false);
   addAction(a);  // accelerators work with either menu set
-  actions_[plain_name(text)] = a;
+  actions_[static_cast<int>(id)] = a;
   return a;
 }
 
-QAction* CMainFrame::action(const QString& name) const { return actions_.value(name); }
-
 void CMainFrame::build_actions() {
-  make("&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
-  make("&Close", "Close the active document", [this] { on_close(); });
-  make("&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", [this] { on_save_frame(); });
-  make("Pr&eferences...", "Select Preferences", [this] { on_preferences(); });
-  make("&Print...\tCtrl+P", "Print the active document\nPrint Image", [this] { on_print(); });
-  make("Print Pre&view", "Display full pages", [this] { on_print_preview(); });
-  make("P&rint Setup...", "Change the printer and printing options", [this] { on_print_setup(); });
-  make("E&xit", "Quit the application; prompts to save documents", [this] { close(); });
-  make("&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
-  make("Show Frame &List", "Show Frame List\nShow Frame List", [this] { on_show_frame_list(); });
-  make("&Save Project As...", "Save Project\nSave Project", [this] { on_save_project(); });
-  make("Copy", "", [this] { on_copy(); })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
-  make("Paste", "", [this] { on_paste(); })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
+  make(ActionId::Open, "&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
+  make(ActionId::Close, "&Close", "Close the active document", [this] { on_close(); });
+  make(ActionId::SaveFrameAs, "&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", [this] { on_save_frame(); });
+  make(ActionId::Preferences, "Pr&eferences...", "Select Preferences", [this] { on_preferences(); });
+  make(ActionId::Print, "&Print...\tCtrl+P", "Print the active document\nPrint Image", [this] { on_print(); });
+  make(ActionId::PrintPreview, "Print Pre&view", "Display full pages", [this] { on_print_preview(); });
+  make(ActionId::PrintSetup, "P&rint Setup...", "Change the printer and printing options", [this] { on_print_setup(); });
+  make(ActionId::Exit, "E&xit", "Quit the application; prompts to save documents", [this] { close(); });
+  make(ActionId::AddFrame, "&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
+  make(ActionId::ShowFrameList, "Show Frame &List", "Show Frame List\nShow Frame List", [this] { on_show_frame_list(); });
+  make(ActionId::SaveProjectAs, "&Save Project As...", "Save Project\nSave Project", [this] { on_save_project(); });
+  make(ActionId::Copy, "Copy", "", [this] { on_copy(); })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
+  make(ActionId::Paste, "Paste", "", [this] { on_paste(); })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
-  make("Drop &Logo", "Drop Logo\nDrop Logo", [this] { on_drop_logo(); })->setCheckable(true);
+  make(ActionId::DropLogo, "Drop &Logo", "Drop Logo\nDrop Logo", [this] { on_drop_logo(); })->setCheckable(true);
   const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
-  for (int i = 0; i < 4; ++i) {
-    legend_actions_[i] = make(legends[i], "", [this, i] {
+  for (int i = 0; i < 4; ++i)
+    make(legend_action(i), legends[i], "", [this, i] {
       if (CDibDoc* d = active_document()) d->set_drop_legend(i);
       update_options_menu();
-    });
-    legend_actions_[i]->setCheckable(true);
-  }
+    })->setCheckable(true);
   // Application-wide switches: checked (and pressed on the tool bar) while on.
-  auto toggle = [this](const char* text, const char* prompt, int AppOptions::*flag, void (CQuiltwinApp::*flip)()) {
-    const QString name = plain_name(text);
-    QAction* a = make(text, prompt, [this, name, flag, flip] {
+  auto toggle = [this](ActionId id, const char* text, const char* prompt, int AppOptions::*flag,
+                       void (CQuiltwinApp::*flip)()) {
+    QAction* a = make(id, text, prompt, [this, id, flag, flip] {
       (app_->*flip)();
-      action(name)->setChecked(app_->options.*flag);
+      action(id)->setChecked(app_->options.*flag);
     });
     a->setCheckable(true);
     a->setChecked(app_->options.*flag);
   };
-  toggle("&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap",
+  toggle(ActionId::EndpointSnap, "&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap",
          &AppOptions::endpoint_snap, &CQuiltwinApp::on_endpoint_snap);
-  make("&Undo\tCtrl+Z", "Undo the last action");
-  toggle("&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
+  make(ActionId::Undo, "&Undo\tCtrl+Z", "Undo the last action");
+  toggle(ActionId::BlockGrid, "&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
          &CQuiltwinApp::on_block_grid);
-  make("&New Window", "Open another window for the active document", [this] { on_new_window(); });
-  make("&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
-  make("&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
-  make("&Arrange Icons", "Arrange icons at the bottom of the window", [this] { on_arrange_icons(); });
-  make("&About Quiltwin...", "Display program information, version number and copyright\nAbout Quiltwin",
+  make(ActionId::NewWindow, "&New Window", "Open another window for the active document", [this] { on_new_window(); });
+  make(ActionId::Cascade, "&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
+  make(ActionId::Tile, "&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
+  make(ActionId::ArrangeIcons, "&Arrange Icons", "Arrange icons at the bottom of the window", [this] { on_arrange_icons(); });
+  make(ActionId::About, "&About Quiltwin...", "Display program information, version number and copyright\nAbout Quiltwin",
        [this] { show_about(); });
-  make("New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
+  make(ActionId::New, "New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
 }
 
 void CMainFrame::build_tool_bar() {
@@ -167,24 +220,24 @@ void CMainFrame::build_tool_bar() {
   tool_bar_->setObjectName("Toolbar");
   tool_bar_->setIconSize(QSize(24, 24));
   tool_bar_->setMovable(false);
-  const struct { const char* name; ToolIcon icon; } buttons[] = {
-      {"Open...", ToolIcon::Open},     {"Save Frame As...", ToolIcon::Save}, {nullptr, ToolIcon::Open},
-      {"Block Grid", ToolIcon::Grid},  {"Endpoint Snap", ToolIcon::Snap},   {nullptr, ToolIcon::Open},
-      {"Print...", ToolIcon::Print},   {"About Quiltwin...", ToolIcon::About},
+  const struct { ActionId id; ToolIcon icon; } buttons[] = {
+      {ActionId::Open, ToolIcon::Open},       {ActionId::SaveFrameAs, ToolIcon::Save},  {ActionId::Count, {}},
+      {ActionId::BlockGrid, ToolIcon::Grid},  {ActionId::EndpointSnap, ToolIcon::Snap}, {ActionId::Count, {}},
+      {ActionId::Print, ToolIcon::Print},     {ActionId::About, ToolIcon::About},
   };
   for (const auto& b : buttons) {
-    if (!b.name) {
+    if (b.id == ActionId::Count) {  // a separator
       tool_bar_->addSeparator();
       continue;
     }
-    QAction* a = action(b.name);
+    QAction* a = action(b.id);
     a->setIcon(tool_icon(b.icon));
     tool_bar_->addAction(a);
   }
   QAction* toggle = tool_bar_->toggleViewAction();
   toggle->setText("&Toolbar");
   toggle->setStatusTip("Show or hide the toolbar");
-  actions_["Toolbar"] = toggle;
+  actions_[static_cast<int>(ActionId::Toolbar)] = toggle;
 }
 
 void CMainFrame::build_status_bar() {
@@ -199,24 +252,24 @@ void CMainFrame::build_status_bar() {
   toggle->setChecked(true);
   toggle->setStatusTip("Show or hide the status bar");
   connect(toggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
-  actions_["Status Bar"] = toggle;
+  actions_[static_cast<int>(ActionId::StatusBar)] = toggle;
 }
 
 void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
   menu->clear();
-  menu->addAction(action("Open..."));
+  menu->addAction(action(ActionId::Open));
   if (image) {
-    menu->addAction(action("Close"));
-    menu->addAction(action("Save Frame As..."));
+    menu->addAction(action(ActionId::Close));
+    menu->addAction(action(ActionId::SaveFrameAs));
   }
   menu->addSeparator();
-  menu->addAction(action("Preferences..."));
+  menu->addAction(action(ActionId::Preferences));
   menu->addSeparator();
   if (image) {
-    menu->addAction(action("Print..."));
-    menu->addAction(action("Print Preview"));
+    menu->addAction(action(ActionId::Print));
+    menu->addAction(action(ActionId::PrintPreview));
   }
-  menu->addAction(action("Print Setup..."));
+  menu->addAction(action(ActionId::PrintSetup));
   menu->addSeparator();
   const QStringList recent = app_->recent_files();
   for (int i = 0; i < recent.size(); ++i) {
@@ -226,14 +279,14 @@ void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
     connect(a, &QAction::triggered, this, [this, path] { app_->open_document_file(path); });
   }
   if (!recent.isEmpty()) menu->addSeparator();
-  menu->addAction(action("Exit"));
+  menu->addAction(action(ActionId::Exit));
 }
 
 void CMainFrame::fill_project_menu(QMenu* menu, bool image) {
   menu->clear();
-  if (image) menu->addAction(action("Add Frame"));
-  menu->addAction(action("Show Frame List"));
-  menu->addAction(action("Save Project As..."));
+  if (image) menu->addAction(action(ActionId::AddFrame));
+  menu->addAction(action(ActionId::ShowFrameList));
+  menu->addAction(action(ActionId::SaveProjectAs));
   const FrameList& frames = app_->frames;
   if (frames.menu_separator) menu->addSeparator();
   for (const std::string& text : frames.menu_items) menu->addAction(QString::fromStdString(text))->setEnabled(false);
@@ -250,32 +303,33 @@ void CMainFrame::build_menus() {
     fill_project_menu(project, image);
     auto* options = new QMenu("&Options", this);
     if (image) {
-      options->addAction(action("Drop Logo"));
+      options->addAction(action(ActionId::DropLogo));
       options->addSeparator();
-      for (QAction* a : legend_actions_) options->addAction(a);
+      for (int i = 0; i < 4; ++i) options->addAction(action(legend_action(i)));
       options->addSeparator();
     }
-    options->addAction(action("Endpoint Snap"));
+    options->addAction(action(ActionId::EndpointSnap));
     connect(options, &QMenu::aboutToShow, this, &CMainFrame::update_options_menu);
     set << file << project << options;
     if (image) {
       auto* edit = new QMenu("&Edit", this);
-      edit->addAction(action("Undo"));
+      edit->addAction(action(ActionId::Undo));
       set << edit;
     }
     auto* view = new QMenu("&View", this);
-    view->addAction(action("Toolbar"));
-    view->addAction(action("Status Bar"));
+    view->addAction(action(ActionId::Toolbar));
+    view->addAction(action(ActionId::StatusBar));
     view->addSeparator();
-    view->addAction(action("Block Grid"));
+    view->addAction(action(ActionId::BlockGrid));
     set << view;
     if (image) {
       auto* window = new QMenu("&Window", this);
-      for (const char* n : {"New Window", "Cascade", "Tile", "Arrange Icons"}) window->addAction(action(n));
+      for (ActionId id : {ActionId::NewWindow, ActionId::Cascade, ActionId::Tile, ActionId::ArrangeIcons})
+        window->addAction(action(id));
       set << window;
     }
     auto* help = new QMenu("&Help", this);
-    help->addAction(action("About Quiltwin..."));
+    help->addAction(action(ActionId::About));
     set << help;
   }
 }
@@ -286,10 +340,10 @@ void CMainFrame::switch_menus(bool image) {
   menuBar()->clear();
   for (QMenu* m : image ? image_menus_list_ : plain_menus_) menuBar()->addMenu(m);
   // Commands of an image window do nothing without one.
-  for (const char* n : {"Close", "Save Frame As...", "Drop Logo", "New Window", "Arrange Icons", "Print...",
-                        "Print Preview", "Add Frame"})
-    action(n)->setEnabled(image);
-  for (QAction* a : legend_actions_) a->setEnabled(image);
+  for (ActionId id : {ActionId::Close, ActionId::SaveFrameAs, ActionId::DropLogo, ActionId::NewWindow,
+                      ActionId::ArrangeIcons, ActionId::Print, ActionId::PrintPreview, ActionId::AddFrame})
+    action(id)->setEnabled(image);
+  for (int i = 0; i < 4; ++i) action(legend_action(i))->setEnabled(image);
 }
 
 QStringList CMainFrame::menu_titles() const {
@@ -301,13 +355,13 @@ QStringList CMainFrame::menu_titles() const {
 // Check marks and relabelled texts, each time the menu is shown.
 void CMainFrame::update_options_menu() {
   const AppOptions& o = app_->options;
-  action("Endpoint Snap")->setChecked(o.endpoint_snap);
-  action("Drop Logo")->setText(QString::fromStdString(relabelled("Drop &Logo", o.logo_menu)));
+  action(ActionId::EndpointSnap)->setChecked(o.endpoint_snap);
+  action(ActionId::DropLogo)->setText(QString::fromStdString(relabelled("Drop &Logo", o.logo_menu)));
   const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
-  for (int i = 0; i < 4; ++i) legend_actions_[i]->setText(QString::fromStdString(relabelled(legends[i], o.legend_menu[i])));
+  for (int i = 0; i < 4; ++i) action(legend_action(i))->setText(QString::fromStdString(relabelled(legends[i], o.legend_menu[i])));
   CDibDoc* doc = active_document();
-  action("Drop Logo")->setChecked(doc && doc->drop_logo);
-  for (int i = 0; i < 4; ++i) legend_actions_[i]->setChecked(doc && doc->drop_legend == i);
+  action(ActionId::DropLogo)->setChecked(doc && doc->drop_logo);
+  for (int i = 0; i < 4; ++i) action(legend_action(i))->setChecked(doc && doc->drop_legend == i);
 }
 
 CDibView* CMainFrame::active_view() const {
@@ -350,9 +404,9 @@ void CMainFrame::on_activated() {
 // Copy needs a bitmap, Paste an image on the clipboard.
 void CMainFrame::update_clipboard_actions() {
   CDibDoc* doc = active_document();
-  action("Copy")->setEnabled(doc && doc->has_dib());
+  action(ActionId::Copy)->setEnabled(doc && doc->has_dib());
   const QMimeData* mime = QApplication::clipboard()->mimeData();
-  action("Paste")->setEnabled(doc && mime && (mime->hasImage() || mime->hasFormat("image/bmp")));
+  action(ActionId::Paste)->setEnabled(doc && mime && (mime->hasImage() || mime->hasFormat("image/bmp")));
 }
 
 void CMainFrame::on_copy() {
@@ -449,8 +503,14 @@ void CMainFrame::on_close() {
   if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
 }
 
+void CMainFrame::save_frame_as(CDibDoc* doc) {
+  if (!doc) return;
+  const QString target = ask_target(doc->path_name(), QString());
+  if (!target.isEmpty()) save_document(doc, target, app_->options);
+}
+
 void CMainFrame::on_save_frame() {
-  if (CDibDoc* d = active_document()) d->save_frame_as();
+  save_frame_as(active_document());
 }
 
 void CMainFrame::on_drop_logo() {

@@ -11,7 +11,19 @@
 #include <QMdiArea>
 #include <QPrinter>
 
+#include <array>
+
 namespace quiltwin {
+
+// The main window's commands, named apart from their menu texts (which the
+// settings may relabel).
+enum class ActionId {
+  Open, Close, SaveFrameAs, Preferences, Print, PrintPreview, PrintSetup, Exit,
+  AddFrame, ShowFrameList, SaveProjectAs, Copy, Paste,
+  DropLogo, NoLegend, DropLegend1, DropLegend2, DropLegend3, EndpointSnap, Undo,
+  BlockGrid, NewWindow, Cascade, Tile, ArrangeIcons, About, New, Toolbar, StatusBar,
+  Count
+};
 
 class CQuiltwinApp;
 class CDibView;
@@ -31,12 +43,13 @@ class CMainFrame : public QMainWindow {
   CDibDoc* active_document() const;
 
   void set_cropspec(const QString& text);
+  // Asks for a target and saves the document's frame there.
+  void save_frame_as(CDibDoc* doc);
   QString cropspec() const { return cropspec_->text(); }
   QLabel* cropspec_pane() const { return cropspec_; }
   QMdiArea* mdi_area() const { return mdi_; }
 
-  // Actions by their menu text without '&' and accelerator ("Save Frame As...").
-  QAction* action(const QString& name) const;
+  QAction* action(ActionId id) const { return actions_[static_cast<int>(id)]; }
   // The top-level menu titles now shown ("&File", ...).
   QStringList menu_titles() const;
   bool image_menus_shown() const { return image_menus_; }
@@ -49,7 +62,7 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QAction* make(const QString& text, const QString& prompt, std::function<void()> handler = {});
+  QAction* make(ActionId id, const QString& text, const QString& prompt, std::function<void()> handler = {});
   void build_actions();
   void build_menus();
   void build_tool_bar();
@@ -83,8 +96,7 @@ class CMainFrame : public QMainWindow {
   QLabel* ready_;
   QLabel* cropspec_;
   QToolBar* tool_bar_;
-  QMap<QString, QAction*> actions_;
-  QAction* legend_actions_[4] = {};
+  std::array<QAction*, static_cast<int>(ActionId::Count)> actions_{};
   QList<QMenu*> plain_menus_;
   QList<QMenu*> image_menus_list_;
   bool image_menus_ = true;

@@ -1,7 +1,11 @@
 #include "gui/app/quiltwin_app.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
+
+#include <cstdio>
 
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"
@@ -40,26 +44,73 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
 }
 
 CDibView* CQuiltwinApp::attach_view(CDibDoc* doc) {
-  auto* view = new CDibView(doc, this);
+  auto* view = new CDibView(doc, &options);
+  connect(view, &CDibView::status_text_changed, main_frame_, &CMainFrame::set_cropspec);
+  connect(view, &CDibView::save_frame_requested, main_frame_, [this, doc] { main_frame_->save_frame_as(doc); });
   main_frame_->add_child(view);
   return view;
 }
 
+CDibDoc* CQuiltwinApp::make_document() {
+  auto* doc = new CDibDoc(options);
+  connect(doc, &CDibDoc::message, this, [](const QString& text) { show_information(text); });
+  return doc;
+}
+
 CDibDoc* CQuiltwinApp::open_document_file(const QString& path) { return open_native_file(native_path(path)); }
 
+namespace {
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Decodes the file, asking before a likely decompression bomb is decoded
+// after all; shows why when it cannot.
+DecodeResult decode_for_window(const std::string& native, const QString& path) {
+  auto decode = [&](const TransformControl& control) {
+    WaitCursor wait;
+    return decode_jpeg_file(native, control);
+  };
+  DecodeResult decoded = decode(TransformControl{});
+  if (decoded.likely_bomb &&
+      QMessageBox::question(nullptr, kAppCaption,
+                            QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
+                                .arg(path, QString::fromStdString(decoded.message)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+    TransformControl allowed;
+    allowed.allow_large = true;
+    decoded = decode(allowed);
+  }
+  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), decoded.message.c_str());
+  const DecodeFailure why = decoded.failure;
+  if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
+  if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
+  if (!decoded.dib) show_information("Cannot load image", path + ": " + QString::fromStdString(decoded.message));
+  return decoded;
+}
+
+}  // namespace
+
 CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
-  auto* doc = new CDibDoc(this);
-  if (!doc->open_native(native)) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(native));
+  DecodeResult decoded = decode_for_window(native, path);
+  if (!decoded.dib) return nullptr;
+  auto* doc = make_document();
+  if (!doc->load(native, std::move(decoded))) {
+    show_information("Image is too large");
     delete doc;
     return nullptr;
   }
+  add_recent_file(doc->path_name());
   documents_.append(doc);
   attach_view(doc);
   return doc;
 }
 
 CDibDoc* CQuiltwinApp::new_document() {
-  auto* doc = new CDibDoc(this);
+  auto* doc = make_document();
   doc->on_new_document();
   documents_.append(doc);
   attach_view(doc);

@@ -62,6 +62,7 @@ class CQuiltwinApp : public QObject {
 
  private:
   CDibView* attach_view(CDibDoc* doc);
+  CDibDoc* make_document();
 
   CMainFrame* main_frame_ = nullptr;
   QList<CDibDoc*> documents_;

@@ -1,33 +1,23 @@
 #include "gui/document/dib_doc.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QVector>
 
-#include <cstdio>
-
-#include "gui/app/messages.h"
-#include "gui/app/quiltwin_app.h"
-#include "core/document/decode.h"
-#include "core/document/frame.h"
-#include "gui/view/dib_view.h"
+#include <atomic>
 
 namespace quiltwin {
 namespace {
 
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+std::atomic<int> g_new_count{0};
 
-int g_new_count = 0;
+QString decoded_name(const std::string& native) { return QFile::decodeName(QByteArray::fromStdString(native)); }
 
 }  // namespace
 
-CDibDoc::CDibDoc(CQuiltwinApp* app) : app_(app) {
-  drop_logo = app->options.drop_logo;
-  drop_legend = app->options.drop_legend;
+CDibDoc::CDibDoc(const AppOptions& options, QObject* parent) : QObject(parent) {
+  drop_logo = options.drop_logo;
+  drop_legend = options.drop_legend;
 }
 
 CDibDoc::~CDibDoc() = default;
@@ -37,55 +27,29 @@ bool CDibDoc::on_new_document() {
   return true;
 }
 
-bool CDibDoc::open_document(const QString& path) { return open_native(native_path(path)); }
-
-bool CDibDoc::open_native(const std::string& native) {
-  const QString path = QFile::decodeName(QByteArray::fromStdString(native));
-  auto decode = [&](const TransformControl& control) {
-    WaitCursor wait;
-    DecodeResult decoded = decode_jpeg_file(native, control);
-    dib = std::move(decoded.dib);
-    if (decoded.block_width) block_width = decoded.block_width;
-    if (decoded.block_height) block_height = decoded.block_height;
-    refresh_dib_data();
-    return decoded;
-  };
-  DecodeResult decoded = decode(TransformControl{});
-  if (decoded.likely_bomb &&
-      QMessageBox::question(nullptr, kAppCaption,
-                            QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
-                                .arg(path, QString::fromStdString(decoded.message)),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
-    TransformControl allowed;
-    allowed.allow_large = true;
-    decoded = decode(allowed);
-  }
-  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), decoded.message.c_str());
-  const DecodeFailure why = decoded.failure;
-  if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
-  if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
-  if (!dib) {
-    show_information("Cannot load image", path + ": " + QString::fromStdString(decoded.message));
-    return false;
-  }
+bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
+  if (!decoded.dib) return false;
+  dib = std::move(decoded.dib);
+  if (decoded.block_width) block_width = decoded.block_width;
+  if (decoded.block_height) block_height = decoded.block_height;
+  if (!refresh_image()) return false;
   native_path_ = native.empty() || native[0] == '/' ? native : with_trailing_separator(current_directory()) + native;
+  const QString path = decoded_name(native);
   path_name_ = QFileInfo(path).absoluteFilePath();
   title_ = QFileInfo(path).fileName();
   modified_ = false;
-  app_->add_recent_file(path_name_);
   emit title_changed();
   return true;
 }
 
-void CDibDoc::refresh_dib_data() {
+bool CDibDoc::refresh_image() {
   image_ = QImage();
-  if (!dib) return;
+  if (!dib) return false;
   const std::uint8_t* header = dib->data();
   const std::int32_t w = dib_width(header), h = dib_height(header);
   if (w < 0 || h < 0) {
     dib.reset();
-    show_information("Image is too large");
-    return;
+    return false;
   }
   doc_size = QSize(w, h);
   const int bits = dib_bit_count(header);
@@ -100,9 +64,17 @@ void CDibDoc::refresh_dib_data() {
     table.resize(256);
     image_.setColorTable(table);
   }
+  return true;
 }
 
-void CDibDoc::replace_dib(DibHandle block) { dib = std::move(block); }
+void CDibDoc::replace_image(DibHandle block) {
+  const int old_w = image_width(), old_h = image_height();
+  dib = std::move(block);
+  if (!refresh_image()) emit message("Image is too large");
+  modified_ = true;
+  emit image_replaced(old_w, old_h);
+  emit redraw_requested();
+}
 
 Frame CDibDoc::frame() const {
   Frame s;
@@ -119,66 +91,17 @@ Frame CDibDoc::frame() const {
 int CDibDoc::image_width() const { return dib ? dib_width(dib->data()) : 0; }
 int CDibDoc::image_height() const { return dib ? dib_height(dib->data()) : 0; }
 
-bool CDibDoc::save_document(const QString& target) {
-  SaveResult result;
-  {
-    WaitCursor wait;
-    result = save_frame(frame(), render_options(app_->options), native_path(target));
-  }
+SaveResult CDibDoc::save(const std::string& target, const RenderOptions& options) {
+  const SaveResult result = save_frame(frame(), options, target);
   modified_ = false;
-  if (!result.ok) {
-    std::fprintf(stderr, "%s\n", result.message.c_str());
-    show_information("Cannot save image", QString::fromStdString(result.message));
-  }
-  return result.ok;
+  return result;
 }
 
-namespace {
-
-// The save dialog: JPEG and All Files, existing folders only, and a
-// question before an existing file is replaced.
-QString ask_target(const QString& proposed, const QString& title) {
-  QFileDialog dialog(nullptr, title);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
-  dialog.setDefaultSuffix("jpg");
-  if (!proposed.isEmpty()) dialog.selectFile(proposed);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return dialog.selectedFiles().first();
-}
-
-}  // namespace
-
-void CDibDoc::save_frame_as() {
-  const QString target = ask_target(path_name_, QString());
-  if (target.isEmpty()) return;
-  save_document(target);
-}
-
-bool CDibDoc::can_close() {
-  if (!modified_) return true;
-  const QString name = title_;
-  switch (ask_save_changes(name)) {
-    case QMessageBox::No:
-      return true;
-    case QMessageBox::Yes: {
-      // What is saved is the frame: never onto the photo itself unasked.
-      const QString target = ask_target(path_name_, "Save As");
-      if (target.isEmpty() || !save_document(target)) return false;
-      path_name_ = QFileInfo(target).absoluteFilePath();
-      native_path_ = native_path(path_name_);
-      title_ = QFileInfo(target).fileName();
-      emit title_changed();
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-void CDibDoc::update_all_views() {
-  for (CDibView* v : views_) v->redraw();
+void CDibDoc::rename(const QString& path) {
+  path_name_ = QFileInfo(path).absoluteFilePath();
+  native_path_ = QFile::encodeName(path_name_).toStdString();
+  title_ = QFileInfo(path).fileName();
+  emit title_changed();
 }
 
 }  // namespace quiltwin

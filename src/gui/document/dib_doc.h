@@ -1,48 +1,47 @@
 // The document of one image window: its file, the decoded bitmap for the
-// views, the block size, the frame to save and its own drop options.
+// views, the block size, the frame to save and its own drop options. A
+// model only: it asks nothing and shows nothing; its views follow its
+// signals.
 #pragma once
 
 #include <QImage>
-#include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
-#include <QVector>
 
-#include "core/transform/crop_rect.h"
+#include <string>
+
+#include "core/app/app_options.h"
+#include "core/document/decode.h"
 #include "core/document/dib.h"
 #include "core/document/frame.h"
 
 namespace quiltwin {
 
-class CDibView;
-class CQuiltwinApp;
-
 class CDibDoc : public QObject {
   Q_OBJECT
 
  public:
-  explicit CDibDoc(CQuiltwinApp* app);
+  // The new document's drops follow the options' presets.
+  explicit CDibDoc(const AppOptions& options, QObject* parent = nullptr);
   ~CDibDoc() override;
 
   // An empty document: no file, no bitmap.
   bool on_new_document();
-  // Decodes the file; shows the failure and gives false when it cannot.
-  bool open_document(const QString& path);
-  // The same for a path in the system's bytes, which need not be text.
-  bool open_native(const std::string& native);
-  // Saves the frame with the document's drops to target; a failure shows
-  // "Cannot save image" and leaves target as it was.
-  bool save_document(const QString& target);
-  // Asks for a target and saves the frame there.
-  void save_frame_as();
-  void refresh_dib_data();
-  void replace_dib(DibHandle block);
+  // Takes the decoded file (native: its path as the system's bytes, which
+  // need not be text). False, with nothing taken, when the decode gave no
+  // bitmap or one the views cannot show.
+  bool load(const std::string& native, DecodeResult decoded);
+  // Saves the frame with the document's drops to target; a failure leaves
+  // target as it was.
+  SaveResult save(const std::string& target, const RenderOptions& options);
+  // The document now stands for the file at path (after a Save As).
+  void rename(const QString& path);
+  // A pasted bitmap replaces the image; the views keep their frames.
+  void replace_image(DibHandle block);
 
   // The frame with the document's drops, as a save or the project takes it.
   Frame frame() const;
-
-  // Whether the document may close: asks "Save changes to %1?" when modified.
-  bool can_close();
 
   void set_drop_logo(int on) { drop_logo = on; }
   void set_drop_legend(int legend) { drop_legend = legend; }
@@ -59,11 +58,12 @@ class CDibDoc : public QObject {
   bool is_modified() const { return modified_; }
   void set_modified(bool m) { modified_ = m; }
 
-  void add_view(CDibView* view) { views_.append(view); }
-  void remove_view(CDibView* view) { views_.removeAll(view); }
-  const QList<CDibView*>& views() const { return views_; }
+  // Views count themselves in and out, so that closing knows the last one.
+  void attach_view() { ++views_; }
+  void detach_view() { --views_; }
+  int view_count() const { return views_; }
   // Every view of the document repaints as a whole.
-  void update_all_views();
+  void update_all_views() { emit redraw_requested(); }
 
   int block_width = 8;
   int block_height = 8;
@@ -75,15 +75,23 @@ class CDibDoc : public QObject {
 
  signals:
   void title_changed();
+  void redraw_requested();
+  // The image was replaced by one of another size (or the same).
+  void image_replaced(int old_width, int old_height);
+  // Something the user should be told ("Image is too large").
+  void message(const QString& text);
 
  private:
-  CQuiltwinApp* app_;
+  // The image over the bitmap's rows; false (and no bitmap) when its size
+  // cannot be shown.
+  bool refresh_image();
+
   QString path_name_;
   std::string native_path_;  // the file as the system names it
   QString title_;
   bool modified_ = false;
   QImage image_;
-  QList<CDibView*> views_;
+  int views_ = 0;
 };
 
 }  // namespace quiltwin

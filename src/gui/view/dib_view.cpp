@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-#include "gui/app/main_frame.h"
-#include "gui/app/quiltwin_app.h"
 #include "core/document/clipboard_dib.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/define_frame_dlg.h"
@@ -74,18 +72,23 @@ QRegion border(const QRect& r) {
 
 }  // namespace
 
-CDibView::CDibView(CDibDoc* doc, CQuiltwinApp* app, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc), app_(app) {
-  frame_ = initial_frame(app->options.define_frame != 0, app->options.defined_frame.width,
-                         app->options.defined_frame.height);
+CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), options_(options) {
+  frame_ = initial_frame(options->define_frame != 0, options->defined_frame.width, options->defined_frame.height);
   drawn_frame_ = frame_;
-  doc_->add_view(this);
+  doc_->attach_view();
+  connect(doc_, &CDibDoc::redraw_requested, this, &CDibView::redraw);
+  connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h) {
+    keep_frame(old_w, old_h);
+    update_scroll_bars();
+  });
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted here
   viewport()->setAutoFillBackground(false);
   update_scroll_bars();
 }
 
-CDibView::~CDibView() { doc_->remove_view(this); }
+CDibView::~CDibView() { doc_->detach_view(); }
 
 QPoint CDibView::scroll() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
@@ -146,7 +149,7 @@ void CDibView::paintEvent(QPaintEvent* event) {
     p.restore();
   }
 
-  if (app_->options.show_block_grid && !shown.isEmpty()) {
+  if (options_->show_block_grid && !shown.isEmpty()) {
     p.setPen(QPen(kGridColour, 1, Qt::SolidLine));
     const int right = std::min(visible.right() + 1, w), bottom = std::min(visible.bottom() + 1, h);
     const int bw = doc_->block_width, bh = doc_->block_height;
@@ -193,7 +196,7 @@ QString CDibView::status_text() const {
 }
 
 void CDibView::show_status_text() {
-  if (CMainFrame* f = app_->main_frame()) f->set_cropspec(status_text());
+  emit status_text_changed(status_text());
 }
 
 void CDibView::on_activate() {
@@ -232,7 +235,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = client + scroll();
   const Point p{std::max(0, at.x()), std::max(0, at.y())};
   const ImageGrid g = grid();
-  const bool snap = app_->options.endpoint_snap != 0;
+  const bool snap = options_->endpoint_snap != 0;
   const bool down = event->buttons() & Qt::LeftButton;
   const FrameGrip held = grip_of(mode_);
 
@@ -280,14 +283,14 @@ void CDibView::context_menu(QPoint at) {
   connect(menu.addAction("&Move Frame"), &QAction::triggered, this, &CDibView::move_frame);
   connect(menu.addAction("&Define Frame"), &QAction::triggered, this, &CDibView::define_frame);
   menu.addSeparator();
-  connect(menu.addAction("&Save Frame As..."), &QAction::triggered, doc_, &CDibDoc::save_frame_as);
+  connect(menu.addAction("&Save Frame As..."), &QAction::triggered, this, &CDibView::save_frame_requested);
   menu.exec(viewport()->mapToGlobal(at));
 }
 
 void CDibView::define_frame() {
-  CDefineFrameDlg dialog(app_->options.defined_frame, app_->main_frame());
+  CDefineFrameDlg dialog(options_->defined_frame, window());
   if (dialog.exec() != QDialog::Accepted || !doc_->has_dib()) return;
-  apply_defined_frame(frame_, app_->options.defined_frame, grid());
+  apply_defined_frame(frame_, options_->defined_frame, grid());
   show_status_text();
   doc_->update_all_views();
 }
@@ -321,13 +324,7 @@ void CDibView::paste_image() {
   }
   QApplication::restoreOverrideCursor();
   if (!pasted) return;  // not a bitmap that holds what it declares: nothing changes
-  const int old_w = doc_->image_width(), old_h = doc_->image_height();
-  doc_->replace_dib(std::move(pasted));
-  doc_->refresh_dib_data();
-  for (CDibView* v : doc_->views()) v->keep_frame(old_w, old_h);
-  doc_->set_modified(true);
-  for (CDibView* v : doc_->views()) v->update_scroll_bars();
-  doc_->update_all_views();
+  doc_->replace_image(std::move(pasted));
 }
 
 void CDibView::keep_frame(int old_width, int old_height) {

@@ -8,12 +8,12 @@
 #include <QRect>
 #include <QRegion>
 
+#include "core/app/app_options.h"
 #include "core/view/crop_frame.h"
 
 namespace quiltwin {
 
 class CDibDoc;
-class CQuiltwinApp;
 
 // Where a printed image goes: the page's width, the height that keeps the
 // aspect ratio on the printer's dots.
@@ -39,7 +39,9 @@ class CDibView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  CDibView(CDibDoc* doc, CQuiltwinApp* app, QWidget* parent = nullptr);
+  // options: the shared ones (grid, snap, the defined frame), which outlive
+  // the view.
+  CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent = nullptr);
   ~CDibView() override;
 
   CDibDoc* document() const { return doc_; }
@@ -70,6 +72,12 @@ class CDibView : public QAbstractScrollArea {
   // The part of the view that the last paint covered, in view coordinates.
   const QRegion& last_painted() const { return last_painted_; }
 
+ signals:
+  // The frame's " WxH+X+Y" changed, or the view became the active one.
+  void status_text_changed(const QString& text);
+  // The context menu's Save Frame As.
+  void save_frame_requested();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -90,7 +98,7 @@ class CDibView : public QAbstractScrollArea {
   void context_menu(QPoint at);
 
   CDibDoc* doc_;
-  CQuiltwinApp* app_;
+  AppOptions* options_;
   CropFrame frame_;
   MouseMode mode_ = MouseMode::Idle;
   QPoint anchor_;
