@@ -59,8 +59,7 @@ double now_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args,
-                 int runs) {
+Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args, int runs) {
   Measure m;
   m.seconds = 1e30;
   for (int i = 0; i < runs; ++i) {
@@ -85,8 +84,7 @@ Measure run_case(const std::string& self, const std::string& name, const std::ve
     int status = 0;
     rusage ru{};
     wait4(pid, &status, 0, &ru);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0)
-      throw std::runtime_error("case " + name + " failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0) throw std::runtime_error("case " + name + " failed");
     double seconds = 0, written = 0;
     std::sscanf(buf, "%lf %lf", &seconds, &written);
     m.seconds = std::min(m.seconds, seconds);

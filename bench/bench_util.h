@@ -25,8 +25,7 @@ double written_bytes();
 
 // Runs `bench_binary --case name args...` `runs` times in fresh processes;
 // the case prints its own time, and optionally the bytes it wrote, on stdout.
-Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args,
-                 int runs);
+Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args, int runs);
 
 struct Case {
   std::string name;

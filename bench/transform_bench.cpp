@@ -47,11 +47,17 @@ bool join_by_hand(const FrameList& list, const ProjectLayout& layout, const std:
   bool ok = true;
   for (int i = 0; i < list.count; ++i) {
     const Frame& e = list.entries[i];
-    ok &= crop_jpeg_file(e.source_path, temp, {e.crop.width, e.crop.height, e.crop.x_offset, e.crop.y_offset}, "", CODING_STANDARD, COPY_ALL).ok;
+    ok &= crop_jpeg_file(e.source_path, temp, {e.crop.width, e.crop.height, e.crop.x_offset, e.crop.y_offset}, "",
+                         CODING_STANDARD, COPY_ALL)
+              .ok;
     if (i == 0)
       ok &= crop_jpeg_file(temp, out, {g.canvas_w, g.canvas_h, 0, 0}, "", CODING_STANDARD, COPY_ALL).ok;
     else
-      ok &= drop_jpeg_file(out, temp, out, {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h}, "", CODING_STANDARD, COPY_ALL).ok;
+      ok &= drop_jpeg_file(out, temp, out,
+                           {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START,
+                            (i / layout.columns) * g.cell_h},
+                           "", CODING_STANDARD, COPY_ALL)
+                .ok;
     std::remove(temp.c_str());
   }
   return ok;
@@ -138,15 +144,18 @@ int main(int argc, char** argv) {
   std::string corner = std::to_string(width / 2) + "x" + std::to_string(height / 2) + "+0+0";
   const CropCase crops[] = {{"crop top-left", corner.c_str()}, {"crop at offset", inside}, {"crop extension", extend}};
 
-  std::printf("%-18s %9s %9s %7s %9s %9s %7s  goal\n", "case", "time s", "floor s", "ratio", "peak MiB",
-              "arrays", "ratio");
+  std::printf("%-18s %9s %9s %7s %9s %9s %7s  goal\n", "case", "time s", "floor s", "ratio", "peak MiB", "arrays",
+              "ratio");
   bool all_ok = true;
   auto row = [&](const char* name, const bench::Measure& m, double floor, double arrays_mib, bool goal) {
     const double tr = m.seconds / floor, mr = m.peak_mib / arrays_mib;
     const bool ok = tr <= 1.1 && mr <= 1.15;
     if (goal) all_ok = all_ok && ok;
-    std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", name, m.seconds, floor, tr, m.peak_mib,
-                arrays_mib, mr, !goal ? "-" : ok ? "met" : "MISSED");
+    std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", name, m.seconds, floor, tr, m.peak_mib, arrays_mib,
+                mr,
+                !goal ? "-"
+                : ok  ? "met"
+                      : "MISSED");
   };
   for (const CropCase& c : crops) {
     // The crop's output must exist for its write floor: one untimed crop first.
@@ -170,9 +179,8 @@ int main(int argc, char** argv) {
     const std::vector<bench::Measure> ms = bench::run_interleaved(
         self, {{"drop", {photo, logo, out}}, {"write-floor", {out, floor_out}}, {"read-floor", {logo}}}, runs);
     const bench::Measure &m = ms[0], &w = ms[1], &logo_read = ms[2];
-    row(quality == 90 ? "drop same tables" : "drop other tables", m,
-        read.seconds + logo_read.seconds + w.seconds, src_mib + bench::coefficient_bytes(logo) / 1048576.0,
-        false);
+    row(quality == 90 ? "drop same tables" : "drop other tables", m, read.seconds + logo_read.seconds + w.seconds,
+        src_mib + bench::coefficient_bytes(logo) / 1048576.0, false);
   }
   std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
 

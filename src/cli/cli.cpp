@@ -122,15 +122,23 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     if (i + 1 >= args.size()) return "option " + a + " needs a value";
     const std::string& value = args[++i];
     if (a == "--coding") {
-      if (value == "standard") o.app.coding_method = CODING_STANDARD;
-      else if (value == "optimized") o.app.coding_method = CODING_OPTIMIZED;
-      else if (value == "arithmetic") o.app.coding_method = CODING_ARITHMETIC;
-      else return "unknown coding '" + value + "'";
+      if (value == "standard")
+        o.app.coding_method = CODING_STANDARD;
+      else if (value == "optimized")
+        o.app.coding_method = CODING_OPTIMIZED;
+      else if (value == "arithmetic")
+        o.app.coding_method = CODING_ARITHMETIC;
+      else
+        return "unknown coding '" + value + "'";
     } else if (a == "--copy") {
-      if (value == "none") o.app.copy_option = COPY_NONE;
-      else if (value == "comments") o.app.copy_option = COPY_COMMENTS;
-      else if (value == "all") o.app.copy_option = COPY_ALL;
-      else return "unknown copy option '" + value + "'";
+      if (value == "none")
+        o.app.copy_option = COPY_NONE;
+      else if (value == "comments")
+        o.app.copy_option = COPY_COMMENTS;
+      else if (value == "all")
+        o.app.copy_option = COPY_ALL;
+      else
+        return "unknown copy option '" + value + "'";
     } else if (a == "--comment") {
       o.comment = value;
     } else if (a == "--legend") {
@@ -146,8 +154,7 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       char* end = nullptr;
       errno = 0;
       unsigned long long mib = std::strtoull(value.c_str(), &end, 10);
-      if (value.empty() || *end || errno || mib == 0 || mib > (1ull << 40))
-        return "bad memory limit '" + value + "'";
+      if (value.empty() || *end || errno || mib == 0 || mib > (1ull << 40)) return "bad memory limit '" + value + "'";
       o.control.memory_limit = mib * 1024 * 1024;
       o.control.allow_large = true;  // asked for: no guess about bombs
     } else {
@@ -184,15 +191,16 @@ int run_drop(const Options& o, std::ostream& err) {
   auto pos = parse_drop_position(o.positional[3]);
   if (!pos) return usage_error(err, "bad position '" + o.positional[3] + "'");
   const std::string &base = o.positional[0], &image = o.positional[1], &dst = o.positional[2];
-  const TransformResult r = drop_jpeg_file(base, image, dst, *pos, o.comment, static_cast<CodingMethod>(o.app.coding_method),
-                                           static_cast<CopyOption>(o.app.copy_option), o.control);
+  const TransformResult r =
+      drop_jpeg_file(base, image, dst, *pos, o.comment, static_cast<CodingMethod>(o.app.coding_method),
+                     static_cast<CopyOption>(o.app.copy_option), o.control);
   if (r.ok) return 0;
   if (r.written)
     err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
         << "); check the result\n";
   else
-    err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": " << r.message
-        << "\n" << "quiltwin-cli: " << dst << " was left as it was\n";
+    err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": " << r.message << "\n"
+        << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
 }
 
@@ -254,12 +262,11 @@ std::optional<Frame> parse_frame_arg(const std::string& text) {
 std::optional<CropRect> parse_crop_spec(const std::string& text) {
   CropRect s;
   std::size_t pos = 0;
-  if (!read_number(text, pos, s.width) || pos >= text.size() || text[pos++] != 'x' ||
-      !read_number(text, pos, s.height))
+  if (!read_number(text, pos, s.width) || pos >= text.size() || text[pos++] != 'x' || !read_number(text, pos, s.height))
     return std::nullopt;
   if (pos == text.size()) return s;
-  if (text[pos++] != '+' || !read_number(text, pos, s.x_offset) || pos >= text.size() ||
-      text[pos++] != '+' || !read_number(text, pos, s.y_offset) || pos != text.size())
+  if (text[pos++] != '+' || !read_number(text, pos, s.x_offset) || pos >= text.size() || text[pos++] != '+' ||
+      !read_number(text, pos, s.y_offset) || pos != text.size())
     return std::nullopt;
   return s;
 }

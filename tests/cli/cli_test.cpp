@@ -263,8 +263,8 @@ TEST_F(CliRun, CropWithLogoAndLegend) {
 }
 
 TEST_F(CliRun, DefaultsComeFromTheWorkingDirectorySettings) {
-  write_file(dir.file("quiltwin.inf"), {'O', 'p', 't', 'i', 'm', 'i', 'z', 'e', 'C', 'o', 'd', 'i', 'n', 'g', ' ', '=',
-                                        ' ', '2', '\n'});
+  write_file(dir.file("quiltwin.inf"),
+             {'O', 'p', 't', 'i', 'm', 'i', 'z', 'e', 'C', 'o', 'd', 'i', 'n', 'g', ' ', '=', ' ', '2', '\n'});
   EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0"), 0);
   EXPECT_TRUE(read_coefficients(dst).arithmetic);
   EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16+0+0 --coding standard"), 0);

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "fuzz_support.h"
 #include "core/app/app_options.h"
 #include "core/project/join.h"
+#include "fuzz_support.h"
 
 using namespace quiltwin;
 

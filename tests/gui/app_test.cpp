@@ -15,8 +15,8 @@
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
-#include "support/jpeg_fixtures.h"
 #include "gui/view/dib_view.h"
+#include "support/jpeg_fixtures.h"
 
 using namespace quiltwin;
 using namespace quiltwin::testing;
@@ -37,8 +37,7 @@ class AppTest : public GuiFixture {
     CQuiltwinApp& app = start();
     QVERIFY(app.main_frame()->isVisible());
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
-    QCOMPARE(app.main_frame()->menu_titles(),
-             QStringList({"&File", "&Project", "&Options", "&View", "&Help"}));
+    QCOMPARE(app.main_frame()->menu_titles(), QStringList({"&File", "&Project", "&Options", "&View", "&Help"}));
     QCOMPARE(app.main_frame()->cropspec(), QString());
     QCOMPARE(QString::fromStdString(app.options.settings_path), QString::fromStdString(dir_->file("quiltwin.inf")));
     QCOMPARE(QString::fromStdString(app.options.drop_images.templates[0]),
@@ -100,12 +99,14 @@ class AppTest : public GuiFixture {
   void draggingOutAFrame() {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     settle();
-    struct Case { bool snap; QPoint from, to; const char* status; };
+    struct Case {
+      bool snap;
+      QPoint from, to;
+      const char* status;
+    };
     const Case cases[] = {
-        {true, {37, 5}, {50, 20}, " 32x32+32+0"},
-        {false, {37, 5}, {50, 20}, " 19x21+32+0"},
-        {false, {37, 20}, {10, 2}, " 1x1+32+16"},
-        {true, {37, 20}, {10, 2}, " 16x16+32+16"},
+        {true, {37, 5}, {50, 20}, " 32x32+32+0"},   {false, {37, 5}, {50, 20}, " 19x21+32+0"},
+        {false, {37, 20}, {10, 2}, " 1x1+32+16"},   {true, {37, 20}, {10, 2}, " 16x16+32+16"},
         {true, {99, 59}, {150, 90}, " 4x12+96+48"},
     };
     for (const Case& c : cases) {
@@ -149,7 +150,11 @@ class AppTest : public GuiFixture {
     settle();
     app.options.endpoint_snap = 1;
     view()->set_frame(CropFrame{32, 0, 36, 28});  // 32x32+32+0
-    struct { QPoint at; MouseMode mode; Qt::CursorShape shape; } hovers[] = {
+    struct {
+      QPoint at;
+      MouseMode mode;
+      Qt::CursorShape shape;
+    } hovers[] = {
         {{33, 50}, MouseMode::GripLeft, Qt::SizeHorCursor},
         {{33, 1}, MouseMode::GripTopLeft, Qt::SizeFDiagCursor},
         {{63, 31}, MouseMode::GripBottomRight, Qt::SizeFDiagCursor},
@@ -211,7 +216,7 @@ class AppTest : public GuiFixture {
     QCOMPARE(shot.pixel(16, 40), qRgb(85, 85, 85));
     QCOMPARE(shot.pixel(96, 40), qRgb(85, 85, 85));
     QCOMPARE(shot.pixel(40, 48), qRgb(85, 85, 85));
-    QVERIFY(shot.pixel(0, 40) != qRgb(85, 85, 85));  // no line at 0
+    QVERIFY(shot.pixel(0, 40) != qRgb(85, 85, 85));      // no line at 0
     QCOMPARE(shot.pixel(110, 40), qRgb(128, 128, 128));  // grey beyond the image
     grid->trigger();
     QCOMPARE(app.options.show_block_grid, 0);
@@ -261,11 +266,12 @@ class AppTest : public GuiFixture {
   }
 
   void dropOptionsChecksAndRelabelledTexts() {
-    const std::string settings("OptimizeCoding = 0\nCopyOption = 2\nDropLogo = 1\nDropLegend = 2\nDefineFrame = 0\n"
-                                 "FileComment = \nLogoText = \nLogoMenu = &Stamp\nLogoInfo = \nLogoFileBase = drop/logo\n"
-                                 "Legend0Text = \nLegend0Menu = \nLegend0Info = \nLegend1Text = \nLegend1Menu = \n"
-                                 "Legend1Info = \nLegend1FileBase = drop/legend1\nLegend2Text = \n"
-                                 "Legend2Menu = Drop &Blue Note\n");
+    const std::string settings(
+        "OptimizeCoding = 0\nCopyOption = 2\nDropLogo = 1\nDropLegend = 2\nDefineFrame = 0\n"
+        "FileComment = \nLogoText = \nLogoMenu = &Stamp\nLogoInfo = \nLogoFileBase = drop/logo\n"
+        "Legend0Text = \nLegend0Menu = \nLegend0Info = \nLegend1Text = \nLegend1Menu = \n"
+        "Legend1Info = \nLegend1FileBase = drop/legend1\nLegend2Text = \n"
+        "Legend2Menu = Drop &Blue Note\n");
     write_file(dir_->file("quiltwin.inf"), Bytes(settings.begin(), settings.end()));
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     CMainFrame* f = app.main_frame();

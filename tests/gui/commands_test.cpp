@@ -1,4 +1,6 @@
+#include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -6,8 +8,6 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -20,8 +20,8 @@
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
-#include "support/jpeg_fixtures.h"
 #include "gui/view/dib_view.h"
+#include "support/jpeg_fixtures.h"
 
 using namespace quiltwin;
 using namespace quiltwin::testing;
@@ -35,7 +35,9 @@ class CommandsTest : public GuiFixture {
     return *app_;
   }
   template <class T>
-  static T* child(QDialog* d, const char* name) { return d->findChild<T*>(name); }
+  static T* child(QDialog* d, const char* name) {
+    return d->findChild<T*>(name);
+  }
 
  private slots:
   void init() { set_up(); }
@@ -118,7 +120,8 @@ class CommandsTest : public GuiFixture {
     QApplication::processEvents();
     QApplication::processEvents();
     port()->repaint();
-    QCOMPARE(QString::fromStdString(format_cropspec(b->crop)), QString("16x14+8+8"));  // the same rectangle of the photo
+    QCOMPARE(QString::fromStdString(format_cropspec(b->crop)),
+             QString("16x14+8+8"));  // the same rectangle of the photo
     // and saving it still cuts that rectangle from the photo on disk
     answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
     frame()->action(ActionId::SaveFrameAs)->trigger();
@@ -130,9 +133,9 @@ class CommandsTest : public GuiFixture {
     QByteArray forged("BM\\0\\0\\0\\0\\0\\0\\0\\0\\x36\\0\\0\\0", 14);
     QByteArray header(40, 0);
     header[0] = 40;
-    header[4] = 100;                    // width 100
+    header[4] = 100;  // width 100
     header[8] = 0x10;
-    header[9] = 0x27;                   // height 10000, rows far past the data
+    header[9] = 0x27;  // height 10000, rows far past the data
     header[12] = 1;
     header[14] = 24;
     auto* mime = new QMimeData;
@@ -248,8 +251,9 @@ class CommandsTest : public GuiFixture {
   }
 
   void saveProjectJoinsAndReports() {
-    const std::string settings = "OptimizeCoding = 0\nCopyOption = 2\nDropLogo = 0\nDropLegend = 0\nDefineFrame = 0\n"
-                                 "FileComment = Trip 2026\n";
+    const std::string settings =
+        "OptimizeCoding = 0\nCopyOption = 2\nDropLogo = 0\nDropLegend = 0\nDefineFrame = 0\n"
+        "FileComment = Trip 2026\n";
     write_file(dir_->file("quiltwin.inf"), Bytes(settings.begin(), settings.end()));
     CQuiltwinApp& app = start({photo("a.jpg", 64, 48, 1), photo("b.jpg", 64, 48, 2)});
     for (QMdiSubWindow* sub : frame()->mdi_area()->subWindowList()) {
@@ -275,7 +279,8 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(grid.width, 64 + 16 + 64);
     QCOMPARE(grid.height, 48);
     bool comment = false;
-    for (const Marker& m : list_markers(read_file(out))) comment |= m.code == 0xFE && m.data == Bytes({'H', 'o', 'l', 'i', 'd', 'a', 'y'});
+    for (const Marker& m : list_markers(read_file(out)))
+      comment |= m.code == 0xFE && m.data == Bytes({'H', 'o', 'l', 'i', 'd', 'a', 'y'});
     QVERIFY(comment);
     QVERIFY(answers_->boxes.isEmpty());
 
@@ -301,8 +306,9 @@ class CommandsTest : public GuiFixture {
   }
 
   void preferencesOkCancelSaveLoad() {
-    const std::string settings = "OptimizeCoding = 1\nCopyOption = 0\nDropLogo = 1\nDropLegend = 3\nDefineFrame = 1\n"
-                                 "FileComment = \nLogoText = Stamp it\n";
+    const std::string settings =
+        "OptimizeCoding = 1\nCopyOption = 0\nDropLogo = 1\nDropLegend = 3\nDefineFrame = 1\n"
+        "FileComment = \nLogoText = Stamp it\n";
     CQuiltwinApp& app = start();
     app.options.drop_logo = 1;
     app.options.drop_legend = 2;

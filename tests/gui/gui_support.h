@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -22,8 +22,8 @@
 
 #include "gui/app/main_frame.h"
 #include "gui/app/quiltwin_app.h"
-#include "support/jpeg_fixtures.h"
 #include "gui/view/dib_view.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin::testing {
 
@@ -40,7 +40,7 @@ class ModalAnswers : public QObject {
   QMessageBox::StandardButton button = QMessageBox::Ok;  // for message boxes; Yes also answers Yes/No
   QString save_as;                                       // file for the next file dialog; empty cancels
   int file_dialogs = 0;
-  QStringList dialogs;  // titles of other dialogs, which are confirmed
+  QStringList dialogs;                      // titles of other dialogs, which are confirmed
   std::function<void(QDialog*)> on_dialog;  // fills a dialog before it is confirmed (or rejects it)
   QStringList popups;                       // item texts of each popup menu seen
   QString popup_choice;                     // the item to choose
@@ -74,16 +74,20 @@ class ModalAnswers : public QObject {
       QAbstractButton* b = box->button(button);
       if (!b) b = box->button(QMessageBox::Yes);  // "replace it?" from the file dialog
       if (!b) b = box->button(QMessageBox::Ok);
-      if (b) b->click();
-      else box->reject();
+      if (b)
+        b->click();
+      else
+        box->reject();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
       ++file_dialogs;
       if (save_as.isEmpty()) {
         dialog->reject();
       } else {
         // Type the name as a user would.
-        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) edit->setText(save_as);
-        else dialog->selectFile(save_as);
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+          edit->setText(save_as);
+        else
+          dialog->selectFile(save_as);
         static_cast<QDialog*>(dialog)->accept();
       }
     } else if (auto* other = qobject_cast<QDialog*>(w)) {
@@ -112,7 +116,9 @@ inline void send_mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButto
 }
 
 inline void press(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
-inline void release(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+inline void release(QWidget* w, QPoint p) {
+  send_mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
 inline void drag_to(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 inline void hover(QWidget* w, QPoint p) { send_mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
 

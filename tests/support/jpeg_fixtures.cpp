@@ -28,8 +28,7 @@ void quiet(j_common_ptr) {}
 std::uint8_t pattern(unsigned seed, int x, int y, int c) {
   // Smooth shapes plus fine texture, so that blocks carry AC energy.
   double v = 128 + 70 * std::sin((x * (0.05 + 0.01 * c) + y * 0.03) * (1 + seed % 5)) +
-             40 * std::cos(y * 0.11 - x * 0.07 * c + seed) +
-             ((x * 31 + y * 17 + c * 7 + seed * 13) % 23) - 11;
+             40 * std::cos(y * 0.11 - x * 0.07 * c + seed) + ((x * 31 + y * 17 + c * 7 + seed * 13) % 23) - 11;
   return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
@@ -88,8 +87,7 @@ Bytes make_jpeg(const JpegSpec& s) {
     c.num_scans = static_cast<int>(script.size());
   }
   jpeg_start_compress(&c, TRUE);
-  for (const Marker& m : s.markers)
-    jpeg_write_marker(&c, m.code, m.data.data(), static_cast<unsigned>(m.data.size()));
+  for (const Marker& m : s.markers) jpeg_write_marker(&c, m.code, m.data.data(), static_cast<unsigned>(m.data.size()));
   while (c.next_scanline < c.image_height) {
     for (int x = 0; x < s.width; ++x)
       for (int k = 0; k < s.components; ++k)
@@ -233,7 +231,8 @@ bool fill_coefficients(Reader* r, Coefficients* out) {
     for (int k = 0; k < 64; ++k) comp.quant[k] = q->quantval[k];
     comp.coef.resize(static_cast<std::size_t>(comp.width_in_blocks) * comp.height_in_blocks * 64);
     for (unsigned row = 0; row < comp.height_in_blocks; ++row) {
-      JBLOCKARRAY band = (*r->d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&r->d), arrays[ci], row, 1, FALSE);
+      JBLOCKARRAY band =
+          (*r->d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&r->d), arrays[ci], row, 1, FALSE);
       std::memcpy(comp.coef.data() + static_cast<std::size_t>(row) * comp.width_in_blocks * 64, band[0],
                   comp.width_in_blocks * sizeof(JBLOCK));
     }
@@ -393,8 +392,7 @@ TempDir::~TempDir() {
   std::error_code ec;
   // Tests may have taken write permission away; give it back to clean up.
   for (auto& p : std::filesystem::recursive_directory_iterator(path_, ec))
-    std::filesystem::permissions(p.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(p.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
 }
 

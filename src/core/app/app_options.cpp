@@ -45,9 +45,7 @@ RenderOptions render_options(const AppOptions& options) {
   return r;
 }
 
-std::string relabelled(const std::string& builtin, const std::string& text) {
-  return text.empty() ? builtin : text;
-}
+std::string relabelled(const std::string& builtin, const std::string& text) { return text.empty() ? builtin : text; }
 
 int leading_integer(const std::string& text) {
   const std::string t = text.substr(0, 127);

@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/transform/safe_output.h"
@@ -20,10 +20,8 @@ struct IntKey {
 };
 
 const IntKey kIntKeys[] = {
-    {"OptimizeCoding", &AppOptions::coding_method, 2, 0},
-    {"CopyOption", &AppOptions::copy_option, 2, 2},
-    {"DropLogo", &AppOptions::drop_logo, 1, 0},
-    {"DropLegend", &AppOptions::drop_legend, 3, 0},
+    {"OptimizeCoding", &AppOptions::coding_method, 2, 0}, {"CopyOption", &AppOptions::copy_option, 2, 2},
+    {"DropLogo", &AppOptions::drop_logo, 1, 0},           {"DropLegend", &AppOptions::drop_legend, 3, 0},
     {"DefineFrame", &AppOptions::define_frame, 1, 0},
 };
 
@@ -120,8 +118,10 @@ bool read_line(FILE* f, std::string& line) {
   } else if (c == '\r') {
     const int next = getc(f);
     line.push_back('\r');
-    if (next == '\n') line.push_back('\n');
-    else unget(next, f);  // past every capacity: the extra character is cut anyway
+    if (next == '\n')
+      line.push_back('\n');
+    else
+      unget(next, f);  // past every capacity: the extra character is cut anyway
   } else {
     unget(c, f);
   }

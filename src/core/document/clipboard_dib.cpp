@@ -24,9 +24,15 @@ void pixel_of(const std::uint8_t* header, const std::uint8_t* row, std::uint32_t
     std::memcpy(out, table + index * entry, 3);
   };
   switch (bits) {
-    case 1: from_table((row[x / 8] >> (7 - x % 8)) & 1); break;
-    case 4: from_table((row[x / 2] >> (x % 2 ? 0 : 4)) & 15); break;
-    case 8: from_table(row[x]); break;
+    case 1:
+      from_table((row[x / 8] >> (7 - x % 8)) & 1);
+      break;
+    case 4:
+      from_table((row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
+      break;
+    case 8:
+      from_table(row[x]);
+      break;
     case 16: {
       const unsigned v = get16(row + 2 * x);  // 5-5-5
       out[0] = static_cast<std::uint8_t>((v & 31) * 255 / 31);
@@ -34,8 +40,12 @@ void pixel_of(const std::uint8_t* header, const std::uint8_t* row, std::uint32_t
       out[2] = static_cast<std::uint8_t>(((v >> 10) & 31) * 255 / 31);
       break;
     }
-    case 24: std::memcpy(out, row + 3 * x, 3); break;
-    default: std::memcpy(out, row + 4 * x, 3); break;  // 32: blue, green, red, unused
+    case 24:
+      std::memcpy(out, row + 3 * x, 3);
+      break;
+    default:
+      std::memcpy(out, row + 4 * x, 3);
+      break;  // 32: blue, green, red, unused
   }
 }
 

@@ -72,8 +72,8 @@ bool decode(Decode* d) {
   const std::uint64_t buffered = decoder_bytes(&d->cinfo);
   const std::uint64_t needed =
       dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) + buffered;
-  const BudgetVerdict verdict = check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height,
-                                             d->file_bytes, &r->message);
+  const BudgetVerdict verdict =
+      check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height, d->file_bytes, &r->message);
   if (verdict != BudgetVerdict::Fits) {
     r->failure = DecodeFailure::NoDibHandle;
     r->likely_bomb = verdict == BudgetVerdict::LikelyBomb;

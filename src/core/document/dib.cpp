@@ -58,10 +58,14 @@ int dib_bit_count(const std::uint8_t* h) { return is_info(h) ? get16(h + 14) : g
 std::uint32_t dib_color_count(const std::uint8_t* h) {
   if (is_info(h) && get32(h + 32) != 0) return get32(h + 32);
   switch (dib_bit_count(h)) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+      return 2;
+    case 4:
+      return 16;
+    case 8:
+      return 256;
+    default:
+      return 0;
   }
 }
 
@@ -89,7 +93,7 @@ bool check_dib_block(const std::uint8_t* data, std::size_t size) {
   // Headers other than the information header are read as core headers.
   if (header < 12 || header > size) return false;
   if (is_info(data)) {
-    if (get32(data + 16) != 0) return false;  // compressed rows
+    if (get32(data + 16) != 0) return false;   // compressed rows
     if (get32(data + 32) > 256) return false;  // more colours than any depth here uses
   }
   const int bits = dib_bit_count(data);

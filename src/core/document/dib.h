@@ -66,5 +66,4 @@ struct PaletteEntry {
 // The colour table as drawing palette entries; empty for bitmaps without one.
 std::vector<PaletteEntry> palette_from_dib(const DibBlock* block);
 
-
 }  // namespace quiltwin

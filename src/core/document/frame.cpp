@@ -20,21 +20,21 @@ CropRect align_to_blocks(const CropRect& r, int block_width, int block_height) {
   return {r.width + dx, r.height + dy, r.x_offset - dx, r.y_offset - dy};
 }
 
-RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::string& path,
-                          const std::string& comment, const TransformControl& control, bool stop_at_failure) {
+RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::string& path, const std::string& comment,
+                          const TransformControl& control, bool stop_at_failure) {
   RenderResult r;
   r.logo_asked = f.drop_logo != 0;
   r.legend_asked = f.drop_legend >= 1 && f.drop_legend <= 3;
-  r.crop = crop_jpeg_file(f.source_path, path, f.crop, r.logo_asked || r.legend_asked ? "" : comment, o.coding,
-                          o.copy, control);
+  r.crop = crop_jpeg_file(f.source_path, path, f.crop, r.logo_asked || r.legend_asked ? "" : comment, o.coding, o.copy,
+                          control);
   if (!r.crop) {
     r.failure = with_message("Cannot cut the frame", r.crop);
     return r;
   }
   if (r.logo_asked) {
     r.logo = drop_jpeg_file(path, o.drops.path(0, f.block_width, f.block_height), path,
-                            {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding,
-                            o.copy, control);
+                            {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding, o.copy,
+                            control);
     if (!r.logo) {
       r.failure = with_message("Cannot drop the logo", r.logo);
       if (stop_at_failure) return r;

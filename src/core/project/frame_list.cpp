@@ -34,17 +34,20 @@ void delete_marked_frames(FrameList& list) {
 std::string frame_menu_text(const FrameList& list, int index) {
   const Frame& e = list.entries[index];
   const CropRect& c = e.crop;
-  return std::string(index < 9 ? "&" : "") + std::to_string(index + 1) + " " + e.title + " " +
-         format_cropspec(c) + " " + std::to_string(e.block_width) + "x" + std::to_string(e.block_height) +
-         " " + std::to_string(e.drop_logo) + " " + std::to_string(e.drop_legend);
+  return std::string(index < 9 ? "&" : "") + std::to_string(index + 1) + " " + e.title + " " + format_cropspec(c) +
+         " " + std::to_string(e.block_width) + "x" + std::to_string(e.block_height) + " " +
+         std::to_string(e.drop_logo) + " " + std::to_string(e.drop_legend);
 }
 
 std::array<std::string, 6> frame_row_texts(const FrameList& list, int index) {
   const Frame& e = list.entries[index];
   char number[16];
   std::snprintf(number, sizeof number, "%2d.", index + 1);
-  return {number, e.title, format_cropspec(e.crop),
-          std::to_string(e.block_width) + "x" + std::to_string(e.block_height), std::to_string(e.drop_logo),
+  return {number,
+          e.title,
+          format_cropspec(e.crop),
+          std::to_string(e.block_width) + "x" + std::to_string(e.block_height),
+          std::to_string(e.drop_logo),
           std::to_string(e.drop_legend)};
 }
 

@@ -115,7 +115,8 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
     TransformResult r;
     if (i == 0) {
-      r = crop_jpeg_file(temp, grid.path(), {g.canvas_w, g.canvas_h, 0, 0}, comment, options.coding, options.copy, careful);
+      r = crop_jpeg_file(temp, grid.path(), {g.canvas_w, g.canvas_h, 0, 0}, comment, options.coding, options.copy,
+                         careful);
       canvas = r.ok;
       grid_components = read_jpeg_info(temp).components;
       if (!canvas) fail(with_message("cannot make the grid", r));
@@ -123,7 +124,10 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
       fail("not placed: the grid could not be made from the first frame");
       continue;
     } else {
-      r = drop_jpeg_file(grid.path(), temp, grid.path(), {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h}, comment, options.coding, options.copy, careful);
+      r = drop_jpeg_file(
+          grid.path(), temp, grid.path(),
+          {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h},
+          comment, options.coding, options.copy, careful);
       if (!r) fail(with_message("not placed", r));
       if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
         report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});

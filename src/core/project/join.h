@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/transform/jpeg_transform.h"
 #include "core/project/frame_list.h"
+#include "core/transform/jpeg_transform.h"
 
 namespace quiltwin {
 

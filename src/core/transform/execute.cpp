@@ -167,18 +167,17 @@ class RangeCheck {
     arithmetic_can = !arithmetic.found;
   }
   char message[320];
-  std::snprintf(message, sizeof message,
-                "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
-                coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
-                f.dc ? "a DC value of" : "an AC value of", f.value,
-                arithmetic_can ? " (arithmetic coding can carry it)" : "");
+  std::snprintf(
+      message, sizeof message, "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
+      coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
+      f.dc ? "a DC value of" : "an AC value of", f.value, arithmetic_can ? " (arithmetic coding can carry it)" : "");
   unwind_with_message(common(srcinfo), message);
 }
 
 // Checks each band while it is fresh in the cache.
 void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
-                      JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
-                      jvirt_barray_ptr* workspace, RangeCheck* check) {
+                      JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays, jvirt_barray_ptr* workspace,
+                      RangeCheck* check) {
   // Only the source's complete iMCUs are placed on an extended canvas.
   const JDIMENSION full_cols = srcinfo->image_width / (DCTSIZE * dstinfo->max_h_samp_factor);
   const JDIMENSION full_rows = srcinfo->image_height / (DCTSIZE * dstinfo->max_v_samp_factor);
@@ -223,9 +222,8 @@ void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSI
 // through that decoder's memory manager; a band taller than that decoder
 // declared fails there as a bogus virtual array access.
 void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
-                       JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays,
-                       j_decompress_ptr dropinfo, jvirt_barray_ptr* drop_arrays,
-                       JDIMENSION drop_width_imcus, JDIMENSION drop_height_imcus) {
+                       JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays, j_decompress_ptr dropinfo,
+                       jvirt_barray_ptr* drop_arrays, JDIMENSION drop_width_imcus, JDIMENSION drop_height_imcus) {
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
     const jpeg_component_info& comp = dstinfo->comp_info[ci];
     const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;

@@ -5,9 +5,7 @@ namespace {
 
 struct ByteOrder {
   bool big;
-  unsigned get16(const std::uint8_t* p) const {
-    return big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
-  }
+  unsigned get16(const std::uint8_t* p) const { return big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8); }
 };
 
 void write_long_entry(std::uint8_t* entry, bool big, std::uint32_t value) {
@@ -20,8 +18,7 @@ void write_long_entry(std::uint8_t* entry, bool big, std::uint32_t value) {
 
 }  // namespace
 
-void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width,
-                         std::uint32_t height) {
+void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width, std::uint32_t height) {
   if (length < 12) return;
   ByteOrder order{};
   std::size_t offset;
@@ -63,8 +60,10 @@ void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t w
   e += 2;
   while (e <= length - 12) {
     unsigned tag = order.get16(data + e);
-    if (tag == 0xA002) write_long_entry(data + e, order.big, width);
-    else if (tag == 0xA003) write_long_entry(data + e, order.big, height);
+    if (tag == 0xA002)
+      write_long_entry(data + e, order.big, width);
+    else if (tag == 0xA003)
+      write_long_entry(data + e, order.big, height);
     e += 12;
     if (--m == 0) break;
   }

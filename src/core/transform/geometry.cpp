@@ -4,8 +4,8 @@ namespace quiltwin {
 namespace {
 
 // Tests one axis; fills size when it was not given. All comparisons unsigned.
-bool axis_valid(TransformKind kind, std::uint32_t source, std::uint32_t& size,
-                RegionCode size_code, std::uint32_t offset) {
+bool axis_valid(TransformKind kind, std::uint32_t source, std::uint32_t& size, RegionCode size_code,
+                std::uint32_t offset) {
   if (size_code != REGION_UNSET) {
     if (source >= size) return !(offset >= source || size == 0 || offset > source - size);
     // Region larger than the source: only a crop may extend the canvas.
@@ -16,8 +16,7 @@ bool axis_valid(TransformKind kind, std::uint32_t source, std::uint32_t& size,
   return true;
 }
 
-std::uint32_t offset_from_start(std::uint32_t source, std::uint32_t size,
-                                std::uint32_t offset, RegionCode code) {
+std::uint32_t offset_from_start(std::uint32_t source, std::uint32_t size, std::uint32_t offset, RegionCode code) {
   if (code != REGION_FROM_END) return offset;
   return size > source ? size - offset - source : source - offset - size;
 }
@@ -28,8 +27,8 @@ struct AxisPlacement {
   std::uint32_t drop_imcus;
 };
 
-AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t size,
-                         std::uint32_t x, std::uint32_t cell) {
+AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t size, std::uint32_t x,
+                         std::uint32_t cell) {
   AxisPlacement p{source, 0, 0};
   if (kind == TRANSFORM_DROP) {
     // Move right/down onto the grid and keep the whole cells that still fit.
@@ -46,9 +45,8 @@ AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t
 
 }  // namespace
 
-RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width,
-                            std::uint32_t source_height, std::uint32_t imcu_w,
-                            std::uint32_t imcu_h) {
+RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width, std::uint32_t source_height,
+                            std::uint32_t imcu_w, std::uint32_t imcu_h) {
   RegionResult r;
   r.result_width = source_width;
   r.result_height = source_height;
@@ -74,9 +72,8 @@ RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width,
   r.y_offset_imcus = py.offset_imcus;
   r.drop_width_imcus = px.drop_imcus;
   r.drop_height_imcus = py.drop_imcus;
-  r.needs_workspace = rq.kind == TRANSFORM_CROP &&
-                      (r.x_offset_imcus != 0 || r.y_offset_imcus != 0 ||
-                       r.result_width > source_width || r.result_height > source_height);
+  r.needs_workspace = rq.kind == TRANSFORM_CROP && (r.x_offset_imcus != 0 || r.y_offset_imcus != 0 ||
+                                                    r.result_width > source_width || r.result_height > source_height);
   return r;
 }
 

@@ -36,10 +36,8 @@ struct RegionResult {
 };
 
 // source_* are the source's pixel size; imcu_w, imcu_h its iMCU in pixels.
-RegionResult compute_region(const RegionRequest& request,
-                            std::uint32_t source_width,
-                            std::uint32_t source_height, std::uint32_t imcu_w,
-                            std::uint32_t imcu_h);
+RegionResult compute_region(const RegionRequest& request, std::uint32_t source_width, std::uint32_t source_height,
+                            std::uint32_t imcu_w, std::uint32_t imcu_h);
 
 struct SamplingFactors {
   int count = 0;
@@ -58,7 +56,6 @@ struct SamplingMismatch {
 
 // Every shared component must keep the same ratio to its image's largest
 // factors in both images; the first mismatch, horizontal before vertical.
-SamplingMismatch check_sampling(const SamplingFactors& source,
-                                const SamplingFactors& drop);
+SamplingMismatch check_sampling(const SamplingFactors& source, const SamplingFactors& drop);
 
 }  // namespace quiltwin

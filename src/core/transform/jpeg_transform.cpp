@@ -125,8 +125,8 @@ void release(Operation* op) {
   op->file = op->drop_file = nullptr;
 }
 
-void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err,
-                    jpeg_progress_mgr* progress, bool* created) {
+void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
+                    bool* created) {
   init_error_mgr(err, &op->message, op->control.max_scans);
   cinfo->err = &err->pub;
   jpeg_create_decompress(cinfo);
@@ -316,9 +316,9 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   return run_crop(&op);
 }
 
-TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
-                               const std::string& dst_path, const DropPosition& position, const std::string& comment,
-                               CodingMethod coding, CopyOption copy, const TransformControl& control) {
+TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path, const std::string& dst_path,
+                               const DropPosition& position, const std::string& comment, CodingMethod coding,
+                               CopyOption copy, const TransformControl& control) {
   Operation op{};
   op.src_path = base_path.c_str();
   op.drop_path = drop_path.c_str();

@@ -54,9 +54,9 @@ BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed
                            std::uint32_t height, long long file_bytes, std::string* message);
 
 struct TransformResult {
-  bool ok = false;       // ran to its end without any codec warning
-  bool written = false;  // the destination holds the complete new file
-  std::string message;   // the error, or else the first warning; empty when clean
+  bool ok = false;            // ran to its end without any codec warning
+  bool written = false;       // the destination holds the complete new file
+  std::string message;        // the error, or else the first warning; empty when clean
   bool write_failed = false;  // the failure was in making or writing the new file
   explicit operator bool() const { return ok; }
 };
@@ -72,9 +72,9 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
 
 // Pastes drop_path into base_path at the position and writes the result to
 // dst_path (which may equal base_path), as crop_jpeg_file writes.
-TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
-                               const std::string& dst_path, const DropPosition& position, const std::string& comment,
-                               CodingMethod coding, CopyOption copy, const TransformControl& control = {});
+TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path, const std::string& dst_path,
+                               const DropPosition& position, const std::string& comment, CodingMethod coding,
+                               CopyOption copy, const TransformControl& control = {});
 
 // "what: message", or what alone when the result has no message.
 std::string with_message(const std::string& what, const TransformResult& result);

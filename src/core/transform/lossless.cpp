@@ -37,8 +37,8 @@ std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
   std::uint64_t total = 0;
   for (int i = 0; i < cinfo->num_components; ++i) {
     const jpeg_component_info& c = cinfo->comp_info[i];
-    total += round_up(c.width_in_blocks, c.h_samp_factor) *
-             round_up(c.height_in_blocks, c.v_samp_factor) * sizeof(JBLOCK);
+    total +=
+        round_up(c.width_in_blocks, c.h_samp_factor) * round_up(c.height_in_blocks, c.v_samp_factor) * sizeof(JBLOCK);
   }
   return total;
 }
@@ -59,12 +59,18 @@ void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::u
 
 const char* color_space_name(J_COLOR_SPACE space) {
   switch (space) {
-    case JCS_GRAYSCALE: return "greyscale";
-    case JCS_RGB: return "RGB";
-    case JCS_YCbCr: return "YCbCr";
-    case JCS_CMYK: return "CMYK";
-    case JCS_YCCK: return "YCCK";
-    default: return "unknown";
+    case JCS_GRAYSCALE:
+      return "greyscale";
+    case JCS_RGB:
+      return "RGB";
+    case JCS_YCbCr:
+      return "YCbCr";
+    case JCS_CMYK:
+      return "CMYK";
+    case JCS_YCCK:
+      return "YCCK";
+    default:
+      return "unknown";
   }
 }
 
@@ -74,8 +80,7 @@ void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
   const J_COLOR_SPACE a = srcinfo->jpeg_color_space, b = dropinfo->jpeg_color_space;
   if (a == b || a == JCS_GRAYSCALE || b == JCS_GRAYSCALE) return;
   srcinfo->err->msg_code = QW_ERR_DROP_COLOR_SPACE;
-  std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b),
-                color_space_name(a));
+  std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b), color_space_name(a));
   (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
 }
 
@@ -83,13 +88,10 @@ const JQUANT_TBL* latched_table(j_decompress_ptr cinfo, int ci) {
   const jpeg_component_info& c = cinfo->comp_info[ci];
   if (c.quant_table) return c.quant_table;
   // A component that never appeared in a scan has no latched table.
-  return c.quant_tbl_no >= 0 && c.quant_tbl_no < NUM_QUANT_TBLS
-             ? cinfo->quant_tbl_ptrs[c.quant_tbl_no]
-             : nullptr;
+  return c.quant_tbl_no >= 0 && c.quant_tbl_no < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[c.quant_tbl_no] : nullptr;
 }
 
-void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array,
-                       const JQUANT_TBL* target) {
+void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const JQUANT_TBL* target) {
   const jpeg_component_info& comp = cinfo->comp_info[ci];
   const JQUANT_TBL* own = latched_table(cinfo, ci);
   if (!own || !target) return;
@@ -105,8 +107,7 @@ void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array,
   if (!any) return;
   const int v = comp.v_samp_factor;
   for (JDIMENSION row = 0; row < comp.height_in_blocks; row += v) {
-    JBLOCKARRAY band = (*cinfo->mem->access_virt_barray)(
-        reinterpret_cast<j_common_ptr>(cinfo), array, row, v, TRUE);
+    JBLOCKARRAY band = (*cinfo->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), array, row, v, TRUE);
     for (int j = 0; j < v; ++j) {
       for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) {
         JCOEF* coef = band[j][b];
@@ -134,9 +135,8 @@ bool same_table(const JQUANT_TBL* a, const JQUANT_TBL* b) {
 // expresses both images' coefficients in it. Tables are settled first and
 // rescaling follows, so that components sharing a table are rescaled against
 // its final entries.
-void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays,
-                       j_decompress_ptr dropinfo, jvirt_barray_ptr* drop_arrays,
-                       j_compress_ptr dstinfo) {
+void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays, j_decompress_ptr dropinfo,
+                       jvirt_barray_ptr* drop_arrays, j_compress_ptr dstinfo) {
   bool changed = false;
   for (int i = 0; i < dstinfo->num_components && i < dropinfo->num_components; ++i) {
     const JQUANT_TBL* s = latched_table(srcinfo, i);
@@ -144,8 +144,7 @@ void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays,
     JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no];
     if (!s || !d || !t || same_table(s, d)) continue;
     for (int k = 0; k < DCTSIZE2; ++k)
-      if (s->quantval[k] != d->quantval[k])
-        t->quantval[k] = table_gcd(t->quantval[k], d->quantval[k]);
+      if (s->quantval[k] != d->quantval[k]) t->quantval[k] = table_gcd(t->quantval[k], d->quantval[k]);
     changed = true;
   }
   if (!changed) return;
@@ -158,8 +157,7 @@ void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays,
 
 bool is_exif_marker(const jpeg_saved_marker_ptr m) {
   static const JOCTET id[6] = {'E', 'x', 'i', 'f', 0, 0};
-  return m && m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
-         std::memcmp(m->data, id, 6) == 0;
+  return m && m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, id, 6) == 0;
 }
 
 }  // namespace
@@ -199,8 +197,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   rq.region_y = info->region_y;
   rq.region_y_code = info->region_y_code;
   const RegionResult r =
-      compute_region(rq, srcinfo->image_width, srcinfo->image_height,
-                     8 * info->imcu_h_factor, 8 * info->imcu_v_factor);
+      compute_region(rq, srcinfo->image_width, srcinfo->image_height, 8 * info->imcu_h_factor, 8 * info->imcu_v_factor);
   if (!r.valid) ERREXIT(srcinfo, QW_ERR_BAD_CROP_SPEC);
   info->result_width = r.result_width;
   info->result_height = r.result_height;
@@ -238,27 +235,25 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   if (r.needs_workspace)
     for (int ci = 0; ci < info->component_count; ++ci) {
       const jpeg_component_info& c = srcinfo->comp_info[ci];
-      needed += std::uint64_t(cols) * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) *
-                sizeof(JBLOCK);
+      needed +=
+          std::uint64_t(cols) * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) * sizeof(JBLOCK);
     }
   check_memory(srcinfo, *info, needed);
 
   if (!r.needs_workspace) return;
   info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(
-      reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE,
-      sizeof(jvirt_barray_ptr) * info->component_count));
+      reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * info->component_count));
   for (int ci = 0; ci < info->component_count; ++ci) {
     const jpeg_component_info& c = srcinfo->comp_info[ci];
     const int h = single ? 1 : c.h_samp_factor;
     const int v = single ? 1 : c.v_samp_factor;
-    info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(
-        reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, FALSE, cols * h, rows * v, v);
+    info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(srcinfo),
+                                                                      JPOOL_IMAGE, FALSE, cols * h, rows * v, v);
   }
 }
 
 jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
-                                             jvirt_barray_ptr* src_coef_arrays,
-                                             TransformOptions* info) {
+                                             jvirt_barray_ptr* src_coef_arrays, TransformOptions* info) {
   if (info->component_count == 1) {
     dstinfo->comp_info[0].h_samp_factor = 1;
     dstinfo->comp_info[0].v_samp_factor = 1;
@@ -272,10 +267,8 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
   jpeg_saved_marker_ptr first = srcinfo->marker_list;
   if (is_exif_marker(first)) {
     dstinfo->write_JFIF_header = FALSE;
-    if (info->result_width != srcinfo->image_width ||
-        info->result_height != srcinfo->image_height)
-      fix_exif_dimensions(first->data + 6, first->data_length - 6, info->result_width,
-                          info->result_height);
+    if (info->result_width != srcinfo->image_width || info->result_height != srcinfo->image_height)
+      fix_exif_dimensions(first->data + 6, first->data_length - 6, info->result_width, info->result_height);
   }
   return info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
 }

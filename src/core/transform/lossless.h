@@ -45,10 +45,10 @@ struct TransformOptions {
 };
 
 // The messages this engine adds to the codec's table: code, text.
-#define QW_TRANSFORM_MESSAGES(M)                                                     \
-  M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                    \
+#define QW_TRANSFORM_MESSAGES(M)                                                                 \
+  M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                                \
   M(QW_ERR_BAD_DROP_SAMPLING, "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c") \
-  M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                          \
+  M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                                       \
   M(QW_ERR_DROP_COLOR_SPACE, "The drop image's colour space differs from the base's: %s")
 
 // Numbered well clear of the codec's own codes.
@@ -57,7 +57,7 @@ enum TransformMessage {
 #define QW_MESSAGE_CODE(code, text) code,
   QW_TRANSFORM_MESSAGES(QW_MESSAGE_CODE)
 #undef QW_MESSAGE_CODE
-  QW_MSG_AFTER_LAST,
+      QW_MSG_AFTER_LAST,
   QW_MSG_FIRST = QW_MSG_BEFORE_FIRST + 1,
   QW_MSG_LAST = QW_MSG_AFTER_LAST - 1,
 };
@@ -71,17 +71,15 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
 
 // After all coefficients are read and the critical parameters copied; returns
 // the arrays to hand to jpeg_write_coefficients.
-jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo,
-                                             j_compress_ptr dstinfo,
-                                             jvirt_barray_ptr* src_coef_arrays,
-                                             TransformOptions* info);
+jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
+                                             jvirt_barray_ptr* src_coef_arrays, TransformOptions* info);
 
 // After jpeg_write_coefficients and the markers, before jpeg_finish_compress.
 // Also checks that every coefficient of the output is one coding_method can
 // carry at the image's precision, or the written file would not decode;
 // fails through the source decoder's error exit.
-void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
-                      jvirt_barray_ptr* src_coef_arrays, TransformOptions* info);
+void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
+                      TransformOptions* info);
 
 UINT16 table_gcd(UINT16 a, UINT16 b);
 

@@ -85,8 +85,7 @@ bool drag_grip(CropFrame& f, FrameGrip grip, Point c, const ImageGrid& g, bool s
   if (top) n.top = snap_down(std::min(c.y, last_row(f, g.height)), g.block_height);
   if (right) n.right_margin = g.width - far_edge(c.x, f.left, g.block_width, g.width, snap) - 1;
   if (bottom) n.bottom_margin = g.height - far_edge(c.y, f.top, g.block_height, g.height, snap) - 1;
-  if (n.left == f.left && n.top == f.top && n.right_margin == f.right_margin &&
-      n.bottom_margin == f.bottom_margin)
+  if (n.left == f.left && n.top == f.top && n.right_margin == f.right_margin && n.bottom_margin == f.bottom_margin)
     return false;
   f = n;
   return true;

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QFile>
 
-#include "gui/app/quiltwin_app.h"
 #include "core/transform/safe_output.h"
+#include "gui/app/quiltwin_app.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);

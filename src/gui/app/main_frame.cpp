@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QProgressDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -24,9 +24,9 @@
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
-#include "gui/project/project_dialogs.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
+#include "gui/project/project_dialogs.h"
 #include "gui/view/dib_view.h"
 
 namespace quiltwin {
@@ -35,9 +35,7 @@ namespace {
 const char kCaption[] = "Quiltwin Windows Application";
 const char kCropspecTemplate[] = "WWWWxHHHH+XXXX+YYYY";
 
-ActionId legend_action(int legend) {
-  return static_cast<ActionId>(static_cast<int>(ActionId::NoLegend) + legend);
-}
+ActionId legend_action(int legend) { return static_cast<ActionId>(static_cast<int>(ActionId::NoLegend) + legend); }
 
 QString plain_name(QString text) {
   text = text.section('\t', 0, 0);
@@ -162,8 +160,10 @@ QAction* CMainFrame::make(ActionId id, const QString& text, const QString& promp
   const QString status = prompt.section('\n', 0, 0), tip = prompt.section('\n', 1);
   a->setStatusTip(status);
   a->setToolTip(tip.isEmpty() ? plain_name(text) : tip);
-  if (handler) connect(a, &QAction::triggered, this, std::move(handler));
-  else a->setEnabled(false);
+  if (handler)
+    connect(a, &QAction::triggered, this, std::move(handler));
+  else
+    a->setEnabled(false);
   addAction(a);  // accelerators work with either menu set
   actions_[static_cast<int>(id)] = a;
   return a;
@@ -172,17 +172,24 @@ QAction* CMainFrame::make(ActionId id, const QString& text, const QString& promp
 void CMainFrame::build_actions() {
   make(ActionId::Open, "&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
   make(ActionId::Close, "&Close", "Close the active document", [this] { on_close(); });
-  make(ActionId::SaveFrameAs, "&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame", [this] { on_save_frame(); });
+  make(ActionId::SaveFrameAs, "&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame",
+       [this] { on_save_frame(); });
   make(ActionId::Preferences, "Pr&eferences...", "Select Preferences", [this] { on_preferences(); });
   make(ActionId::Print, "&Print...\tCtrl+P", "Print the active document\nPrint Image", [this] { on_print(); });
   make(ActionId::PrintPreview, "Print Pre&view", "Display full pages", [this] { on_print_preview(); });
-  make(ActionId::PrintSetup, "P&rint Setup...", "Change the printer and printing options", [this] { on_print_setup(); });
+  make(ActionId::PrintSetup, "P&rint Setup...", "Change the printer and printing options",
+       [this] { on_print_setup(); });
   make(ActionId::Exit, "E&xit", "Quit the application; prompts to save documents", [this] { close(); });
   make(ActionId::AddFrame, "&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
-  make(ActionId::ShowFrameList, "Show Frame &List", "Show Frame List\nShow Frame List", [this] { on_show_frame_list(); });
+  make(ActionId::ShowFrameList, "Show Frame &List", "Show Frame List\nShow Frame List",
+       [this] { on_show_frame_list(); });
   make(ActionId::SaveProjectAs, "&Save Project As...", "Save Project\nSave Project", [this] { on_save_project(); });
-  make(ActionId::Copy, "Copy", "", [this] { on_copy(); })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
-  make(ActionId::Paste, "Paste", "", [this] { on_paste(); })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
+  make(ActionId::Copy, "Copy", "", [this] {
+    on_copy();
+  })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
+  make(ActionId::Paste, "Paste", "", [this] {
+    on_paste();
+  })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
   make(ActionId::DropLogo, "Drop &Logo", "Drop Logo\nDrop Logo", [this] { on_drop_logo(); })->setCheckable(true);
   const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
@@ -201,17 +208,19 @@ void CMainFrame::build_actions() {
     a->setCheckable(true);
     a->setChecked(app_->options.*flag);
   };
-  toggle(ActionId::EndpointSnap, "&Endpoint Snap", "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap",
-         &AppOptions::endpoint_snap, &CQuiltwinApp::on_endpoint_snap);
+  toggle(ActionId::EndpointSnap, "&Endpoint Snap",
+         "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap", &AppOptions::endpoint_snap,
+         &CQuiltwinApp::on_endpoint_snap);
   make(ActionId::Undo, "&Undo\tCtrl+Z", "Undo the last action");
   toggle(ActionId::BlockGrid, "&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
          &CQuiltwinApp::on_block_grid);
   make(ActionId::NewWindow, "&New Window", "Open another window for the active document", [this] { on_new_window(); });
   make(ActionId::Cascade, "&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
   make(ActionId::Tile, "&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
-  make(ActionId::ArrangeIcons, "&Arrange Icons", "Arrange icons at the bottom of the window", [this] { on_arrange_icons(); });
-  make(ActionId::About, "&About Quiltwin...", "Display program information, version number and copyright\nAbout Quiltwin",
-       [this] { show_about(); });
+  make(ActionId::ArrangeIcons, "&Arrange Icons", "Arrange icons at the bottom of the window",
+       [this] { on_arrange_icons(); });
+  make(ActionId::About, "&About Quiltwin...",
+       "Display program information, version number and copyright\nAbout Quiltwin", [this] { show_about(); });
   make(ActionId::New, "New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
 }
 
@@ -220,10 +229,13 @@ void CMainFrame::build_tool_bar() {
   tool_bar_->setObjectName("Toolbar");
   tool_bar_->setIconSize(QSize(24, 24));
   tool_bar_->setMovable(false);
-  const struct { ActionId id; ToolIcon icon; } buttons[] = {
-      {ActionId::Open, ToolIcon::Open},       {ActionId::SaveFrameAs, ToolIcon::Save},  {ActionId::Count, {}},
-      {ActionId::BlockGrid, ToolIcon::Grid},  {ActionId::EndpointSnap, ToolIcon::Snap}, {ActionId::Count, {}},
-      {ActionId::Print, ToolIcon::Print},     {ActionId::About, ToolIcon::About},
+  const struct {
+    ActionId id;
+    ToolIcon icon;
+  } buttons[] = {
+      {ActionId::Open, ToolIcon::Open},      {ActionId::SaveFrameAs, ToolIcon::Save},  {ActionId::Count, {}},
+      {ActionId::BlockGrid, ToolIcon::Grid}, {ActionId::EndpointSnap, ToolIcon::Snap}, {ActionId::Count, {}},
+      {ActionId::Print, ToolIcon::Print},    {ActionId::About, ToolIcon::About},
   };
   for (const auto& b : buttons) {
     if (b.id == ActionId::Count) {  // a separator
@@ -358,7 +370,8 @@ void CMainFrame::update_options_menu() {
   action(ActionId::EndpointSnap)->setChecked(o.endpoint_snap);
   action(ActionId::DropLogo)->setText(QString::fromStdString(relabelled("Drop &Logo", o.logo_menu)));
   const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
-  for (int i = 0; i < 4; ++i) action(legend_action(i))->setText(QString::fromStdString(relabelled(legends[i], o.legend_menu[i])));
+  for (int i = 0; i < 4; ++i)
+    action(legend_action(i))->setText(QString::fromStdString(relabelled(legends[i], o.legend_menu[i])));
   CDibDoc* doc = active_document();
   action(ActionId::DropLogo)->setChecked(doc && doc->drop_logo);
   for (int i = 0; i < 4; ++i) action(legend_action(i))->setChecked(doc && doc->drop_legend == i);
@@ -475,20 +488,21 @@ void CMainFrame::on_save_project() {
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const JoinReport report = join_project(frames, app_->layout, render_options(app_->options), native_path(output),
-                                         [&](int index, int count) {
-                                           progress.setLabelText(QString("Frame %1 of %2: %3")
-                                                                     .arg(index + 1)
-                                                                     .arg(count)
-                                                                     .arg(QString::fromStdString(frames.entries[index].title)));
-                                           progress.setValue(index);
-                                         });
+  const JoinReport report =
+      join_project(frames, app_->layout, render_options(app_->options), native_path(output), [&](int index, int count) {
+        progress.setLabelText(QString("Frame %1 of %2: %3")
+                                  .arg(index + 1)
+                                  .arg(count)
+                                  .arg(QString::fromStdString(frames.entries[index].title)));
+        progress.setValue(index);
+      });
   progress.setValue(frames.count);
   QApplication::restoreOverrideCursor();
   if (!report.message.empty()) show_information(QString::fromStdString(report.message));
   if (!report.failures.empty())
-    show_information("These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(report)),
-                     report.written ? QString() : QString("Nothing was written to %1.").arg(output));
+    show_information(
+        "These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(report)),
+        report.written ? QString() : QString("Nothing was written to %1.").arg(output));
   if (!report.notes.empty()) show_information(QString::fromStdString(describe_notes(report)));
 }
 
@@ -509,9 +523,7 @@ void CMainFrame::save_frame_as(CDibDoc* doc) {
   if (!target.isEmpty()) save_document(doc, target, app_->options);
 }
 
-void CMainFrame::on_save_frame() {
-  save_frame_as(active_document());
-}
+void CMainFrame::on_save_frame() { save_frame_as(active_document()); }
 
 void CMainFrame::on_drop_logo() {
   if (CDibDoc* d = active_document()) d->set_drop_logo(!d->drop_logo);

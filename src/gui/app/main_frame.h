@@ -5,11 +5,11 @@
 
 #include <QLabel>
 
-#include <functional>
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
 #include <QPrinter>
+#include <functional>
 
 #include <array>
 
@@ -18,10 +18,35 @@ namespace quiltwin {
 // The main window's commands, named apart from their menu texts (which the
 // settings may relabel).
 enum class ActionId {
-  Open, Close, SaveFrameAs, Preferences, Print, PrintPreview, PrintSetup, Exit,
-  AddFrame, ShowFrameList, SaveProjectAs, Copy, Paste,
-  DropLogo, NoLegend, DropLegend1, DropLegend2, DropLegend3, EndpointSnap, Undo,
-  BlockGrid, NewWindow, Cascade, Tile, ArrangeIcons, About, New, Toolbar, StatusBar,
+  Open,
+  Close,
+  SaveFrameAs,
+  Preferences,
+  Print,
+  PrintPreview,
+  PrintSetup,
+  Exit,
+  AddFrame,
+  ShowFrameList,
+  SaveProjectAs,
+  Copy,
+  Paste,
+  DropLogo,
+  NoLegend,
+  DropLegend1,
+  DropLegend2,
+  DropLegend3,
+  EndpointSnap,
+  Undo,
+  BlockGrid,
+  NewWindow,
+  Cascade,
+  Tile,
+  ArrangeIcons,
+  About,
+  New,
+  Toolbar,
+  StatusBar,
   Count
 };
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/messages.h"
 #include "core/app/settings_file.h"
+#include "gui/app/messages.h"
 
 namespace quiltwin {
 namespace {
@@ -114,8 +114,7 @@ void CPreferencesDlg::on_save() {
   options_.drop_logo = drop_logo;
   options_.define_frame = define_frame;
   std::string why;
-  if (!write_settings_file(options_, &why))
-    show_information("Cannot save the settings", QString::fromStdString(why));
+  if (!write_settings_file(options_, &why)) show_information("Cannot save the settings", QString::fromStdString(why));
 }
 
 void CPreferencesDlg::on_load() {

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
+#include "core/app/settings_file.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"
-#include "core/app/settings_file.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/dib_view.h"
 

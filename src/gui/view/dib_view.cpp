@@ -23,15 +23,24 @@ const QColor kGridColour(85, 85, 85);
 
 MouseMode grip_mode(FrameGrip g) {
   switch (g) {
-    case FrameGrip::Left: return MouseMode::GripLeft;
-    case FrameGrip::Top: return MouseMode::GripTop;
-    case FrameGrip::Right: return MouseMode::GripRight;
-    case FrameGrip::Bottom: return MouseMode::GripBottom;
-    case FrameGrip::TopLeft: return MouseMode::GripTopLeft;
-    case FrameGrip::TopRight: return MouseMode::GripTopRight;
-    case FrameGrip::BottomRight: return MouseMode::GripBottomRight;
-    case FrameGrip::BottomLeft: return MouseMode::GripBottomLeft;
-    case FrameGrip::None: break;
+    case FrameGrip::Left:
+      return MouseMode::GripLeft;
+    case FrameGrip::Top:
+      return MouseMode::GripTop;
+    case FrameGrip::Right:
+      return MouseMode::GripRight;
+    case FrameGrip::Bottom:
+      return MouseMode::GripBottom;
+    case FrameGrip::TopLeft:
+      return MouseMode::GripTopLeft;
+    case FrameGrip::TopRight:
+      return MouseMode::GripTopRight;
+    case FrameGrip::BottomRight:
+      return MouseMode::GripBottomRight;
+    case FrameGrip::BottomLeft:
+      return MouseMode::GripBottomLeft;
+    case FrameGrip::None:
+      break;
   }
   return MouseMode::Idle;
 }
@@ -39,8 +48,8 @@ MouseMode grip_mode(FrameGrip g) {
 FrameGrip grip_of(MouseMode m) {
   const int v = static_cast<int>(m);
   if (v < 4 || v > 11) return FrameGrip::None;
-  static const FrameGrip grips[] = {FrameGrip::Left,     FrameGrip::Top,         FrameGrip::Right,
-                                    FrameGrip::Bottom,   FrameGrip::TopLeft,     FrameGrip::TopRight,
+  static const FrameGrip grips[] = {FrameGrip::Left,        FrameGrip::Top,       FrameGrip::Right,
+                                    FrameGrip::Bottom,      FrameGrip::TopLeft,   FrameGrip::TopRight,
                                     FrameGrip::BottomRight, FrameGrip::BottomLeft};
   return grips[v - 4];
 }
@@ -48,14 +57,19 @@ FrameGrip grip_of(MouseMode m) {
 Qt::CursorShape grip_cursor(FrameGrip g) {
   switch (g) {
     case FrameGrip::Left:
-    case FrameGrip::Right: return Qt::SizeHorCursor;
+    case FrameGrip::Right:
+      return Qt::SizeHorCursor;
     case FrameGrip::Top:
-    case FrameGrip::Bottom: return Qt::SizeVerCursor;
+    case FrameGrip::Bottom:
+      return Qt::SizeVerCursor;
     case FrameGrip::TopLeft:
-    case FrameGrip::BottomRight: return Qt::SizeFDiagCursor;
+    case FrameGrip::BottomRight:
+      return Qt::SizeFDiagCursor;
     case FrameGrip::TopRight:
-    case FrameGrip::BottomLeft: return Qt::SizeBDiagCursor;
-    case FrameGrip::None: break;
+    case FrameGrip::BottomLeft:
+      return Qt::SizeBDiagCursor;
+    case FrameGrip::None:
+      break;
   }
   return Qt::ArrowCursor;
 }
@@ -136,7 +150,8 @@ void CDibView::paintEvent(QPaintEvent* event) {
     return;
   }
   const int w = doc_->image_width(), h = doc_->image_height();
-  if (visible.right() >= w) p.fillRect(QRect(QPoint(w, visible.top()), QPoint(visible.right(), std::min(visible.bottom(), h - 1))), kGrey);
+  if (visible.right() >= w)
+    p.fillRect(QRect(QPoint(w, visible.top()), QPoint(visible.right(), std::min(visible.bottom(), h - 1))), kGrey);
   if (visible.bottom() >= h) p.fillRect(QRect(QPoint(visible.left(), h), visible.bottomRight()), kGrey);
 
   const QRect shown = visible.intersected(QRect(0, 0, w, h));
@@ -195,9 +210,7 @@ QString CDibView::status_text() const {
   return " " + QString::fromStdString(format_cropspec(crop_rect_of(frame_, g.width, g.height)));
 }
 
-void CDibView::show_status_text() {
-  emit status_text_changed(status_text());
-}
+void CDibView::show_status_text() { emit status_text_changed(status_text()); }
 
 void CDibView::on_activate() {
   if (!doc_->has_dib()) return;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QPrinter>
 #include <QPoint>
+#include <QPrinter>
 #include <QRect>
 #include <QRegion>
 

@@ -18,9 +18,7 @@ class Settings : public ::testing::Test {
   AppOptions options;
   void SetUp() override { options.settings_path = dir.file("quiltwin.inf"); }
 
-  void write(const std::string& text) {
-    std::ofstream(options.settings_path, std::ios::binary) << text;
-  }
+  void write(const std::string& text) { std::ofstream(options.settings_path, std::ios::binary) << text; }
   // The file a default save writes, one string per line (without line end).
   std::vector<std::string> default_lines() {
     AppOptions d;

@@ -25,7 +25,9 @@ class Decode : public ::testing::Test {
 };
 
 TEST_F(Decode, BlockSizes) {
-  struct { int comps, h0, v0, bw, bh; } cases[] = {
+  struct {
+    int comps, h0, v0, bw, bh;
+  } cases[] = {
       {3, 1, 1, 8, 8}, {3, 2, 1, 16, 8}, {3, 2, 2, 16, 16}, {3, 4, 1, 32, 8}, {1, 1, 1, 8, 8}, {1, 2, 2, 16, 16},
   };
   for (auto c : cases) {

@@ -14,12 +14,17 @@ std::uint32_t field32(const DibBlock& b, int at) {
 }
 
 TEST(Dib, AllocationSizes) {
-  struct { std::uint32_t w, h; std::uint16_t bits; int depth; std::size_t block; std::uint32_t image; std::uint64_t stride; } cases[] = {
-      {3, 2, 24, 24, 64, 18, 12},
-      {5, 1, 8, 8, 1072, 5, 8},
+  struct {
+    std::uint32_t w, h;
+    std::uint16_t bits;
+    int depth;
+    std::size_t block;
+    std::uint32_t image;
+    std::uint64_t stride;
+  } cases[] = {
+      {3, 2, 24, 24, 64, 18, 12},        {5, 1, 8, 8, 1072, 5, 8},
       {10, 1, 32, 4, 40 + 64 + 8, 5, 8},  // above 24 bits: 4
-      {2, 2, 16, 24, 40 + 16, 12, 8},
-      {9, 1, 1, 1, 40 + 8 + 4, 1, 4},
+      {2, 2, 16, 24, 40 + 16, 12, 8},    {9, 1, 1, 1, 40 + 8 + 4, 1, 4},
   };
   for (auto c : cases) {
     DibHandle d = allocate_dib(c.w, c.h, c.bits);
@@ -89,16 +94,16 @@ TEST(Dib, ForgedBlocksAreRefused) {
     return b;
   };
   const std::vector<std::vector<std::uint8_t>> forged = {
-      with32(8, 0x7FFFFFFF),                 // rows far beyond the block
-      with32(4, 0x40000000),                 // width whose stride overflows 32 bits
-      with32(4, 0x80000000),                 // negative width
-      with32(8, 0),                          // no rows
-      with32(0, 4096),                       // header larger than the block
-      with32(0, 4),                          // header too small
-      with32(16, 1),                         // compressed rows
-      with32(32, 0xFFFFFFFF),                // colour table count that overflows
-      with32(32, 200),                       // a table that does not fit
-      with16(14, 7),                         // unknown depth
+      with32(8, 0x7FFFFFFF),                                    // rows far beyond the block
+      with32(4, 0x40000000),                                    // width whose stride overflows 32 bits
+      with32(4, 0x80000000),                                    // negative width
+      with32(8, 0),                                             // no rows
+      with32(0, 4096),                                          // header larger than the block
+      with32(0, 4),                                             // header too small
+      with32(16, 1),                                            // compressed rows
+      with32(32, 0xFFFFFFFF),                                   // colour table count that overflows
+      with32(32, 200),                                          // a table that does not fit
+      with16(14, 7),                                            // unknown depth
       std::vector<std::uint8_t>(base.begin(), base.end() - 1),  // last row cut short
       std::vector<std::uint8_t>(base.begin(), base.begin() + 11),
   };

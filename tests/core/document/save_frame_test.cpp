@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {

@@ -1,5 +1,5 @@
-#include "core/app/app_options.h"
 #include "core/project/join.h"
+#include "core/app/app_options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,7 +133,7 @@ TEST_F(Join, LogoAndLegendPerFrameForItsBlockSize) {
                legend = read_coefficients(dir.file("drop/legend3_2x2.jpg")), b = read_coefficients(dir.file("b.jpg"));
   EXPECT_TRUE(same_block(o.comps[0], 4, 0, logo.comps[0], 0, 0));    // bottom-left of frame 0
   EXPECT_TRUE(same_block(o.comps[0], 5, 7, legend.comps[0], 1, 1));  // bottom-right of frame 0
-  EXPECT_TRUE(same_block(o.comps[0], 5, 10 + 7, b.comps[0], 5, 7));      // frame 1 untouched
+  EXPECT_TRUE(same_block(o.comps[0], 5, 10 + 7, b.comps[0], 5, 7));  // frame 1 untouched
 }
 
 TEST_F(Join, ReportsFramesThatCouldNotBePlaced) {
@@ -165,8 +165,8 @@ TEST_F(Join, BadLayoutsAreRefusedBeforeWriting) {
   add(photo("a.jpg", 1), {64, 48, 0, 0});
   add(photo("b.jpg", 2), {64, 48, 0, 0});
   write_file(out, {1, 2, 3});
-  const ProjectLayout bad[] = {{0, 2, 16, 16, ""}, {2, 0, 16, 16, ""}, {-3, 2, 16, 16, ""}, {2, 2, -1, 16, ""},
-                               {2, 2, 16, -8, ""}};
+  const ProjectLayout bad[] = {
+      {0, 2, 16, 16, ""}, {2, 0, 16, 16, ""}, {-3, 2, 16, 16, ""}, {2, 2, -1, 16, ""}, {2, 2, 16, -8, ""}};
   for (const ProjectLayout& l : bad) {
     JoinReport r = join_project(list, l, render_options(options), out);
     EXPECT_TRUE(r.refused);

@@ -6,8 +6,8 @@
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
 #include "core/project/join.h"
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
@@ -29,10 +29,12 @@ class Bounds : public ::testing::Test {
     TransformResult r = crop_jpeg_file(bad, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL, control);
     EXPECT_FALSE(r);
     EXPECT_NE(r.message.find(needle), std::string::npos) << r.message;
-    r = drop_jpeg_file(bad, good, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL, control);
+    r = drop_jpeg_file(bad, good, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL,
+                       control);
     EXPECT_FALSE(r);
     EXPECT_NE(r.message.find(needle), std::string::npos) << r.message;
-    EXPECT_FALSE(drop_jpeg_file(good, bad, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL, control));
+    EXPECT_FALSE(drop_jpeg_file(good, bad, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD,
+                                COPY_ALL, control));
     EXPECT_FALSE(file_exists(out));
 
     FrameList list;

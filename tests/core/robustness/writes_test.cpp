@@ -17,9 +17,9 @@
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
 #include "core/project/join.h"
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/transform/safe_output.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
@@ -93,7 +93,8 @@ TEST_F(Writes, FailedDropInPlaceLeavesTheBase) {
   const Bytes before = read_file(base);
   for (const Case& c : cases) {
     write_file(logo, make_jpeg(c.logo));
-    const TransformResult r = drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, std::string(c.comment_bytes, 'x'), CODING_STANDARD, COPY_ALL);
+    const TransformResult r = drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_END, 0},
+                                             std::string(c.comment_bytes, 'x'), CODING_STANDARD, COPY_ALL);
     EXPECT_FALSE(r) << c.name;
     EXPECT_FALSE(r.written) << c.name;
     EXPECT_TRUE(contains(r.message, c.reason)) << c.name << ": " << r.message;
@@ -147,8 +148,8 @@ TEST_F(FullDisk, DropAndJoinLeaveTheOldFiles) {
   const std::string small_base = mount_point + "/frame.jpg", small_out = mount_point + "/grid.jpg";
   write_file(small_base, photo);
   write_file(logo, make_jpeg(sized(64, 32)));
-  const TransformResult r =
-      drop_jpeg_file(small_base, logo, small_base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
+  const TransformResult r = drop_jpeg_file(small_base, logo, small_base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "",
+                                           CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
   EXPECT_TRUE(r.write_failed) << r.message;
   EXPECT_EQ(read_file(small_base), photo);
@@ -211,10 +212,11 @@ TEST_F(Writes, CoefficientsTheCodingCannotCarryAreRefused) {
     write_file(src, with_one_coefficient(make_jpeg(sized(64, 64)), 1, s.k, s.value, true));
     ASSERT_EQ(decode_pixels(src).warnings, 0);
     for (auto c : codings) {
-      const std::string which = "k " + std::to_string(s.k) + " size " + std::to_string(s.size) + " coding " +
-                                std::to_string(c.coding);
+      const std::string which =
+          "k " + std::to_string(s.k) + " size " + std::to_string(s.size) + " coding " + std::to_string(c.coding);
       write_file(out, {'o', 'l', 'd'});
-      const TransformResult r = crop_jpeg_file(src, out, {s.size, s.size, 0, 0}, "", static_cast<CodingMethod>(c.coding), COPY_ALL);
+      const TransformResult r =
+          crop_jpeg_file(src, out, {s.size, s.size, 0, 0}, "", static_cast<CodingMethod>(c.coding), COPY_ALL);
       EXPECT_EQ(r.ok, c.ok) << which << ": " << r.message;
       if (c.ok) {
         const Pixels px = decode_pixels(out);
@@ -354,7 +356,9 @@ class Targets : public Writes {
     expected = read_file(reference);
     fs::remove(reference);
   }
-  TransformResult crop_to(const std::string& target) { return crop_jpeg_file(src, target, {64, 48, 16, 16}, "", CODING_STANDARD, COPY_ALL); }
+  TransformResult crop_to(const std::string& target) {
+    return crop_jpeg_file(src, target, {64, 48, 16, 16}, "", CODING_STANDARD, COPY_ALL);
+  }
 };
 
 TEST_F(Targets, SymbolicLinksAreFollowedAndStay) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
@@ -25,9 +25,9 @@ struct SamplingCase {
 };
 
 const SamplingCase kSamplings[] = {
-    {"ycc444", 3, 1, 1, 8, 8},   {"ycc422", 3, 2, 1, 16, 8}, {"ycc420", 3, 2, 2, 16, 16},
-    {"ycc411", 3, 4, 1, 32, 8},  {"grey", 1, 1, 1, 8, 8},
-    {"grey_declaring_2x2", 1, 2, 2, 8, 8},  // a single component always has 8x8 cells
+    {"ycc444", 3, 1, 1, 8, 8},   {"ycc422", 3, 2, 1, 16, 8},
+    {"ycc420", 3, 2, 2, 16, 16}, {"ycc411", 3, 4, 1, 32, 8},
+    {"grey", 1, 1, 1, 8, 8},     {"grey_declaring_2x2", 1, 2, 2, 8, 8},  // a single component always has 8x8 cells
 };
 
 class CropSampling : public ::testing::TestWithParam<SamplingCase> {
@@ -102,8 +102,10 @@ TEST_F(CropFile, ExtensionPlacesCompleteCellsOnZeroCanvas) {
     for (unsigned r = 0; r < oc.height_in_blocks; ++r)
       for (unsigned b = 0; b < oc.width_in_blocks; ++b) {
         const bool inside = r >= yo && r < yo + ch && b >= xo && b < xo + cw;
-        if (inside) ASSERT_TRUE(same_block(oc.block(r, b), ic.block(r - yo, b - xo)));
-        else ASSERT_TRUE(zero_block(oc.block(r, b))) << c << ":" << r << "," << b;
+        if (inside)
+          ASSERT_TRUE(same_block(oc.block(r, b), ic.block(r - yo, b - xo)));
+        else
+          ASSERT_TRUE(zero_block(oc.block(r, b))) << c << ":" << r << "," << b;
       }
   }
   // Zero blocks decode to flat mid-grey.
@@ -123,8 +125,10 @@ TEST_F(CropFile, ExtensionInOneAxisCropsTheOther) {
   const Component &ic = in.comps[0], &oc = out.comps[0];
   for (unsigned r = 0; r < oc.height_in_blocks; ++r)
     for (unsigned b = 0; b < oc.width_in_blocks; ++b) {
-      if (b < 12) ASSERT_TRUE(same_block(oc.block(r, b), ic.block(r + 2, b)));
-      else ASSERT_TRUE(zero_block(oc.block(r, b)));
+      if (b < 12)
+        ASSERT_TRUE(same_block(oc.block(r, b), ic.block(r + 2, b)));
+      else
+        ASSERT_TRUE(zero_block(oc.block(r, b)));
     }
 }
 
@@ -134,7 +138,8 @@ TEST_F(CropFile, CodingMethodsKeepCoefficients) {
   spec.height = 64;
   make(spec);
   const std::string names[3] = {dir.file("std.jpg"), dir.file("opt.jpg"), dir.file("ari.jpg")};
-  for (int m = 0; m < 3; ++m) ASSERT_TRUE(crop_jpeg_file(src, names[m], {64, 48, 16, 16}, "", static_cast<CodingMethod>(m), COPY_ALL));
+  for (int m = 0; m < 3; ++m)
+    ASSERT_TRUE(crop_jpeg_file(src, names[m], {64, 48, 16, 16}, "", static_cast<CodingMethod>(m), COPY_ALL));
   Coefficients c[3];
   for (int m = 0; m < 3; ++m) c[m] = read_coefficients(names[m]);
   EXPECT_FALSE(c[0].arithmetic);
@@ -218,7 +223,9 @@ TEST_F(CropFile, UnreadableSourcesCreateNothing) {
 TEST_F(CropFile, RejectedRegionLeavesExistingDestination) {
   make(JpegSpec{});
   write_file(dst, {1, 2, 3});
-  struct { int x, y, w, h; } bad[] = {{0, 0, 0, 10}, {-1, 0, 10, 10}, {60, 0, 10, 10}, {10, 0, 60, 10}};
+  struct {
+    int x, y, w, h;
+  } bad[] = {{0, 0, 0, 10}, {-1, 0, 10, 10}, {60, 0, 10, 10}, {10, 0, 60, 10}};
   for (auto b : bad) {
     EXPECT_FALSE(crop_jpeg_file(src, dst, {b.w, b.h, b.x, b.y}, "", CODING_STANDARD, COPY_ALL));
     EXPECT_EQ(read_file(dst), (Bytes{1, 2, 3}));

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
@@ -34,7 +34,8 @@ void expect_exact_paste(const std::string& base, const std::string& logo, const 
 TEST_F(Drop, DifferentTablesDecodeExactlyAsBothImages) {
   make(base, 160, 96, 3, 2, 2, 92, 1);
   make(logo, 64, 48, 3, 2, 2, 40, 2);
-  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 16, REGION_FROM_START, 32}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 16, REGION_FROM_START, 32}, "", CODING_STANDARD, COPY_ALL));
   expect_exact_paste(base, logo, out);
 }
 
@@ -49,7 +50,8 @@ TEST_F(Drop, SharedChromaTableAgainstSeparateOnes) {
   s.seed = 2;
   s.own_cr_table = true;
   write_file(logo, make_jpeg(s));
-  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 16, REGION_FROM_START, 32}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 16, REGION_FROM_START, 32}, "", CODING_STANDARD, COPY_ALL));
   expect_exact_paste(base, logo, out);
 }
 
@@ -116,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Corners, DropPlacement, ::testing::ValuesIn(kPlacements
 TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
   make(base, 128, 128, 3, 1, 1, 75, 1);
   make(logo, 32, 32, 3, 2, 2, 75, 2);
-  const TransformResult r = drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
+  const TransformResult r =
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.message, "Component index 1: mismatching sampling ratio 1:2, 1:1, h");
   EXPECT_FALSE(file_exists(out));
@@ -125,7 +128,8 @@ TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
 TEST_F(Drop, GreyIntoColourPastesLumaAndZeroesChroma) {
   make(base, 128, 64, 3, 1, 1, 75, 1);
   make(logo, 32, 16, 1, 1, 1, 75, 2);
-  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 8, REGION_FROM_START, 8}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 8, REGION_FROM_START, 8}, "", CODING_STANDARD, COPY_ALL));
   Coefficients l = read_coefficients(logo), o = read_coefficients(out), b = read_coefficients(base);
   for (unsigned r = 0; r < 2; ++r)
     for (unsigned bl = 0; bl < 4; ++bl) {
@@ -139,7 +143,8 @@ TEST_F(Drop, GreyIntoColourPastesLumaAndZeroesChroma) {
 TEST_F(Drop, BaselineGreyIntoTallLumaFailsOnBandAccess) {
   make(base, 128, 64, 3, 2, 2, 75, 1);
   make(logo, 32, 32, 1, 1, 1, 75, 2);
-  const TransformResult r = drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
+  const TransformResult r =
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.message, "Bogus virtual array access");
 }
@@ -157,14 +162,16 @@ TEST_F(Drop, InPlaceRejectionLeavesBaseAndEmptyAreaJustReencodes) {
   make(base, 64, 48, 3, 2, 2, 75, 1);
   make(logo, 80, 32, 3, 2, 2, 75, 2);  // wider than the base
   const Bytes before = read_file(base);
-  const TransformResult r = drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
+  const TransformResult r =
+      drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.message, "Invalid crop request");
   EXPECT_EQ(read_file(base), before);
 
   make(logo, 20, 20, 3, 2, 2, 75, 2);  // at x = 5 no whole cell fits
   Coefficients b = read_coefficients(base);
-  ASSERT_TRUE(drop_jpeg_file(base, logo, base, {REGION_FROM_START, 5, REGION_FROM_START, 0}, "", CODING_ARITHMETIC, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(base, logo, base, {REGION_FROM_START, 5, REGION_FROM_START, 0}, "", CODING_ARITHMETIC, COPY_ALL));
   Coefficients o = read_coefficients(base);
   EXPECT_TRUE(o.arithmetic);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(o.comps[c].coef, b.comps[c].coef);
@@ -176,8 +183,10 @@ TEST_F(Drop, InPlaceDropAndDropMarkersStayOut) {
   s.width = s.height = 32;
   s.markers = {{0xFE, {'l', 'o', 'g', 'o'}}, {0xE5, {'x'}}};
   write_file(logo, make_jpeg(s));
-  ASSERT_TRUE(drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
-  ASSERT_TRUE(drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
   EXPECT_EQ(read_file(base), read_file(out));
   for (const Marker& m : list_markers(read_file(out))) {
     EXPECT_NE(m.code, 0xFE);
@@ -187,8 +196,10 @@ TEST_F(Drop, InPlaceDropAndDropMarkersStayOut) {
 
 TEST_F(Drop, MissingFilesFail) {
   make(base, 64, 64, 3, 2, 2, 75, 1);
-  EXPECT_FALSE(drop_jpeg_file(base, dir.file("none.jpg"), out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
-  EXPECT_FALSE(drop_jpeg_file(dir.file("none.jpg"), base, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_FALSE(drop_jpeg_file(base, dir.file("none.jpg"), out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "",
+                              CODING_STANDARD, COPY_ALL));
+  EXPECT_FALSE(drop_jpeg_file(dir.file("none.jpg"), base, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "",
+                              CODING_STANDARD, COPY_ALL));
   EXPECT_FALSE(file_exists(out));
 }
 

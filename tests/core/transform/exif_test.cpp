@@ -11,9 +11,7 @@ using testing::Bytes;
 using testing::make_exif;
 using testing::read_exif_dims;
 
-void fix(Bytes& app1, std::uint32_t w, std::uint32_t h) {
-  fix_exif_dimensions(app1.data() + 6, app1.size() - 6, w, h);
-}
+void fix(Bytes& app1, std::uint32_t w, std::uint32_t h) { fix_exif_dimensions(app1.data() + 6, app1.size() - 6, w, h); }
 
 class ExifByteOrder : public ::testing::TestWithParam<bool> {};
 
@@ -64,7 +62,8 @@ TEST(Exif, BigEndianLayoutIsAsWritten) {
 TEST(Exif, MalformedBlocksAreLeftAlone) {
   const Bytes good = make_exif(false, 640, 480);
   std::vector<Bytes> bad;
-  for (std::size_t cut : {0u, 6u, 12u, 17u, 20u, 30u, 44u, 60u}) bad.push_back(Bytes(good.begin(), good.begin() + 6 + cut));
+  for (std::size_t cut : {0u, 6u, 12u, 17u, 20u, 30u, 44u, 60u})
+    bad.push_back(Bytes(good.begin(), good.begin() + 6 + cut));
   Bytes wrong_magic = good;
   wrong_magic[8] = 0x2B;
   bad.push_back(wrong_magic);

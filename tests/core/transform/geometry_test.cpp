@@ -19,28 +19,30 @@ struct GeometryCase {
 constexpr RegionCode S = REGION_FROM_START, E = REGION_FROM_END;
 constexpr TransformKind C = TRANSFORM_CROP, D = TRANSFORM_DROP;
 
+// clang-format off: a table, column by column
 const GeometryCase kCases[] = {
     // name                  kind src_w src_h cell   w    h    x    y  codes  ok  res_w res_h xi yi dw dh ws
-    {"whole_image",            C, 1000, 600, 16, 1000, 600,   0,   0, S, S, true, 1000, 600,  0, 0, 0, 0, false},
-    {"top_left_inside",        C, 1000, 600, 16,  100,  50,   0,   0, S, S, true,  100,  50,  0, 0, 0, 0, false},
-    {"offset_snaps_left",      C, 1000, 600, 16,  100,  50,  20,  40, S, S, true,  104,  58,  1, 2, 0, 0, true},
-    {"aligned_offset",         C, 1000, 600, 16,  100,  50,  32,  16, S, S, true,  100,  50,  2, 1, 0, 0, true},
-    {"up_to_right_edge",       C, 1000, 600, 16,  100,  50, 900, 550, S, S, true,  104,  56, 56, 34, 0, 0, true},
-    {"past_right_edge",        C, 1000, 600, 16,  100,  50, 901,   0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"offset_at_edge",         C, 1000, 600, 16,   10,  10, 1000,  0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"zero_width",             C, 1000, 600, 16,    0,  50,   0,   0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"zero_height",            C, 1000, 600, 16,   50,   0,   0,   0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"extension",              C,  100, 100, 16,  300, 200,   0,   0, S, S, true,  300, 200,  0, 0, 0, 0, true},
-    {"extension_offset_ok",    C,  100, 100, 16,  300, 200, 200, 100, S, S, true,  300, 200, 12, 6, 0, 0, true},
-    {"extension_offset_over",  C,  100, 100, 16,  300, 200, 250,   0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"extension_one_axis",     C,  100, 100, 16,  300,  50,   0,  20, S, S, true,  300,  54,  0, 1, 0, 0, true},
-    {"negative_offset",        C, 1000, 600, 16,  100,  50, 0xFFFFFFFFu, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"drop_from_bottom",       D,  400, 250, 16,   64,  64,   0,   0, S, E, true,  400, 250,  0, 12, 4, 3, false},
-    {"drop_from_right",        D,  300, 300, 16,  100,  64,   0,   0, E, S, true,  300, 300, 13, 0, 5, 4, false},
-    {"drop_too_narrow",        D,  300, 300, 16,   20,  64,   5,   0, S, S, true,  300, 300,  1, 0, 0, 4, false},
-    {"drop_wider_than_base",   D,  100, 100, 16,  120,  64,   0,   0, S, S, false, 0, 0, 0, 0, 0, 0, false},
-    {"drop_past_edge",         D,  100, 100, 16,   64,  64,  40,   0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"whole_image", C, 1000, 600, 16, 1000, 600, 0, 0, S, S, true, 1000, 600, 0, 0, 0, 0, false},
+    {"top_left_inside", C, 1000, 600, 16, 100, 50, 0, 0, S, S, true, 100, 50, 0, 0, 0, 0, false},
+    {"offset_snaps_left", C, 1000, 600, 16, 100, 50, 20, 40, S, S, true, 104, 58, 1, 2, 0, 0, true},
+    {"aligned_offset", C, 1000, 600, 16, 100, 50, 32, 16, S, S, true, 100, 50, 2, 1, 0, 0, true},
+    {"up_to_right_edge", C, 1000, 600, 16, 100, 50, 900, 550, S, S, true, 104, 56, 56, 34, 0, 0, true},
+    {"past_right_edge", C, 1000, 600, 16, 100, 50, 901, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"offset_at_edge", C, 1000, 600, 16, 10, 10, 1000, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"zero_width", C, 1000, 600, 16, 0, 50, 0, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"zero_height", C, 1000, 600, 16, 50, 0, 0, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"extension", C, 100, 100, 16, 300, 200, 0, 0, S, S, true, 300, 200, 0, 0, 0, 0, true},
+    {"extension_offset_ok", C, 100, 100, 16, 300, 200, 200, 100, S, S, true, 300, 200, 12, 6, 0, 0, true},
+    {"extension_offset_over", C, 100, 100, 16, 300, 200, 250, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"extension_one_axis", C, 100, 100, 16, 300, 50, 0, 20, S, S, true, 300, 54, 0, 1, 0, 0, true},
+    {"negative_offset", C, 1000, 600, 16, 100, 50, 0xFFFFFFFFu, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"drop_from_bottom", D, 400, 250, 16, 64, 64, 0, 0, S, E, true, 400, 250, 0, 12, 4, 3, false},
+    {"drop_from_right", D, 300, 300, 16, 100, 64, 0, 0, E, S, true, 300, 300, 13, 0, 5, 4, false},
+    {"drop_too_narrow", D, 300, 300, 16, 20, 64, 5, 0, S, S, true, 300, 300, 1, 0, 0, 4, false},
+    {"drop_wider_than_base", D, 100, 100, 16, 120, 64, 0, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
+    {"drop_past_edge", D, 100, 100, 16, 64, 64, 40, 0, S, S, false, 0, 0, 0, 0, 0, 0, false},
 };
+// clang-format on
 
 class GeometryTable : public ::testing::TestWithParam<GeometryCase> {};
 

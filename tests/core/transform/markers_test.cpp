@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
@@ -23,7 +23,8 @@ std::vector<std::string> head(const std::string& path) {
     std::snprintf(name, sizeof name, m.code == 0xFE ? "COM" : "APP%d", m.code - 0xE0);
     std::string s = name;
     if (m.code == 0xFE) s += ":" + std::string(m.data.begin(), m.data.end());
-    if (m.code == 0xE0 && m.data.size() >= 4 && std::equal(m.data.begin(), m.data.begin() + 4, kJfif.begin())) s += ":JFIF";
+    if (m.code == 0xE0 && m.data.size() >= 4 && std::equal(m.data.begin(), m.data.begin() + 4, kJfif.begin()))
+      s += ":JFIF";
     if (m.code == 0xE1 && m.data.size() >= 4 && m.data[0] == 'E') s += ":Exif";
     if (m.code == 0xEE) s += ":Adobe";
     out.push_back(s);
@@ -67,8 +68,7 @@ struct CopyCase {
 const CopyCase kCopyCases[] = {
     {"none", COPY_NONE, {"APP0:JFIF", "COM:abc"}},
     {"comments", COPY_COMMENTS, {"APP0:JFIF", "COM:abc", "COM:one", "COM:two"}},
-    {"all", COPY_ALL,
-     {"APP0:JFIF", "COM:abc", "COM:one", "APP1:Exif", "APP2", "APP2", "COM:two", "APP14:Adobe"}},
+    {"all", COPY_ALL, {"APP0:JFIF", "COM:abc", "COM:one", "APP1:Exif", "APP2", "APP2", "COM:two", "APP14:Adobe"}},
 };
 
 class CopyOptions : public Markers, public ::testing::WithParamInterface<CopyCase> {};
@@ -80,7 +80,8 @@ TEST_P(CopyOptions, OrderAndSelection) {
         {0xE2, text("ICC_PROFILE\0\2\2b")},
         {0xFE, text("two")},
         {0xEE, adobe(1)}});
-  ASSERT_TRUE(crop_jpeg_file(src, dst, {48, 32, 0, 0}, "abc", CODING_STANDARD, static_cast<CopyOption>(GetParam().copy_option)));
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {48, 32, 0, 0}, "abc", CODING_STANDARD,
+                             static_cast<CopyOption>(GetParam().copy_option)));
   EXPECT_EQ(head(dst), GetParam().expect);
   // The comment is exactly its three bytes (length field 5).
   EXPECT_EQ(find_marker(dst, 0xFE).data, text("abc"));
@@ -139,12 +140,14 @@ TEST_F(Markers, RepeatedOperationsKeepExifFirst) {
 
   // A crop comment comes first in the next read, so the drop writes JFIF again.
   ASSERT_TRUE(crop_jpeg_file(src, dst, {64, 48, 0, 0}, "frame", CODING_STANDARD, COPY_ALL));
-  ASSERT_TRUE(drop_jpeg_file(dst, logo, dst, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL));
+  ASSERT_TRUE(
+      drop_jpeg_file(dst, logo, dst, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL));
   EXPECT_EQ(head(dst), (Heads{"APP0:JFIF", "COM:frame", "APP1:Exif"}));
 
   // Without copying, each step keeps only its own comment.
   ASSERT_TRUE(crop_jpeg_file(src, dst, {64, 48, 0, 0}, "frame", CODING_STANDARD, COPY_NONE));
-  ASSERT_TRUE(drop_jpeg_file(dst, logo, dst, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "logo", CODING_STANDARD, COPY_NONE));
+  ASSERT_TRUE(
+      drop_jpeg_file(dst, logo, dst, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "logo", CODING_STANDARD, COPY_NONE));
   EXPECT_EQ(head(dst), (Heads{"APP0:JFIF", "COM:logo"}));
 }
 

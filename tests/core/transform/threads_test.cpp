@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/jpeg_fixtures.h"
 #include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
@@ -40,7 +40,8 @@ TEST(Threads, EachOperationGetsItsOwnResultAndMessage) {
       const Case& c = cases[t % n];
       TransformControl control;
       control.memory_limit = c.memory;
-      results[t] = crop_jpeg_file(c.src, dir.file("out" + std::to_string(t) + ".jpg"), {c.w, 48, 16, 16}, "", CODING_STANDARD, COPY_ALL, control);
+      results[t] = crop_jpeg_file(c.src, dir.file("out" + std::to_string(t) + ".jpg"), {c.w, 48, 16, 16}, "",
+                                  CODING_STANDARD, COPY_ALL, control);
     });
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < n * kRounds; ++t) {

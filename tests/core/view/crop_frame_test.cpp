@@ -90,10 +90,13 @@ TEST(CropFrame, DefinedFrameIsClampedAndWrittenBack) {
 
 TEST(CropFrame, GripHitOrder) {
   const CropFrame f{32, 0, 36, 28};  // 32x32+32+0: last column 63, last row 31
-  struct { Point p; FrameGrip g; } cases[] = {
-      {{33, 50}, FrameGrip::Left},      {{33, 1}, FrameGrip::TopLeft},  {{63, 31}, FrameGrip::BottomRight},
-      {{62, 0}, FrameGrip::TopRight},   {{31, 32}, FrameGrip::BottomLeft}, {{45, 1}, FrameGrip::Top},
-      {{64, 20}, FrameGrip::Right},     {{80, 30}, FrameGrip::Bottom},  {{45, 15}, FrameGrip::None},
+  struct {
+    Point p;
+    FrameGrip g;
+  } cases[] = {
+      {{33, 50}, FrameGrip::Left},    {{33, 1}, FrameGrip::TopLeft},     {{63, 31}, FrameGrip::BottomRight},
+      {{62, 0}, FrameGrip::TopRight}, {{31, 32}, FrameGrip::BottomLeft}, {{45, 1}, FrameGrip::Top},
+      {{64, 20}, FrameGrip::Right},   {{80, 30}, FrameGrip::Bottom},     {{45, 15}, FrameGrip::None},
       {{30, 20}, FrameGrip::None},
   };
   for (auto c : cases) EXPECT_EQ(hit_test_grip(f, c.p, 100, 60), c.g) << c.p.x << "," << c.p.y;
@@ -130,10 +133,10 @@ TEST(CropFrame, KeptWhenTheImageChangesSize) {
     int old_w, old_h, new_w, new_h;
     CropRect after;
   } cases[] = {
-      {{8, 8, 16, 8}, 40, 30, 100, 60, {16, 14, 8, 8}},  // larger: the same rectangle
+      {{8, 8, 16, 8}, 40, 30, 100, 60, {16, 14, 8, 8}},    // larger: the same rectangle
       {{16, 16, 4, 4}, 64, 64, 40, 40, {24, 24, 16, 16}},  // smaller: cut at its edges
-      {{48, 32, 0, 0}, 64, 64, 40, 20, {40, 20, 0, 0}},   // its corner outside: from the origin
-      {{0, 0, 0, 0}, 64, 48, 32, 32, {32, 32, 0, 0}},     // the whole image stays the whole image
+      {{48, 32, 0, 0}, 64, 64, 40, 20, {40, 20, 0, 0}},    // its corner outside: from the origin
+      {{0, 0, 0, 0}, 64, 48, 32, 32, {32, 32, 0, 0}},      // the whole image stays the whole image
   };
   for (auto c : cases) {
     CropFrame f = c.before;
