@@ -79,14 +79,6 @@ std::uint64_t dib_stride(const std::uint8_t* h) {
   return stride_of(w < 0 ? 0 : static_cast<std::uint64_t>(w), dib_bit_count(h));
 }
 
-DibHandle copy_dib_block(const DibBlock* block) {
-  if (!block) return nullptr;
-  auto copy = std::make_unique<DibBlock>(block->size());
-  if (!copy->data()) return nullptr;
-  std::memcpy(copy->data(), block->data(), block->size());
-  return copy;
-}
-
 bool check_dib_block(const std::uint8_t* data, std::size_t size) {
   if (!data || size < 12) return false;
   const std::uint64_t header = get32(data);

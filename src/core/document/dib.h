@@ -52,8 +52,6 @@ const std::uint8_t* dib_pixels(const std::uint8_t* header);
 // Bytes per row, padded to 4.
 std::uint64_t dib_stride(const std::uint8_t* header);
 
-DibHandle copy_dib_block(const DibBlock* block);
-
 // Whether a block from outside really holds its header, colour table and
 // rows: sizes that overflow or run past the block, unknown depths and
 // compressed rows are refused. Guards every use of such a block.

@@ -292,8 +292,6 @@ void fill_request(Operation* op, TransformKind kind, const std::string& dst_path
   op->copy_option = copy_option;
   op->control = control;
   op->info.kind = kind;
-  op->info.allow_lossy = FALSE;
-  op->info.luma_only = FALSE;
   op->info.region_given = TRUE;
   op->info.control = &op->control;
   op->info.coding_method = coding_method;

@@ -13,8 +13,6 @@ namespace quiltwin {
 
 struct TransformOptions {
   TransformKind kind = TRANSFORM_CROP;
-  boolean allow_lossy = FALSE;
-  boolean luma_only = FALSE;
   boolean region_given = TRUE;
   JDIMENSION region_width = 0;
   RegionCode region_width_code = REGION_UNSET;

@@ -71,13 +71,11 @@ class CMainFrame : public QMainWindow {
   // Asks for a target and saves the document's frame there.
   void save_frame_as(CDibDoc* doc);
   QString cropspec() const { return cropspec_->text(); }
-  QLabel* cropspec_pane() const { return cropspec_; }
   QMdiArea* mdi_area() const { return mdi_; }
 
   QAction* action(ActionId id) const { return actions_[static_cast<int>(id)]; }
   // The top-level menu titles now shown ("&File", ...).
   QStringList menu_titles() const;
-  bool image_menus_shown() const { return image_menus_; }
 
   void show_about();
 

@@ -14,20 +14,12 @@
 #include "gui/view/dib_view.h"
 
 namespace quiltwin {
-namespace {
 
-CQuiltwinApp* g_app = nullptr;
-
-}  // namespace
-
-CQuiltwinApp* the_app() { return g_app; }
-
-CQuiltwinApp::CQuiltwinApp() { g_app = this; }
+CQuiltwinApp::CQuiltwinApp() = default;
 
 CQuiltwinApp::~CQuiltwinApp() {
   delete main_frame_;
   qDeleteAll(documents_);
-  if (g_app == this) g_app = nullptr;
 }
 
 bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::string>& native) {

@@ -51,8 +51,6 @@ class CQuiltwinApp : public QObject {
   CMainFrame* main_frame() const { return main_frame_; }
   const QList<CDibDoc*>& documents() const { return documents_; }
   void close_document(CDibDoc* doc);
-  // The working directory at start-up, with a trailing '/'.
-  const std::string& startup_dir() const { return startup_dir_; }
 
   AppOptions options;
   FrameList frames;
@@ -68,8 +66,5 @@ class CQuiltwinApp : public QObject {
   QList<CDibDoc*> documents_;
   std::string startup_dir_;
 };
-
-// The application object of the process.
-CQuiltwinApp* the_app();
 
 }  // namespace quiltwin

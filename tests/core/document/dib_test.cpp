@@ -61,11 +61,6 @@ TEST(Dib, ColourCountsAndCoreHeaders) {
     EXPECT_EQ(dib_color_table_size(h), 256u * 3);
     EXPECT_EQ(dib_pixels(h), h + size + 768);
   }
-  EXPECT_FALSE(copy_dib_block(nullptr));
-  DibHandle copy = copy_dib_block(d8.get());
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->size(), d8->size());
-  EXPECT_EQ(std::memcmp(copy->data(), d8->data(), d8->size()), 0);
 }
 
 TEST(Dib, PaletteComesFromTheColourTable) {
