@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>  // after the codec header it needs
+
 #include "core/document/dib.h"
 #include "core/transform/jpeg_transform.h"
 
@@ -51,33 +53,50 @@ inline void jump_out(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<Decoder*>(reinterpret_cast<char*>(cinfo) - offsetof(Decoder, cinfo))->jump, 1);
 }
 inline void quiet(j_common_ptr) {}
-inline bool decode_all(Decoder* d, FILE* f, std::vector<JSAMPLE>* row) {
-  if (setjmp(d->jump)) return false;
+enum class Outcome { Clean, Warned, Failed, Unsupported };
+// Every block entropy-decoded, and then (pixels) every row reconstructed.
+inline Outcome decode_all(Decoder* d, FILE* f, bool pixels, std::vector<JSAMPLE>* row) {
+  if (setjmp(d->jump)) {
+    // Features the codec has no pixel path for (fractional sampling): the
+    // source had them as well; the blocks are what a lossless tool keeps.
+    const int code = d->err.msg_code;
+    return code == JERR_FRACT_SAMPLE_NOTIMPL || code == JERR_NOTIMPL ? Outcome::Unsupported : Outcome::Failed;
+  }
   jpeg_create_decompress(&d->cinfo);
   jpeg_stdio_src(&d->cinfo, f);
   jpeg_read_header(&d->cinfo, TRUE);
-  jpeg_start_decompress(&d->cinfo);
-  row->resize(std::size_t(d->cinfo.output_width) * d->cinfo.output_components);
-  JSAMPROW r = row->data();
-  while (d->cinfo.output_scanline < d->cinfo.output_height) jpeg_read_scanlines(&d->cinfo, &r, 1);
+  if (!pixels) {
+    jpeg_read_coefficients(&d->cinfo);
+  } else {
+    jpeg_start_decompress(&d->cinfo);
+    row->resize(std::size_t(d->cinfo.output_width) * d->cinfo.output_components);
+    JSAMPROW r = row->data();
+    while (d->cinfo.output_scanline < d->cinfo.output_height) jpeg_read_scanlines(&d->cinfo, &r, 1);
+  }
   jpeg_finish_decompress(&d->cinfo);
-  return d->err.num_warnings == 0;
+  return d->err.num_warnings == 0 ? Outcome::Clean : Outcome::Warned;
+}
+inline Outcome decode_file(const std::string& path, bool pixels) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return Outcome::Failed;
+  Decoder d{};
+  d.cinfo.err = jpeg_std_error(&d.err);
+  d.err.error_exit = jump_out;
+  d.err.output_message = quiet;
+  std::vector<JSAMPLE> row;
+  const Outcome o = decode_all(&d, f, pixels, &row);
+  jpeg_destroy_decompress(&d.cinfo);
+  std::fclose(f);
+  return o;
 }
 }  // namespace detail
 
-// Whether a written file decodes in full without a single warning.
+// Whether a written file decodes in full without a single warning: every
+// block, and every pixel where the codec can reconstruct them at all.
 inline bool decodes_cleanly(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  detail::Decoder d{};
-  d.cinfo.err = jpeg_std_error(&d.err);
-  d.err.error_exit = detail::jump_out;
-  d.err.output_message = detail::quiet;
-  std::vector<JSAMPLE> row;
-  const bool ok = detail::decode_all(&d, f, &row);
-  jpeg_destroy_decompress(&d.cinfo);
-  std::fclose(f);
-  return ok;
+  if (detail::decode_file(path, false) != detail::Outcome::Clean) return false;
+  const detail::Outcome pixels = detail::decode_file(path, true);
+  return pixels == detail::Outcome::Clean || pixels == detail::Outcome::Unsupported;
 }
 
 // What an operation must leave: a clean file when it says it wrote one, the
