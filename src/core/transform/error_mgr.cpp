@@ -9,6 +9,7 @@ TransformErrorMgr* manager_of(j_common_ptr cinfo) { return reinterpret_cast<Tran
 
 void check_scans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
+  if (auto hook = manager_of(cinfo)->between_rows) hook(reinterpret_cast<j_decompress_ptr>(cinfo));
   const int limit = manager_of(cinfo)->max_scans;
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit) return;
   cinfo->err->msg_code = QW_ERR_TOO_MANY_SCANS;
@@ -24,6 +25,12 @@ void record_output_message(j_common_ptr cinfo) {
   if (std::string* m = manager_of(cinfo)->message) *m = buffer;
 }
 
+void emit_counted(j_common_ptr cinfo, int level) {
+  TransformErrorMgr* m = manager_of(cinfo);
+  if (level < 0 && m->ignore_warnings) return;
+  m->standard_emit(cinfo, level);
+}
+
 [[noreturn]] void unwind_error_exit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   std::longjmp(manager_of(cinfo)->jump_buffer, 1);
@@ -37,6 +44,10 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
   mgr->pub.output_message = record_output_message;
   mgr->message = message;
   mgr->max_scans = max_scans;
+  mgr->ignore_warnings = false;
+  mgr->between_rows = nullptr;
+  mgr->standard_emit = mgr->pub.emit_message;
+  mgr->pub.emit_message = emit_counted;
   add_transform_messages(&mgr->pub);
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
+#include "core/transform/partial_source.h"
 #include "core/transform/safe_output.h"
 
 namespace quiltwin {
@@ -108,6 +109,7 @@ struct Operation {
   jpeg_compress_struct dst;
   TransformErrorMgr src_err, drop_err, dst_err;
   jpeg_progress_mgr src_progress, drop_progress;
+  PartialSource src_reader;  // a crop's source
   bool src_created, drop_created, dst_created;
   FILE* file;       // source or base, then the new destination file
   FILE* drop_file;  // drop image
@@ -175,6 +177,16 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   jpeg_finish_compress(&op->dst);
 }
 
+// The source's iMCU rows, from the top, that a crop's output is made of;
+// all of them when it extends the canvas.
+JDIMENSION rows_needed(j_decompress_ptr src, const TransformOptions& info) {
+  if (info.result_width > src->image_width || info.result_height > src->image_height) return src->image_height;
+  const std::uint64_t bottom =
+      std::uint64_t(info.y_offset_imcus) * 8 * static_cast<unsigned>(info.imcu_v_factor) + info.result_height;
+  const std::uint64_t imcu_height = 8 * static_cast<unsigned>(src->max_v_samp_factor);
+  return static_cast<JDIMENSION>((bottom + imcu_height - 1) / imcu_height);
+}
+
 long warnings_of(const TransformErrorMgr& m) { return m.pub.num_warnings; }
 
 // Closes the new file and, when the whole operation allows, moves it over
@@ -216,10 +228,11 @@ TransformResult run_crop(Operation* op) {
   create_encoder(op);
 
   op->file = open_or_unwind(&op->src, op->src_path, "source", &op->info.source_bytes);
-  jpeg_stdio_src(&op->src, op->file);
+  install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
   setup_marker_saving(&op->src, op->copy_option);
   jpeg_read_header(&op->src, TRUE);
   lossless_request_workspace(&op->src, &op->info);
+  if (!op->control.read_whole_source) stop_after_imcu_rows(&op->src, &op->src_reader, rows_needed(&op->src, op->info));
   jvirt_barray_ptr* src_arrays = jpeg_read_coefficients(&op->src);
   jpeg_copy_critical_parameters(&op->src, &op->dst);
   jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);

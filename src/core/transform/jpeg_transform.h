@@ -43,6 +43,9 @@ struct TransformControl {
   // Whether the new file is synced to disk before it replaces the target.
   // Steps into a file that is itself committed later need not.
   bool sync_output = true;
+  // A crop of a single-scan source decodes only down to the last row its
+  // output needs; this reads the whole file anyway (for comparisons).
+  bool read_whole_source = false;
 };
 
 enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };

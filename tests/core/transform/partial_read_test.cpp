@@ -1,0 +1,141 @@
+// A crop of a single-scan source stops decoding below its frame: the bytes
+// it writes are those of a crop that reads everything, and damage wholly
+// below the frame no longer spoils it.
+#include <gtest/gtest.h>
+
+#include "core/document/frame.h"
+#include "core/transform/jpeg_transform.h"
+#include "support/jpeg_fixtures.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+TransformControl whole_file() {
+  TransformControl c;
+  c.read_whole_source = true;
+  return c;
+}
+
+struct PartialCase {
+  const char* name;
+  JpegSpec spec;
+  CropRect rect;
+  CodingMethod coding;
+};
+
+JpegSpec tall(int components, int h0, int v0, bool arithmetic = false, int restart_rows = 0) {
+  JpegSpec s = sized(96, 400, components, h0, v0, 7);
+  s.arithmetic = arithmetic;
+  s.restart_rows = restart_rows;
+  return s;
+}
+
+TEST(PartialRead, SameBytesAsReadingTheWholeFile) {
+  const PartialCase cases[] = {
+      {"top_420", tall(3, 2, 2), {64, 48, 16, 0}, CODING_STANDARD},
+      {"middle_420", tall(3, 2, 2), {64, 48, 16, 176}, CODING_STANDARD},
+      {"bottom_420", tall(3, 2, 2), {64, 48, 16, 350}, CODING_STANDARD},
+      {"reaches_last_row", tall(3, 2, 2), {96, 16, 0, 384}, CODING_STANDARD},
+      {"top_444", tall(3, 1, 1), {40, 24, 8, 8}, CODING_OPTIMIZED},
+      {"middle_444_unaligned", tall(3, 1, 1), {40, 30, 13, 205}, CODING_STANDARD},
+      {"grey", tall(1, 1, 1), {48, 40, 0, 100}, CODING_STANDARD},
+      {"grey_2x2_sampling", tall(1, 2, 2), {48, 40, 0, 100}, CODING_STANDARD},
+      {"restarts", tall(3, 2, 2, false, 1), {64, 48, 0, 96}, CODING_STANDARD},
+      {"arithmetic_source", tall(3, 2, 1, true), {64, 48, 32, 64}, CODING_ARITHMETIC},
+      {"arithmetic_restarts", tall(3, 2, 2, true, 2), {64, 32, 0, 32}, CODING_STANDARD},
+      {"canvas_extension", tall(3, 2, 2), {200, 500, 16, 16}, CODING_STANDARD},
+      {"whole_width_top", tall(3, 2, 2), {96, 16, 0, 0}, CODING_STANDARD},
+  };
+  TempDir dir;
+  for (const PartialCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = dir.file(std::string(c.name) + ".jpg");
+    write_file(src, make_jpeg(c.spec));
+    const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
+    const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", c.coding, COPY_ALL);
+    const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", c.coding, COPY_ALL, whole_file());
+    ASSERT_TRUE(a) << a.message;
+    ASSERT_TRUE(b) << b.message;
+    EXPECT_EQ(read_file(partial), read_file(whole));
+  }
+}
+
+TEST(PartialRead, RealFilesGiveTheSameBytes) {
+  TempDir dir;
+  const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
+  for (const char* name : {"testorig.jpg", "testimgari.jpg", "testimgint.jpg", "monkey12.jpg", "exif-le-100x68.jpg"}) {
+    SCOPED_TRACE(name);
+    for (const CropRect rect : {CropRect{32, 16, 8, 0}, CropRect{24, 24, 16, 40}}) {
+      const TransformResult a = crop_jpeg_file(testdata(name), partial, rect, "", CODING_STANDARD, COPY_ALL);
+      const TransformResult b =
+          crop_jpeg_file(testdata(name), whole, rect, "", CODING_STANDARD, COPY_ALL, whole_file());
+      EXPECT_EQ(a.ok, b.ok) << a.message << " / " << b.message;
+      if (a.written && b.written) EXPECT_EQ(read_file(partial), read_file(whole));
+    }
+  }
+}
+
+// The file cut off at half its length: the rows below lose their data.
+Bytes truncated(Bytes file) {
+  file.resize(file.size() / 2);
+  return file;
+}
+
+TEST(PartialRead, DamageBelowTheFrameNoLongerCounts) {
+  TempDir dir;
+  const std::string src = dir.file("cut.jpg"), out = dir.file("out.jpg");
+  const Bytes intact = make_jpeg(tall(3, 2, 2));
+  write_file(src, truncated(intact));
+
+  // Above the damage: the frame is saved, identical to the intact file's.
+  const TransformResult top = crop_jpeg_file(src, out, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_TRUE(top) << top.message;
+  const std::string reference = dir.file("reference.jpg"), intact_path = dir.file("intact.jpg");
+  write_file(intact_path, intact);
+  ASSERT_TRUE(crop_jpeg_file(intact_path, reference, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(read_file(out), read_file(reference));
+
+  // Reaching into it, or reading the whole file: the damage counts as before.
+  const TransformResult bottom = crop_jpeg_file(src, out, {64, 48, 16, 340}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(bottom);
+  EXPECT_NE(bottom.message.find("Premature end"), std::string::npos) << bottom.message;
+  EXPECT_FALSE(crop_jpeg_file(src, out, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL, whole_file()));
+
+  // Save Frame As writes nothing from the damaged rows.
+  Frame frame;
+  frame.source_path = src;
+  frame.crop = {64, 48, 16, 340};
+  const std::string saved = dir.file("saved.jpg");
+  EXPECT_FALSE(save_frame(frame, RenderOptions{}, saved).ok);
+  EXPECT_FALSE(file_exists(saved));
+  frame.crop = {64, 48, 16, 0};
+  EXPECT_TRUE(save_frame(frame, RenderOptions{}, saved).ok);
+}
+
+TEST(PartialRead, ProgressiveSourcesAreReadWhole) {
+  TempDir dir;
+  JpegSpec spec = tall(3, 2, 2);
+  spec.progressive = true;
+  const std::string src = dir.file("progressive.jpg"), out = dir.file("out.jpg");
+  write_file(src, truncated(make_jpeg(spec)));
+  // Every scan refines every row: damage anywhere spoils the top too.
+  EXPECT_FALSE(crop_jpeg_file(src, out, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL));
+}
+
+TEST(PartialRead, HeaderDamageStillFails) {
+  TempDir dir;
+  Bytes file = make_jpeg(tall(3, 2, 2));
+  file.resize(200);  // inside the tables
+  const std::string src = dir.file("header.jpg"), out = dir.file("out.jpg");
+  write_file(src, file);
+  EXPECT_FALSE(crop_jpeg_file(src, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL));
+  write_file(src, Bytes{});
+  const TransformResult empty = crop_jpeg_file(src, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(empty);
+  EXPECT_NE(empty.message.find("Empty input file"), std::string::npos) << empty.message;
+}
+
+}  // namespace
+}  // namespace quiltwin
