@@ -65,7 +65,7 @@ bool join_by_hand(const FrameList& list, const ProjectLayout& layout, const std:
 
 // Child side: one operation, its time (and bytes written) on stdout.
 int run_child(const std::string& name, char** args) {
-  if (name == "join" || name == "join-by-hand") {
+  if (name == "join" || name == "join-whole" || name == "join-by-hand") {
     int photo_count = 0;
     while (args[photo_count + 1]) ++photo_count;
     FrameList list = join_frames(args + 1, photo_count);
@@ -75,8 +75,10 @@ int run_child(const std::string& name, char** args) {
     AppOptions options;
     const double w0 = bench::written_bytes(), t0 = bench::now_seconds();
     bool ok;
-    if (name == "join") {
-      JoinReport r = join_project(list, layout, render_options(options), args[0]);
+    if (name != "join-by-hand") {
+      TransformControl control;
+      control.read_whole_source = name == "join-whole";
+      JoinReport r = join_project(list, layout, render_options(options), args[0], {}, control);
       ok = r.written && r.failures.empty();
     } else {
       ok = join_by_hand(list, layout, args[0]);
@@ -99,10 +101,12 @@ int run_child(const std::string& name, char** args) {
     return 0;
   } else if (name == "open") {
     ok = decode_jpeg_file(a).dib != nullptr;
-  } else if (name == "crop") {
+  } else if (name == "crop" || name == "crop-whole") {
     int w, h, x, y;
     std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
-    ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, COPY_ALL).ok;
+    TransformControl control;
+    control.read_whole_source = name == "crop-whole";
+    ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, COPY_ALL, control).ok;
   } else if (name == "drop") {
     ok = drop_jpeg_file(a, b, c, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL).ok;
   } else {
@@ -184,6 +188,32 @@ int main(int argc, char** argv) {
   }
   std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
 
+  // A crop reads only down to its frame: 1024 x 768 at four heights, each
+  // against the same crop reading the whole file.
+  std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "1024x768 crop at", "time s", "whole s", "ratio", "peak MiB",
+              "whole", "ratio");
+  const struct {
+    const char* name;
+    int y;
+    double time_goal, peak_goal;  // 0: none
+  } heights[] = {{"top", 0, 0.25, 0.3},
+                 {"1/4 height", height / 4, 0, 0},
+                 {"1/2 height", height / 2, 0.6, 0},
+                 {"bottom", height - 768, 1.02, 0}};
+  for (const auto& hcase : heights) {
+    const std::string spec = "1024x768+512+" + std::to_string(hcase.y);
+    const std::vector<bench::Measure> ms =
+        bench::run_interleaved(self, {{"crop", {photo, out, spec}}, {"crop-whole", {photo, floor_out, spec}}}, runs);
+    const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / ms[1].peak_mib;
+    const bool met = (hcase.time_goal == 0 || tr <= hcase.time_goal) && (hcase.peak_goal == 0 || mr <= hcase.peak_goal);
+    std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", hcase.name, ms[0].seconds, ms[1].seconds, tr,
+                ms[0].peak_mib, ms[1].peak_mib, mr,
+                hcase.time_goal == 0 && hcase.peak_goal == 0 ? "-"
+                : met                                        ? "met"
+                                                             : "MISSED");
+  }
+  std::printf("goals: top <= 0.25 x time and <= 0.3 x peak, half height <= 0.6 x, bottom <= 1.02 x\n");
+
   // Opening an image: decoding it to the display bitmap.
   const std::vector<bench::Measure> od =
       bench::run_interleaved(self, {{"open", {photo}}, {"decode-floor", {photo}}}, runs);
@@ -200,13 +230,16 @@ int main(int argc, char** argv) {
     bench::write_photo(join_args.back(), 6000, 4000, 90, 10 + p);
   }
   const std::vector<bench::Measure> jm =
-      bench::run_interleaved(self, {{"join", join_args}, {"join-by-hand", join_args}}, runs);
-  const bench::Measure &join = jm[0], &by_hand = jm[1];
+      bench::run_interleaved(self, {{"join", join_args}, {"join-by-hand", join_args}, {"join-whole", join_args}}, runs);
+  const bench::Measure &join = jm[0], &by_hand = jm[1], &whole = jm[2];
   std::printf("\n%-24s %9s %12s %9s\n", "20-frame join, 5 x 4", "time s", "written MiB", "peak MiB");
   std::printf("%-24s %9.3f %12.1f %9.1f\n", "join_project", join.seconds, join.written_mib, join.peak_mib);
   std::printf("%-24s %9.3f %12.1f %9.1f\n", "separate crops and drops", by_hand.seconds, by_hand.written_mib,
               by_hand.peak_mib);
-  std::printf("ratio %.2f\n", join.seconds / by_hand.seconds);
+  std::printf("%-24s %9.3f %12.1f %9.1f\n", "join reading whole files", whole.seconds, whole.written_mib,
+              whole.peak_mib);
+  std::printf("ratio to separate calls %.2f; to reading whole files %.2f\n", join.seconds / by_hand.seconds,
+              join.seconds / whole.seconds);
   std::filesystem::remove_all(dir);
   return all_ok ? 0 : 3;
 }
