@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
     int y;
     double time_goal, peak_goal;  // 0: none
   } heights[] = {{"top", 0, 0.25, 0.3},
-                 {"1/4 height", height / 4, 0, 0},
-                 {"1/2 height", height / 2, 0.6, 0},
+                 {"1/4 height", height / 4 - 384, 0, 0},  // centred on that line
+                 {"1/2 height", height / 2 - 384, 0.6, 0},
                  {"bottom", height - 768, 1.02, 0}};
   for (const auto& hcase : heights) {
     const std::string spec = "1024x768+512+" + std::to_string(hcase.y);

@@ -25,12 +25,6 @@ void record_output_message(j_common_ptr cinfo) {
   if (std::string* m = manager_of(cinfo)->message) *m = buffer;
 }
 
-void emit_counted(j_common_ptr cinfo, int level) {
-  TransformErrorMgr* m = manager_of(cinfo);
-  if (level < 0 && m->ignore_warnings) return;
-  m->standard_emit(cinfo, level);
-}
-
 [[noreturn]] void unwind_error_exit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   std::longjmp(manager_of(cinfo)->jump_buffer, 1);
@@ -44,10 +38,7 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
   mgr->pub.output_message = record_output_message;
   mgr->message = message;
   mgr->max_scans = max_scans;
-  mgr->ignore_warnings = false;
   mgr->between_rows = nullptr;
-  mgr->standard_emit = mgr->pub.emit_message;
-  mgr->pub.emit_message = emit_counted;
   add_transform_messages(&mgr->pub);
 }
 

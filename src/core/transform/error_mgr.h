@@ -16,11 +16,7 @@ struct TransformErrorMgr {
   std::jmp_buf jump_buffer;
   std::string* message;  // the operation's: its error, else its first warning
   int max_scans;
-  // Warnings about data nobody reads (below what a crop needs) are not
-  // counted once this is set.
-  bool ignore_warnings;
   void (*between_rows)(j_decompress_ptr);  // when set, called after each iMCU row read
-  void (*standard_emit)(j_common_ptr, int);
 };
 
 // The standard manager with the unwinding exit and the engine's messages.

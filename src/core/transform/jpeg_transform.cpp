@@ -233,7 +233,8 @@ TransformResult run_crop(Operation* op) {
   jpeg_read_header(&op->src, TRUE);
   lossless_request_workspace(&op->src, &op->info);
   if (!op->control.read_whole_source) stop_after_imcu_rows(&op->src, &op->src_reader, rows_needed(&op->src, op->info));
-  jvirt_barray_ptr* src_arrays = jpeg_read_coefficients(&op->src);
+  jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
+  if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
   jpeg_copy_critical_parameters(&op->src, &op->dst);
   jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
   set_coding(&op->dst, op->coding_method);
@@ -245,7 +246,11 @@ TransformResult run_crop(Operation* op) {
   write_destination(op, src_arrays, out_arrays);
   jpeg_destroy_compress(&op->dst);
   op->dst_created = false;
-  jpeg_finish_decompress(&op->src);
+  // A read that stopped below the frame leaves the decoder mid-scan.
+  if (op->src_reader.stopped)
+    jpeg_abort_decompress(&op->src);
+  else
+    jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
   op->src_created = false;
   return finish(op, warnings_of(op->src_err) + warnings_of(op->dst_err));

@@ -9,25 +9,10 @@ PartialSource* source_of(j_decompress_ptr cinfo) { return reinterpret_cast<Parti
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
-void end_data(j_decompress_ptr cinfo, PartialSource* src) {
-  src->ended_early = true;
-  src->err->ignore_warnings = true;
-  cinfo->src->next_input_byte = kEndOfImage;
-  cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
-}
-
-bool rows_done(j_decompress_ptr cinfo, const PartialSource* src) {
-  return src->stop_row != 0 && cinfo->input_iMCU_row >= src->stop_row;
-}
-
 void init_source(j_decompress_ptr) {}
 
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
-  if (src->ended_early || rows_done(cinfo, src)) {
-    end_data(cinfo, src);
-    return TRUE;
-  }
   const std::size_t n = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
   if (n == 0) {
     // As the codec's own file source: an empty file is an error, a short
@@ -57,11 +42,20 @@ void skip_input_data(j_decompress_ptr cinfo, long count) {
 
 void term_source(j_decompress_ptr) {}
 
-// Between iMCU rows: ends the data as soon as the rows are complete, rather
-// than at the next refill of the buffer.
+// The coefficient arrays the decoder requests while it sets up the read, one
+// per component in order.
+jvirt_barray_ptr catch_request(j_common_ptr cinfo, int pool, boolean pre_zero, JDIMENSION blocks_per_row,
+                               JDIMENSION rows, JDIMENSION max_access) {
+  PartialSource* src = source_of(reinterpret_cast<j_decompress_ptr>(cinfo));
+  jvirt_barray_ptr array = src->standard_request(cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
+  if (src->array_count < MAX_COMPONENTS) src->arrays[src->array_count++] = array;
+  return array;
+}
+
+// From the progress monitor, after each iMCU row read.
 void between_rows(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
-  if (!src->ended_early && rows_done(cinfo, src)) end_data(cinfo, src);
+  if (cinfo->input_iMCU_row >= src->stop_row) std::longjmp(src->rows_done, 1);
 }
 
 }  // namespace
@@ -70,8 +64,9 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->file = file;
   src->err = err;
   src->stop_row = 0;
-  src->ended_early = false;
   src->start_of_file = true;
+  src->stopped = false;
+  src->array_count = 0;
   src->pub.init_source = init_source;
   src->pub.fill_input_buffer = fill_input_buffer;
   src->pub.skip_input_data = skip_input_data;
@@ -87,7 +82,25 @@ void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION
   const JDIMENSION total = (cinfo->image_height + imcu_height - 1) / imcu_height;
   if (jpeg_has_multiple_scans(cinfo) || rows == 0 || rows >= total) return;
   src->stop_row = rows;
+}
+
+jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
+  if (src->stop_row == 0) return jpeg_read_coefficients(cinfo);
+  src->array_count = 0;
+  src->standard_request = cinfo->mem->request_virt_barray;
+  cinfo->mem->request_virt_barray = catch_request;
   src->err->between_rows = between_rows;
+  if (setjmp(src->rows_done)) {
+    // Every row the output needs is complete; the arrays hold them.
+    src->stopped = true;
+    src->err->between_rows = nullptr;
+    cinfo->mem->request_virt_barray = src->standard_request;
+    return src->array_count == cinfo->num_components ? src->arrays : nullptr;
+  }
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
+  src->err->between_rows = nullptr;
+  cinfo->mem->request_virt_barray = src->standard_request;
+  return arrays;
 }
 
 }  // namespace quiltwin

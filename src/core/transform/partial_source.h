@@ -1,10 +1,11 @@
-// A source manager over a file that can end the data early: once the
-// decoder has completed the iMCU rows an output needs, it is handed an end
-// of image instead of the rest of the file, so a crop near the top of a
-// photo does not entropy-decode everything below it. What the codec warns
-// about after that point concerns rows nobody reads, and is not counted.
+// Reading a source's coefficients only as far down as an output needs.
+// Once the decoder has completed the iMCU rows the output is made of, the
+// read stops: nothing below is entropy-decoded, and the arrays' memory for
+// those rows is never touched. What the codec would say about the rows
+// below concerns rows nobody reads.
 #pragma once
 
+#include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -18,19 +19,27 @@ struct PartialSource {
   FILE* file = nullptr;
   TransformErrorMgr* err = nullptr;
   JDIMENSION stop_row = 0;  // 0: read everything
-  bool ended_early = false;
   bool start_of_file = true;
+  bool stopped = false;  // the read ended at stop_row; the decoder is mid-scan
+  // The decoder's coefficient arrays, caught as it requests them.
+  jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+  int array_count = 0;
+  jvirt_barray_ptr (*standard_request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+  std::jmp_buf rows_done;
   JOCTET buffer[65536];
 };
 
-// Installs src as cinfo's source manager, reading file. err is cinfo's own
-// manager, whose warnings stop counting once the data is ended early.
+// Installs src as cinfo's source manager, reading file (as the codec's own
+// file source reads). err is cinfo's error manager.
 void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* file, TransformErrorMgr* err);
 
-// Ends the data once the decoder has completed `rows` iMCU rows (after
-// jpeg_read_header, before the coefficients are read). Only for a source
-// with a single scan: the rows of a progressive file are refined by every
-// scan.
+// Stops the read once the decoder has completed `rows` iMCU rows (after
+// jpeg_read_header). Only for a source with a single scan: every scan of a
+// progressive file refines every row, so those are read whole.
 void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows);
+
+// jpeg_read_coefficients, ending at the stop row when one is set. After a
+// stop (src->stopped) the decoder must be aborted, not finished.
+jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 
 }  // namespace quiltwin
