@@ -14,7 +14,8 @@ namespace {
 const char kUsage[] =
     "usage: quiltwin-cli crop SRC DST WxH+X+Y [--logo] [--legend N] [options]\n"
     "       quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
-    "       quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n";
+    "       quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n"
+    "       quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n";
 
 const char kHelp[] =
     "Lossless JPEG crop and drop: the DCT blocks are copied, never re-encoded.\n"
@@ -35,6 +36,13 @@ const char kHelp[] =
     "                         by ,logo and/or ,legend=N (N 1 to 3) to drop those\n"
     "                         into the frame; --layout CxR (default 5x2) and\n"
     "                         --spacing HxV (default 16x16) shape the grid\n"
+    "\n"
+    "  rotate SRC DST OP      turn or mirror SRC without loss: 90, 180, 270 (clockwise),\n"
+    "                         flip-h, flip-v, transpose, transverse, or auto (as the\n"
+    "                         Exif orientation asks; the tag then says upright);\n"
+    "                         where a partial block group at the right or bottom\n"
+    "                         edge would move, --trim leaves it out, else the\n"
+    "                         rotation is refused\n"
     "\n"
     "DST may be the same file as SRC or BASE. Edges snap to the image's block grid.\n"
     "Defaults for coding, copying and the logo and legend images come from\n"
@@ -81,6 +89,7 @@ struct Options {
   ProjectLayout layout;
   int drop_logo = 0;
   int drop_legend = 0;
+  bool trim = false;
   std::vector<std::string> positional;
 };
 
@@ -117,6 +126,10 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     }
     if (a == "--logo") {
       o.drop_logo = 1;
+      continue;
+    }
+    if (a == "--trim") {
+      o.trim = true;
       continue;
     }
     if (i + 1 >= args.size()) return "option " + a + " needs a value";
@@ -223,6 +236,37 @@ int run_join(Options& o, std::ostream& err) {
   return report.written && report.failures.empty() && report.message.empty() ? 0 : 1;
 }
 
+std::optional<Rotation> parse_rotation(const std::string& text) {
+  const struct {
+    const char* name;
+    Rotation rotation;
+  } names[] = {{"90", Rotation::Rotate90},           {"180", Rotation::Rotate180},
+               {"270", Rotation::Rotate270},         {"flip-h", Rotation::FlipHorizontal},
+               {"flip-v", Rotation::FlipVertical},   {"transpose", Rotation::Transpose},
+               {"transverse", Rotation::Transverse}, {"auto", Rotation::Auto}};
+  for (const auto& n : names)
+    if (text == n.name) return n.rotation;
+  return std::nullopt;
+}
+
+int run_rotate(const Options& o, std::ostream& err) {
+  if (o.positional.size() != 3) return usage_error(err, "rotate takes SRC DST OP");
+  const auto rotation = parse_rotation(o.positional[2]);
+  if (!rotation) return usage_error(err, "unknown rotation '" + o.positional[2] + "'");
+  const std::string &src = o.positional[0], &dst = o.positional[1];
+  const TransformResult r =
+      rotate_jpeg_file(src, dst, *rotation, o.trim, o.comment, static_cast<CodingMethod>(o.app.coding_method),
+                       static_cast<CopyOption>(o.app.copy_option), o.control);
+  if (r.ok) return 0;
+  if (r.written)
+    err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
+        << "); check the result\n";
+  else
+    err << "quiltwin-cli: cannot rotate " << src << ": " << r.message << "\n"
+        << "quiltwin-cli: " << dst << " was left as it was\n";
+  return 1;
+}
+
 }  // namespace
 
 std::optional<Frame> parse_frame_arg(const std::string& text) {
@@ -297,6 +341,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "crop") return run_crop(o, err);
   if (command == "drop") return run_drop(o, err);
   if (command == "join") return run_join(o, err);
+  if (command == "rotate") return run_rotate(o, err);
   return usage_error(err, "unknown command '" + command + "'");
 }
 

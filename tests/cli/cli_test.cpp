@@ -273,3 +273,29 @@ TEST_F(CliRun, DefaultsComeFromTheWorkingDirectorySettings) {
 
 }  // namespace
 }  // namespace quiltwin::cli
+
+namespace quiltwin::cli {
+namespace {
+
+TEST_F(CliRun, RotateExitCodesAndInPlace) {
+  write_file(src, make_jpeg(sized(64, 40)));  // 4:2:0: 40 is not a multiple of 16
+  const Bytes before = read_file(src);
+  EXPECT_EQ(cli("rotate " + src + " " + dst + " 45"), 2);
+  EXPECT_EQ(cli("rotate " + src + " " + dst), 2);
+  EXPECT_EQ(cli("rotate " + src + " " + dst + " 90"), 1);
+  EXPECT_NE(err().find("not exact without trimming: the image is 40 pixels high, not a multiple of 16"),
+            std::string::npos)
+      << err();
+  EXPECT_FALSE(file_exists(dst));
+  EXPECT_EQ(cli("rotate " + src + " " + dst + " 90 --trim --coding optimized"), 0) << err();
+  const Coefficients turned = read_coefficients(dst);
+  EXPECT_EQ(turned.width, 32);
+  EXPECT_EQ(turned.height, 64);
+  EXPECT_EQ(cli("rotate " + src + " " + src + " transpose"), 0) << err();
+  EXPECT_NE(read_file(src), before);
+  EXPECT_EQ(read_coefficients(src).width, 40);
+  EXPECT_EQ(cli("rotate " + dir.file("missing.jpg") + " " + dst + " auto"), 1);
+}
+
+}  // namespace
+}  // namespace quiltwin::cli

@@ -10,6 +10,7 @@
 #include "core/transform/error_mgr.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/transform/lossless.h"
+#include "core/transform/rotate.h"
 
 namespace quiltwin {
 namespace {
@@ -241,6 +242,42 @@ void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENS
   }
 }
 
+// Every output block from the source block the transform maps onto it,
+// turned; blocks that map outside the source (the padding of a partial
+// edge) stay zero.
+void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
+                   jvirt_barray_ptr* workspace, const TransformOptions& info) {
+  const bool single = dstinfo->num_components == 1;
+  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor,
+                   src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& out = dstinfo->comp_info[ci];
+    const jpeg_component_info& in = srcinfo->comp_info[ci];
+    const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
+    // The component's blocks in the used part of the source, and in its
+    // arrays (rounded up to whole iMCUs).
+    const JDIMENSION used_wide = (info.used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
+    const JDIMENSION used_high = (info.used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
+    const JDIMENSION src_wide = (in.width_in_blocks + h - 1) / h * h, src_high = (in.height_in_blocks + v - 1) / v * v;
+    const JDIMENSION out_v = out.v_samp_factor;
+    const JDIMENSION out_high = (out.height_in_blocks + out_v - 1) / out_v * out_v;
+    const JDIMENSION out_wide = (out.width_in_blocks + out.h_samp_factor - 1) / out.h_samp_factor * out.h_samp_factor;
+    for (JDIMENSION oy = 0; oy < out_high; ++oy) {
+      JBLOCKROW row = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], oy, 1, TRUE)[0];
+      for (JDIMENSION ox = 0; ox < out_wide; ++ox) {
+        std::uint32_t sx, sy;
+        source_block(info.rotation, ox, oy, used_wide, used_high, &sx, &sy);
+        if (sx >= src_wide || sy >= src_high) {
+          zero_blocks(row + ox, 1);
+          continue;
+        }
+        JBLOCKROW from = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
+        transform_block(info.rotation, from[sx], row[ox]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
@@ -262,6 +299,11 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
       if (info->drop_width_imcus && info->drop_height_imcus)
         paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
                           info->drop_source, info->drop_arrays, info->drop_width_imcus, info->drop_height_imcus);
+      check.all(srcinfo, written);
+      break;
+    case TRANSFORM_ROTATE:
+      rotate_blocks(srcinfo, dstinfo, src_coef_arrays, info->workspace_arrays, *info);
+      written = info->workspace_arrays;
       check.all(srcinfo, written);
       break;
   }

@@ -16,25 +16,57 @@ void write_long_entry(std::uint8_t* entry, bool big, std::uint32_t value) {
   for (int i = 0; i < 10; ++i) entry[2 + i] = src[i];
 }
 
+// The TIFF header: byte order and where the first directory starts; false
+// when malformed or out of the block.
+bool first_directory(const std::uint8_t* data, std::size_t length, ByteOrder* order, std::size_t* offset) {
+  if (length < 12) return false;
+  if (data[0] == 0x49 && data[1] == 0x49) {
+    if (data[2] != 0x2A || data[3] != 0 || data[6] != 0 || data[7] != 0) return false;
+    order->big = false;
+    *offset = data[4] + 256u * data[5];
+  } else if (data[0] == 0x4D && data[1] == 0x4D) {
+    if (data[2] != 0 || data[3] != 0x2A || data[4] != 0 || data[5] != 0) return false;
+    order->big = true;
+    *offset = 256u * data[6] + data[7];
+  } else {
+    return false;
+  }
+  return *offset <= length - 2;
+}
+
+// The orientation entry of the first directory (a SHORT), or null.
+std::uint8_t* orientation_entry(std::uint8_t* data, std::size_t length, ByteOrder* order) {
+  std::size_t offset;
+  if (!first_directory(data, length, order, &offset)) return nullptr;
+  unsigned n = order->get16(data + offset);
+  offset += 2;
+  for (; n > 0 && offset <= length - 12; --n, offset += 12)
+    if (order->get16(data + offset) == 0x0112)
+      return order->get16(data + offset + 2) == 3 ? data + offset : nullptr;  // type SHORT
+  return nullptr;
+}
+
 }  // namespace
 
+int exif_orientation(const std::uint8_t* data, std::size_t length) {
+  ByteOrder order{};
+  const std::uint8_t* entry = orientation_entry(const_cast<std::uint8_t*>(data), length, &order);
+  return entry ? static_cast<int>(order.get16(entry + 8)) : 0;
+}
+
+void set_exif_orientation(std::uint8_t* data, std::size_t length, int value) {
+  ByteOrder order{};
+  std::uint8_t* entry = orientation_entry(data, length, &order);
+  if (!entry) return;
+  const auto v = static_cast<std::uint8_t>(value);
+  entry[8] = order.big ? 0 : v;
+  entry[9] = order.big ? v : 0;
+}
+
 void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width, std::uint32_t height) {
-  if (length < 12) return;
   ByteOrder order{};
   std::size_t offset;
-  if (data[0] == 0x49 && data[1] == 0x49) {
-    if (data[2] != 0x2A || data[3] != 0 || data[6] != 0 || data[7] != 0) return;
-    order.big = false;
-    offset = data[4] + 256u * data[5];
-  } else if (data[0] == 0x4D && data[1] == 0x4D) {
-    if (data[2] != 0 || data[3] != 0x2A || data[4] != 0 || data[5] != 0) return;
-    order.big = true;
-    offset = 256u * data[6] + data[7];
-  } else {
-    return;
-  }
-
-  if (offset > length - 2) return;
+  if (!first_directory(data, length, &order, &offset)) return;
   unsigned n = order.get16(data + offset);
   if (n == 0) return;
   offset += 2;

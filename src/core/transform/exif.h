@@ -10,4 +10,11 @@ namespace quiltwin {
 // block is left unchanged; the block's length never changes.
 void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width, std::uint32_t height);
 
+// The orientation tag (1 to 8 when sane) of the first directory; 0 when the
+// block has none or is malformed.
+int exif_orientation(const std::uint8_t* data, std::size_t length);
+
+// Rewrites that tag in place; a block without it is left unchanged.
+void set_exif_orientation(std::uint8_t* data, std::size_t length, int value);
+
 }  // namespace quiltwin

@@ -8,7 +8,7 @@
 
 namespace quiltwin {
 
-enum TransformKind { TRANSFORM_CROP = 0, TRANSFORM_DROP = 8 };
+enum TransformKind { TRANSFORM_CROP = 0, TRANSFORM_DROP = 8, TRANSFORM_ROTATE = 16 };
 
 struct RegionRequest {
   TransformKind kind = TRANSFORM_CROP;

@@ -230,9 +230,14 @@ TransformResult run_crop(Operation* op) {
   op->file = open_or_unwind(&op->src, op->src_path, "source", &op->info.source_bytes);
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
   setup_marker_saving(&op->src, op->copy_option);
+  if (op->info.rotation == Rotation::Auto && op->copy_option != COPY_ALL) {
+    jpeg_save_markers(&op->src, JPEG_APP0 + 1, 0xFFFF);  // for the orientation tag only
+    op->info.drop_app_markers = true;
+  }
   jpeg_read_header(&op->src, TRUE);
   lossless_request_workspace(&op->src, &op->info);
-  if (!op->control.read_whole_source) stop_after_imcu_rows(&op->src, &op->src_reader, rows_needed(&op->src, op->info));
+  if (op->info.kind == TRANSFORM_CROP && !op->control.read_whole_source)
+    stop_after_imcu_rows(&op->src, &op->src_reader, rows_needed(&op->src, op->info));
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
   jpeg_copy_critical_parameters(&op->src, &op->dst);
@@ -344,6 +349,17 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
   op.info.region_y = static_cast<JDIMENSION>(position.y);
   op.info.region_y_code = position.y_code;
   return run_drop(&op);
+}
+
+TransformResult rotate_jpeg_file(const std::string& src_path, const std::string& dst_path, Rotation rotation, bool trim,
+                                 const std::string& comment, CodingMethod coding, CopyOption copy,
+                                 const TransformControl& control) {
+  Operation op{};
+  op.src_path = src_path.c_str();
+  fill_request(&op, TRANSFORM_ROTATE, dst_path, comment, coding, copy, control);
+  op.info.rotation = rotation;
+  op.info.trim = trim;
+  return run_crop(&op);
 }
 
 std::string with_message(const std::string& what, const TransformResult& result) {

@@ -79,6 +79,18 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
                                const DropPosition& position, const std::string& comment, CodingMethod coding,
                                CopyOption copy, const TransformControl& control = {});
 
+// The lossless transforms of the image plane; Auto is the one the Exif
+// orientation tag asks for (the tag then becomes 1).
+enum class Rotation { None, Rotate90, Rotate180, Rotate270, FlipHorizontal, FlipVertical, Transpose, Transverse, Auto };
+
+// Writes src_path turned by the rotation to dst_path (which may equal
+// src_path), as crop_jpeg_file writes. Where the transform would move a
+// partial edge iMCU elsewhere, it is refused before anything is written,
+// unless trim, which leaves that edge out.
+TransformResult rotate_jpeg_file(const std::string& src_path, const std::string& dst_path, Rotation rotation, bool trim,
+                                 const std::string& comment, CodingMethod coding, CopyOption copy,
+                                 const TransformControl& control = {});
+
 // "what: message", or what alone when the result has no message.
 std::string with_message(const std::string& what, const TransformResult& result);
 

@@ -8,6 +8,7 @@
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
 #include "core/transform/jpeg_transform.h"
+#include "core/transform/rotate.h"
 
 namespace quiltwin {
 namespace {
@@ -160,6 +161,70 @@ bool is_exif_marker(const jpeg_saved_marker_ptr m) {
   return m && m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, id, 6) == 0;
 }
 
+// The first Exif block of the source's saved markers.
+jpeg_saved_marker_ptr exif_marker(j_decompress_ptr cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+    if (is_exif_marker(m)) return m;
+  return nullptr;
+}
+
+// Unlinks the APP markers, kept only to read the orientation tag.
+void drop_app_markers(j_decompress_ptr cinfo) {
+  jpeg_saved_marker_ptr* link = &cinfo->marker_list;
+  while (*link)
+    if ((*link)->marker >= JPEG_APP0 && (*link)->marker <= JPEG_APP0 + 15)
+      *link = (*link)->next;
+    else
+      link = &(*link)->next;
+}
+
+void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info) {
+  if (info->rotation == Rotation::Auto) {
+    const jpeg_saved_marker_ptr exif = exif_marker(srcinfo);
+    const int orientation = exif ? exif_orientation(exif->data + 6, exif->data_length - 6) : 0;
+    info->rotation = rotation_for_orientation(orientation);
+    info->reset_orientation = info->rotation != Rotation::None;
+  }
+  if (info->drop_app_markers) drop_app_markers(srcinfo);
+  const bool single = info->component_count == 1;
+  const JDIMENSION imcu_w = 8 * info->imcu_h_factor, imcu_h = 8 * info->imcu_v_factor;
+  char refusal[200] = "";
+  {  // the plan's text is gone before any jump
+    const RotationPlan plan =
+        plan_rotation(info->rotation, srcinfo->image_width, srcinfo->image_height, imcu_w, imcu_h, info->trim);
+    if (!plan.valid) std::snprintf(refusal, sizeof refusal, "%s", plan.refusal.c_str());
+    info->used_width = plan.used_width;
+    info->used_height = plan.used_height;
+    info->result_width = plan.out_width;
+    info->result_height = plan.out_height;
+  }
+  if (refusal[0]) unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), refusal);
+
+  // The output's components have their sampling factors exchanged when
+  // the transform transposes.
+  const bool swap = transposes(info->rotation);
+  const JDIMENSION out_imcu_w = swap ? imcu_h : imcu_w, out_imcu_h = swap ? imcu_w : imcu_h;
+  const JDIMENSION cols = (info->result_width + out_imcu_w - 1) / out_imcu_w;
+  const JDIMENSION rows = (info->result_height + out_imcu_h - 1) / out_imcu_h;
+  std::uint64_t needed = coefficient_bytes(srcinfo);
+  for (int ci = 0; ci < info->component_count; ++ci) {
+    const jpeg_component_info& c = srcinfo->comp_info[ci];
+    const int h = single ? 1 : swap ? c.v_samp_factor : c.h_samp_factor;
+    const int v = single ? 1 : swap ? c.h_samp_factor : c.v_samp_factor;
+    needed += std::uint64_t(cols) * h * rows * v * sizeof(JBLOCK);
+  }
+  check_memory(srcinfo, *info, needed);
+  info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * info->component_count));
+  for (int ci = 0; ci < info->component_count; ++ci) {
+    const jpeg_component_info& c = srcinfo->comp_info[ci];
+    const int h = single ? 1 : swap ? c.v_samp_factor : c.h_samp_factor;
+    const int v = single ? 1 : swap ? c.h_samp_factor : c.v_samp_factor;
+    info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(srcinfo),
+                                                                      JPOOL_IMAGE, FALSE, cols * h, rows * v, v);
+  }
+}
+
 }  // namespace
 
 void add_transform_messages(jpeg_error_mgr* err) {
@@ -184,6 +249,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   info->imcu_h_factor = single ? 1 : srcinfo->max_h_samp_factor;
   info->imcu_v_factor = single ? 1 : srcinfo->max_v_samp_factor;
   info->workspace_arrays = nullptr;
+  if (info->kind == TRANSFORM_ROTATE) return request_rotation_workspace(srcinfo, info);
 
   RegionRequest rq;
   rq.kind = info->kind;
@@ -260,6 +326,17 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
   }
   dstinfo->image_width = info->result_width;
   dstinfo->image_height = info->result_height;
+  if (info->kind == TRANSFORM_ROTATE && transposes(info->rotation)) {
+    for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+      jpeg_component_info& c = dstinfo->comp_info[ci];
+      std::swap(c.h_samp_factor, c.v_samp_factor);
+    }
+    for (JQUANT_TBL* t : dstinfo->quant_tbl_ptrs)
+      if (t) transform_table(info->rotation, t->quantval);
+  }
+  if (info->reset_orientation)
+    if (jpeg_saved_marker_ptr exif = exif_marker(srcinfo))
+      set_exif_orientation(exif->data + 6, exif->data_length - 6, 1);
 
   if (info->kind == TRANSFORM_DROP && info->drop_width_imcus && info->drop_height_imcus)
     align_drop_tables(srcinfo, src_coef_arrays, info->drop_source, info->drop_arrays, dstinfo);

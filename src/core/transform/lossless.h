@@ -40,6 +40,14 @@ struct TransformOptions {
   JDIMENSION drop_height_imcus = 0;
   int imcu_h_factor = 1;
   int imcu_v_factor = 1;
+  // A rotation: what was asked (Auto resolves to the tag's transform),
+  // whether partial edges may be trimmed, whether the orientation tag is
+  // set to 1 afterwards, and the APP markers kept only to read the tag.
+  Rotation rotation = Rotation::None;
+  bool trim = false;
+  bool reset_orientation = false;
+  bool drop_app_markers = false;
+  JDIMENSION used_width = 0, used_height = 0;  // of the source
 };
 
 // The messages this engine adds to the codec's table: code, text.

@@ -112,6 +112,12 @@ TEST_F(Writes, KilledDropInPlaceLeavesOldOrNew) {
   });
 }
 
+TEST_F(Writes, KilledRotationInPlaceLeavesOldOrNew) {
+  write_file(base, make_jpeg(sized(1024, 768)));
+  kill_loop(base,
+            [&] { return rotate_jpeg_file(base, base, Rotation::Rotate90, false, "", CODING_OPTIMIZED, COPY_ALL).ok; });
+}
+
 TEST_F(Writes, KilledJoinOntoAnExistingOutputLeavesOldOrNew) {
   const std::string a = dir.file("a.jpg"), b = dir.file("b.jpg");
   write_file(a, make_jpeg(sized(512, 384)));

@@ -72,7 +72,9 @@ TEST(PartialRead, RealFilesGiveTheSameBytes) {
       const TransformResult b =
           crop_jpeg_file(testdata(name), whole, rect, "", CODING_STANDARD, COPY_ALL, whole_file());
       EXPECT_EQ(a.ok, b.ok) << a.message << " / " << b.message;
-      if (a.written && b.written) EXPECT_EQ(read_file(partial), read_file(whole));
+      if (a.written && b.written) {
+        EXPECT_EQ(read_file(partial), read_file(whole));
+      }
     }
   }
 }

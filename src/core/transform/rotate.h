@@ -1,0 +1,49 @@
+// The lossless transforms of the image plane, block by block. From the
+// definition of the DCT: a transposed block is the transposed coefficient
+// matrix, and mirroring a block negates the coefficients of odd frequency in
+// that direction. Pure functions, so the rules can be checked without a
+// codec.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+
+// Whether the transform exchanges the axes.
+bool transposes(Rotation r);
+
+// The transform an Exif orientation value (1 to 8) asks for to show the
+// photo upright; Rotation::None for 1 and for values out of range.
+Rotation rotation_for_orientation(int orientation);
+
+struct RotationPlan {
+  bool valid = false;
+  std::string refusal;  // why not, when not valid
+  // The part of the source that is transformed (smaller than the source by
+  // a partial iMCU on an edge that trimming leaves out) and the output size.
+  std::uint32_t used_width = 0, used_height = 0;
+  std::uint32_t out_width = 0, out_height = 0;
+  bool trimmed = false;
+};
+
+// A partial iMCU may stay only at the right or bottom edge: where the
+// transform moves the source's right column or bottom row of iMCUs
+// elsewhere, it must be whole, or be trimmed away.
+RotationPlan plan_rotation(Rotation r, std::uint32_t width, std::uint32_t height, std::uint32_t imcu_width,
+                           std::uint32_t imcu_height, bool trim);
+
+// The source block that output block (ox, oy) of a component comes from;
+// blocks_wide x blocks_high are the component's blocks in the used part of
+// the source.
+void source_block(Rotation r, std::uint32_t ox, std::uint32_t oy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
+                  std::uint32_t* sx, std::uint32_t* sy);
+
+// One block's 64 coefficients, natural order (row = vertical frequency).
+// quant likewise, for the tables of transposing transforms.
+void transform_block(Rotation r, const std::int16_t* in, std::int16_t* out);
+void transform_table(Rotation r, std::uint16_t* quant);
+
+}  // namespace quiltwin
