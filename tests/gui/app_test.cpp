@@ -48,7 +48,7 @@ class AppTest : public GuiFixture {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     QCOMPARE(app.main_frame()->menu_titles(),
-             QStringList({"&File", "&Project", "&Options", "&Edit", "&View", "&Window", "&Help"}));
+             QStringList({"&File", "&Project", "&Options", "&Edit", "&Image", "&View", "&Window", "&Help"}));
     QCOMPARE(app.main_frame()->cropspec(), QString(" 100x60+0+0"));
     QVERIFY(app.main_frame()->windowTitle().endsWith("photo.jpg"));
     QVERIFY(app.recent_files().contains(QString::fromStdString(dir_->file("photo.jpg"))));

@@ -26,6 +26,14 @@
 using namespace quiltwin;
 using namespace quiltwin::testing;
 
+// What turning file gives, made by the engine on a copy kept beside it as
+// "<name>-source.jpg".
+static bool turned_copy(const std::string& file, const std::string& expected, Rotation rotation) {
+  const std::string copy = file.substr(0, file.size() - 4) + "-source.jpg";
+  write_file(copy, read_file(file));
+  return rotate_jpeg_file(copy, expected, rotation, false, "", CODING_STANDARD, COPY_ALL).ok;
+}
+
 class CommandsTest : public GuiFixture {
   Q_OBJECT
 
@@ -303,6 +311,63 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(app.layout.rows, 0);
     QVERIFY(answers_->boxes.last().contains("at least one column and one row"));
     QCOMPARE(read_file(out), before);
+  }
+
+  void rotationTurnsTheFileAndTheView() {
+    const std::string file = photo("turn.jpg", 64, 48);  // 4:2:0, whole 16 x 16 groups
+    const std::string expected = dir_->file("expected.jpg");
+    QVERIFY(turned_copy(file, expected, Rotation::Rotate90));
+    start(std::vector<std::string>{file});
+    QApplication::processEvents();
+    QTest::keySequence(frame(), QKeySequence("Ctrl+R"));
+    QCOMPARE(view()->document()->image_width(), 48);
+    QCOMPARE(view()->document()->image_height(), 64);
+    QVERIFY(read_file(file) == read_file(expected));
+    QVERIFY(answers_->boxes.isEmpty());
+    // Left undoes right.
+    QTest::keySequence(frame(), QKeySequence("Ctrl+Shift+R"));
+    QCOMPARE(view()->document()->image_width(), 64);
+    QCOMPARE(read_coefficients(file).comps[0].coef, read_coefficients(dir_->file("turn-source.jpg")).comps[0].coef);
+  }
+
+  void rotationThatMustTrimAsksFirst() {
+    const std::string file = photo("trim.jpg", 64, 40);  // 40 is not a multiple of 16
+    const Bytes before = read_file(file);
+    start(std::vector<std::string>{file});
+    QApplication::processEvents();
+    answers_->button = QMessageBox::Cancel;
+    frame()->action(ActionId::RotateRight)->trigger();
+    QCOMPARE(answers_->boxes.size(), 1);
+    QVERIFY2(answers_->boxes[0].contains("only in whole blocks of 16 x 16 pixels.\n8 pixels at the bottom edge would "
+                                         "be left out."),
+             qPrintable(answers_->boxes[0]));
+    QVERIFY(read_file(file) == before);
+    answers_->button = QMessageBox::Ok;
+    frame()->action(ActionId::RotateRight)->trigger();
+    QCOMPARE(view()->document()->image_width(), 32);
+    QCOMPARE(read_coefficients(file).height, 64);
+  }
+
+  void photoStoredTurnedOffersRotateUpright() {
+    JpegSpec spec;
+    spec.width = 64;
+    spec.height = 32;
+    spec.jfif = false;
+    // Orientation 6: the camera was turned a quarter clockwise.
+    spec.markers.push_back({0xE1, {'E',  'x',  'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                                   0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, 6,  0, 0, 0, 0, 0, 0}});
+    const std::string file = dir_->file("camera.jpg");
+    write_file(file, make_jpeg(spec));
+    start(std::vector<std::string>{file});
+    QApplication::processEvents();
+    QVERIFY(frame()->action(ActionId::RotateUpright)->isEnabled());
+    auto* notice = frame()->findChild<QMessageBox*>("upright_notice");
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->text().contains("camera.jpg is stored turned"));
+    notice->buttons().first()->click();  // Rotate Upright
+    QCOMPARE(view()->document()->image_width(), 32);
+    QCOMPARE(view()->document()->orientation(), 1);
+    QVERIFY(!frame()->action(ActionId::RotateUpright)->isEnabled());
   }
 
   void preferencesOkCancelSaveLoad() {

@@ -1,8 +1,10 @@
 #include "core/document/decode.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/transform/error_mgr.h"
+#include "core/transform/exif.h"
 #include "core/transform/safe_output.h"
 
 namespace quiltwin {
@@ -18,7 +20,11 @@ bool read_header(HeaderRead* r, JpegInfo* info) {
   if (setjmp(r->err.jump_buffer)) return false;
   jpeg_create_decompress(&r->cinfo);
   jpeg_stdio_src(&r->cinfo, r->file);
+  jpeg_save_markers(&r->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&r->cinfo, TRUE);
+  for (jpeg_saved_marker_ptr m = r->cinfo.marker_list; m && !info->orientation; m = m->next)
+    if (m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+      info->orientation = exif_orientation(m->data + 6, m->data_length - 6);
   info->width = static_cast<int>(r->cinfo.image_width);
   info->height = static_cast<int>(r->cinfo.image_height);
   info->components = r->cinfo.num_components;
@@ -144,6 +150,14 @@ JpegInfo read_jpeg_info(const std::string& path) {
   jpeg_destroy_decompress(&r.cinfo);
   std::fclose(r.file);
   return info;
+}
+
+RotationPlan plan_rotation_of(const JpegInfo& info, Rotation rotation, bool trim) {
+  if (rotation == Rotation::Auto) rotation = rotation_for_orientation(info.orientation);
+  // A single component is coded block by block whatever its sampling.
+  const bool single = info.components == 1;
+  return plan_rotation(rotation, static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height),
+                       single ? 8 : info.block_width, single ? 8 : info.block_height, trim);
 }
 
 }  // namespace quiltwin

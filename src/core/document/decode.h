@@ -5,6 +5,7 @@
 
 #include "core/document/dib.h"
 #include "core/transform/jpeg_transform.h"
+#include "core/transform/rotate.h"
 
 namespace quiltwin {
 
@@ -14,11 +15,16 @@ struct JpegInfo {
   int components = 0;
   // 8 x the largest sampling factors: the size of one interleaved MCU.
   int block_width = 8, block_height = 8;
+  int orientation = 0;  // the Exif orientation tag, 0 when there is none
   std::string message;  // why not, when not ok
 };
 
 // The header only; ok is false for anything the codec cannot read.
 JpegInfo read_jpeg_info(const std::string& path);
+
+// How a rotation of that file would go: refused, exact, or trimmed (and by
+// how much). Auto is resolved from the orientation tag.
+RotationPlan plan_rotation_of(const JpegInfo& info, Rotation rotation, bool trim);
 
 enum class DecodeFailure {
   None,

@@ -11,9 +11,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,6 +23,7 @@
 #include <cstdio>
 
 #include "core/app/app_options.h"
+#include "core/document/decode.h"
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
@@ -221,6 +224,28 @@ void CMainFrame::build_actions() {
        [this] { on_arrange_icons(); });
   make(ActionId::About, "&About Quiltwin...",
        "Display program information, version number and copyright\nAbout Quiltwin", [this] { show_about(); });
+  const struct {
+    ActionId id;
+    const char* text;
+    const char* prompt;
+    Rotation rotation;
+  } turns[] = {
+      {ActionId::RotateRight, "Rotate &Right\tCtrl+R", "Turn the photo a quarter clockwise, without loss",
+       Rotation::Rotate90},
+      {ActionId::RotateLeft, "Rotate &Left\tCtrl+Shift+R", "Turn the photo a quarter anticlockwise, without loss",
+       Rotation::Rotate270},
+      {ActionId::Rotate180, "Rotate &180", "Turn the photo upside down, without loss", Rotation::Rotate180},
+      {ActionId::FlipHorizontal, "Flip &Horizontal", "Mirror the photo left to right, without loss",
+       Rotation::FlipHorizontal},
+      {ActionId::FlipVertical, "Flip &Vertical", "Mirror the photo top to bottom, without loss",
+       Rotation::FlipVertical},
+      {ActionId::RotateUpright, "Rotate &Upright", "Turn the photo as its camera's orientation tag asks",
+       Rotation::Auto},
+  };
+  for (const auto& t : turns) {
+    const Rotation r = t.rotation;
+    make(t.id, t.text, t.prompt, [this, r] { rotate_document(active_document(), r); });
+  }
   make(ActionId::New, "New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
 }
 
@@ -328,6 +353,18 @@ void CMainFrame::build_menus() {
       edit->addAction(action(ActionId::Undo));
       set << edit;
     }
+    if (image) {
+      auto* turn = new QMenu("&Image", this);
+      for (ActionId id : {ActionId::RotateRight, ActionId::RotateLeft, ActionId::Rotate180})
+        turn->addAction(action(id));
+      turn->addSeparator();
+      turn->addAction(action(ActionId::FlipHorizontal));
+      turn->addAction(action(ActionId::FlipVertical));
+      turn->addSeparator();
+      turn->addAction(action(ActionId::RotateUpright));
+      connect(turn, &QMenu::aboutToShow, this, &CMainFrame::update_image_menu);
+      set << turn;
+    }
     auto* view = new QMenu("&View", this);
     view->addAction(action(ActionId::Toolbar));
     view->addAction(action(ActionId::StatusBar));
@@ -352,9 +389,12 @@ void CMainFrame::switch_menus(bool image) {
   menuBar()->clear();
   for (QMenu* m : image ? image_menus_list_ : plain_menus_) menuBar()->addMenu(m);
   // Commands of an image window do nothing without one.
-  for (ActionId id : {ActionId::Close, ActionId::SaveFrameAs, ActionId::DropLogo, ActionId::NewWindow,
-                      ActionId::ArrangeIcons, ActionId::Print, ActionId::PrintPreview, ActionId::AddFrame})
+  for (ActionId id :
+       {ActionId::Close, ActionId::SaveFrameAs, ActionId::DropLogo, ActionId::NewWindow, ActionId::ArrangeIcons,
+        ActionId::Print, ActionId::PrintPreview, ActionId::AddFrame, ActionId::RotateRight, ActionId::RotateLeft,
+        ActionId::Rotate180, ActionId::FlipHorizontal, ActionId::FlipVertical})
     action(id)->setEnabled(image);
+  update_image_menu();
   for (int i = 0; i < 4; ++i) action(legend_action(i))->setEnabled(image);
 }
 
@@ -375,6 +415,95 @@ void CMainFrame::update_options_menu() {
   CDibDoc* doc = active_document();
   action(ActionId::DropLogo)->setChecked(doc && doc->drop_logo);
   for (int i = 0; i < 4; ++i) action(legend_action(i))->setChecked(doc && doc->drop_legend == i);
+}
+
+void CMainFrame::update_image_menu() {
+  const CDibDoc* doc = active_document();
+  action(ActionId::RotateUpright)->setEnabled(doc && doc->orientation() >= 2 && doc->orientation() <= 8);
+}
+
+namespace {
+
+// "12 pixels at the right edge and 5 at the bottom".
+QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
+  const int right = info.width - static_cast<int>(plan.used_width);
+  const int bottom = info.height - static_cast<int>(plan.used_height);
+  if (right && bottom) return QString("%1 pixels at the right edge and %2 at the bottom").arg(right).arg(bottom);
+  if (right) return QString("%1 pixels at the right edge").arg(right);
+  return QString("%1 pixels at the bottom edge").arg(bottom);
+}
+
+}  // namespace
+
+void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
+  if (!doc || !doc->has_dib() || doc->native_path().empty()) return;
+  const std::string path = doc->native_path();
+  const JpegInfo info = read_jpeg_info(path);
+  if (!info.ok) {
+    show_information("Cannot rotate image", doc->path_name() + ": " + QString::fromStdString(info.message));
+    return;
+  }
+  bool trim = false;
+  const RotationPlan exact = plan_rotation_of(info, rotation, false);
+  if (!exact.valid) {
+    const RotationPlan trimmed = plan_rotation_of(info, rotation, true);
+    if (!trimmed.valid) {
+      show_information("Cannot rotate image", doc->path_name() + ": " + QString::fromStdString(exact.refusal));
+      return;
+    }
+    const QString text =
+        QString(
+            "%1 can be turned without loss only in whole blocks of %2 x %3 pixels.\n%4 would be left out.\n\n"
+            "Rotate anyway?")
+            .arg(doc->title())
+            .arg(info.components == 1 ? 8 : info.block_width)
+            .arg(info.components == 1 ? 8 : info.block_height)
+            .arg(trimmed_edges(info, trimmed));
+    if (QMessageBox::question(this, kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) !=
+        QMessageBox::Ok)
+      return;
+    trim = true;
+  }
+  const AppOptions& o = app_->options;
+  TransformResult result;
+  DecodeResult decoded;
+  {
+    WaitCursor wait;
+    result = rotate_jpeg_file(path, path, rotation, trim, "", static_cast<CodingMethod>(o.coding_method),
+                              static_cast<CopyOption>(o.copy_option));
+    if (result.written) decoded = decode_jpeg_file(path);
+  }
+  if (!result.written) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), result.message.c_str());
+    show_information("Cannot rotate image", doc->path_name() + ": " + QString::fromStdString(result.message) +
+                                                "\nThe file was left as it was.");
+    return;
+  }
+  if (!result.ok)
+    show_information("The photo was turned, but its file is damaged",
+                     doc->path_name() + ": " + QString::fromStdString(result.message));
+  const QString why = QString::fromStdString(decoded.message);
+  if (!doc->load(path, std::move(decoded))) show_information("Cannot load image", doc->path_name() + ": " + why);
+  update_image_menu();
+}
+
+void CMainFrame::offer_upright(CDibDoc* doc) {
+  auto* box = new QMessageBox(
+      QMessageBox::Information, kAppCaption,
+      QString("%1 is stored turned: its camera recorded orientation %2.").arg(doc->title()).arg(doc->orientation()),
+      QMessageBox::NoButton, this);
+  box->setObjectName("upright_notice");
+  box->setInformativeText(
+      "Rotate Upright turns the file itself, without loss, so that every program shows it upright.");
+  QPushButton* turn = box->addButton("Rotate &Upright", QMessageBox::AcceptRole);
+  box->addButton("Not Now", QMessageBox::RejectRole);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  QPointer<CDibDoc> target(doc);
+  connect(box, &QMessageBox::buttonClicked, this, [this, turn, target](QAbstractButton* b) {
+    if (b == turn && target) rotate_document(target, Rotation::Auto);
+  });
+  box->show();
 }
 
 CDibView* CMainFrame::active_view() const {

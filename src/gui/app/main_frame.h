@@ -13,6 +13,8 @@
 
 #include <array>
 
+#include "core/transform/jpeg_transform.h"
+
 namespace quiltwin {
 
 // The main window's commands, named apart from their menu texts (which the
@@ -47,6 +49,12 @@ enum class ActionId {
   New,
   Toolbar,
   StatusBar,
+  RotateRight,
+  RotateLeft,
+  Rotate180,
+  FlipHorizontal,
+  FlipVertical,
+  RotateUpright,
   Count
 };
 
@@ -70,6 +78,11 @@ class CMainFrame : public QMainWindow {
   void set_cropspec(const QString& text);
   // Asks for a target and saves the document's frame there.
   void save_frame_as(CDibDoc* doc);
+  // Turns the document's file in place without loss (asking first when an
+  // edge must be trimmed) and shows it again.
+  void rotate_document(CDibDoc* doc, Rotation rotation);
+  // The notice for a photo stored turned, offering Rotate Upright.
+  void offer_upright(CDibDoc* doc);
   QString cropspec() const { return cropspec_->text(); }
   QMdiArea* mdi_area() const { return mdi_; }
 
@@ -94,6 +107,7 @@ class CMainFrame : public QMainWindow {
   void fill_file_menu(QMenu* menu, bool image);
   void fill_project_menu(QMenu* menu, bool image);
   void update_options_menu();
+  void update_image_menu();
   void on_activated();
   void update_caption();
 

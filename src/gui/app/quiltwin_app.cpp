@@ -98,6 +98,7 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   add_recent_file(doc->path_name());
   documents_.append(doc);
   attach_view(doc);
+  if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->offer_upright(doc);
   return doc;
 }
 

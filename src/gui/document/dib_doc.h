@@ -54,6 +54,9 @@ class CDibDoc : public QObject {
   int image_height() const;
 
   const QString& path_name() const { return path_name_; }
+  const std::string& native_path() const { return native_path_; }
+  // The file's Exif orientation tag, 0 when it has none.
+  int orientation() const { return orientation_; }
   const QString& title() const { return title_; }
   bool is_modified() const { return modified_; }
   void set_modified(bool m) { modified_ = m; }
@@ -92,6 +95,7 @@ class CDibDoc : public QObject {
   bool modified_ = false;
   QImage image_;
   int views_ = 0;
+  int orientation_ = 0;
 };
 
 }  // namespace quiltwin
