@@ -322,6 +322,7 @@ class CommandsTest : public GuiFixture {
     QTest::keySequence(frame(), QKeySequence("Ctrl+R"));
     QCOMPARE(view()->document()->image_width(), 48);
     QCOMPARE(view()->document()->image_height(), 64);
+    QCOMPARE(frame()->cropspec(), QString(" 48x64+0+0"));  // the frame is the turned photo's
     QVERIFY(read_file(file) == read_file(expected));
     QVERIFY(answers_->boxes.isEmpty());
     // Left undoes right.
@@ -365,7 +366,8 @@ class CommandsTest : public GuiFixture {
     QVERIFY(notice && notice->isVisible());
     QVERIFY(notice->text().contains("camera.jpg is stored turned"));
     notice->buttons().first()->click();  // Rotate Upright
-    QCOMPARE(view()->document()->image_width(), 32);
+    QTRY_COMPARE(view()->document()->image_width(), 32);
+    QCOMPARE(frame()->cropspec(), QString(" 32x64+0+0"));
     QCOMPARE(view()->document()->orientation(), 1);
     QVERIFY(!frame()->action(ActionId::RotateUpright)->isEnabled());
   }

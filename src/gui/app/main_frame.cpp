@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -500,8 +501,12 @@ void CMainFrame::offer_upright(CDibDoc* doc) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   QPointer<CDibDoc> target(doc);
+  // After the notice has closed, so that the turn's own questions stand alone.
   connect(box, &QMessageBox::buttonClicked, this, [this, turn, target](QAbstractButton* b) {
-    if (b == turn && target) rotate_document(target, Rotation::Auto);
+    if (b == turn)
+      QTimer::singleShot(0, this, [this, target] {
+        if (target) rotate_document(target, Rotation::Auto);
+      });
   });
   box->show();
 }

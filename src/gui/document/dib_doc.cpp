@@ -29,7 +29,6 @@ bool CDibDoc::on_new_document() {
 
 bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
   if (!decoded.dib) return false;
-  const int old_w = image_width(), old_h = image_height();
   dib = std::move(decoded.dib);
   if (decoded.block_width) block_width = decoded.block_width;
   if (decoded.block_height) block_height = decoded.block_height;
@@ -41,10 +40,7 @@ bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
   modified_ = false;
   orientation_ = read_jpeg_info(native_path_).orientation;
   emit title_changed();
-  if (views_ > 0) {  // shown again after a change of the file
-    emit image_replaced(old_w, old_h);
-    emit redraw_requested();
-  }
+  if (views_ > 0) emit reloaded();  // shown again after a change of the file
   return true;
 }
 

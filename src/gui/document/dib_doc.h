@@ -81,6 +81,8 @@ class CDibDoc : public QObject {
   void redraw_requested();
   // The image was replaced by one of another size (or the same).
   void image_replaced(int old_width, int old_height);
+  // The file was read again (after it was turned): the picture is another.
+  void reloaded();
   // Something the user should be told ("Image is too large").
   void message(const QString& text);
 

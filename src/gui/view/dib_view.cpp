@@ -92,6 +92,15 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
   drawn_frame_ = frame_;
   doc_->attach_view();
   connect(doc_, &CDibDoc::redraw_requested, this, &CDibView::redraw);
+  connect(doc_, &CDibDoc::reloaded, this, [this] {
+    frame_ = initial_frame(options_->define_frame != 0, options_->defined_frame.width, options_->defined_frame.height);
+    drawn_frame_ = frame_;
+    hide_outline();
+    update_scroll_bars();
+    resolve_pending(frame_, doc_->image_width(), doc_->image_height());
+    show_status_text();
+    redraw();
+  });
   connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h) {
     keep_frame(old_w, old_h);
     update_scroll_bars();
