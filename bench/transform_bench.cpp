@@ -107,6 +107,9 @@ int run_child(const std::string& name, char** args) {
     TransformControl control;
     control.read_whole_source = name == "crop-whole";
     ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, COPY_ALL, control).ok;
+  } else if (name == "rotate") {
+    const Rotation r = c == "90" ? Rotation::Rotate90 : c == "180" ? Rotation::Rotate180 : Rotation::Transpose;
+    ok = rotate_jpeg_file(a, b, r, true, "", CODING_STANDARD, COPY_ALL).ok;
   } else if (name == "drop") {
     ok = drop_jpeg_file(a, b, c, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL).ok;
   } else {
@@ -213,6 +216,24 @@ int main(int argc, char** argv) {
                                                              : "MISSED");
   }
   std::printf("goals: top <= 0.25 x time and <= 0.3 x peak, half height <= 0.6 x, bottom <= 1.02 x\n");
+
+  // A rotation against a crop of the whole image: both read every block and
+  // write them all again; the turn moves each block once more.
+  {
+    const std::string whole = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
+    std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "crop s", "ratio", "peak MiB",
+                "arrays", "ratio");
+    for (const char* op : {"90", "180", "transpose"}) {
+      const std::vector<bench::Measure> ms =
+          bench::run_interleaved(self, {{"rotate", {photo, out, op}}, {"crop-whole", {photo, floor_out, whole}}}, runs);
+      const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / src_mib;
+      const bool met = tr <= 1.3 && mr <= 2.1;
+      all_ok = all_ok && met;
+      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", op, ms[0].seconds, ms[1].seconds, tr,
+                  ms[0].peak_mib, src_mib, mr, met ? "met" : "MISSED");
+    }
+    std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 2.1 x the source's arrays\n");
+  }
 
   // Opening an image: decoding it to the display bitmap.
   const std::vector<bench::Measure> od =

@@ -242,37 +242,45 @@ void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENS
   }
 }
 
-// Every output block from the source block the transform maps onto it,
-// turned; blocks that map outside the source (the padding of a partial
-// edge) stay zero.
+// Every source block of the used part to the place the transform gives it,
+// turned: the source row by row (its arrays allow no more at a time), the
+// output held whole, which its request allows. Output blocks nothing maps
+// to (the padding of a partial edge) are zeroed; nothing else is written
+// twice.
 void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
                    jvirt_barray_ptr* workspace, const TransformOptions& info) {
   const bool single = dstinfo->num_components == 1;
-  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor,
-                   src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
+  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
+  const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
+  const BlockTransform turn = block_transform(info.rotation);
+  advise_huge_pages(srcinfo, dstinfo, workspace);
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
     const jpeg_component_info& out = dstinfo->comp_info[ci];
     const jpeg_component_info& in = srcinfo->comp_info[ci];
     const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
-    // The component's blocks in the used part of the source, and in its
-    // arrays (rounded up to whole iMCUs).
+    // The component's blocks in the used part of the source.
     const JDIMENSION used_wide = (info.used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
     const JDIMENSION used_high = (info.used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
-    const JDIMENSION src_wide = (in.width_in_blocks + h - 1) / h * h, src_high = (in.height_in_blocks + v - 1) / v * v;
-    const JDIMENSION out_v = out.v_samp_factor;
-    const JDIMENSION out_high = (out.height_in_blocks + out_v - 1) / out_v * out_v;
+    const JDIMENSION out_high = (out.height_in_blocks + out.v_samp_factor - 1) / out.v_samp_factor * out.v_samp_factor;
     const JDIMENSION out_wide = (out.width_in_blocks + out.h_samp_factor - 1) / out.h_samp_factor * out.h_samp_factor;
+    JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], 0, out_high, TRUE);
+    // The turned used part covers the output's top-left mapped_wide x
+    // mapped_high blocks.
+    const bool swap = transposes(info.rotation);
+    const JDIMENSION mapped_wide = std::min(out_wide, swap ? used_high : used_wide);
+    const JDIMENSION mapped_high = std::min(out_high, swap ? used_wide : used_high);
     for (JDIMENSION oy = 0; oy < out_high; ++oy) {
-      JBLOCKROW row = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], oy, 1, TRUE)[0];
-      for (JDIMENSION ox = 0; ox < out_wide; ++ox) {
-        std::uint32_t sx, sy;
-        source_block(info.rotation, ox, oy, used_wide, used_high, &sx, &sy);
-        if (sx >= src_wide || sy >= src_high) {
-          zero_blocks(row + ox, 1);
-          continue;
-        }
-        JBLOCKROW from = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
-        transform_block(info.rotation, from[sx], row[ox]);
+      if (oy >= mapped_high)
+        zero_blocks(rows[oy], out_wide);
+      else if (mapped_wide < out_wide)
+        zero_blocks(rows[oy] + mapped_wide, out_wide - mapped_wide);
+    }
+    for (JDIMENSION sy = 0; sy < used_high; ++sy) {
+      JBLOCKROW from = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
+      for (JDIMENSION sx = 0; sx < used_wide; ++sx) {
+        std::uint32_t ox, oy;
+        output_block(info.rotation, sx, sy, used_wide, used_high, &ox, &oy);
+        if (ox < out_wide && oy < out_high) transform_block(turn, from[sx], rows[oy][ox]);
       }
     }
   }

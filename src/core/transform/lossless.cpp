@@ -220,8 +220,9 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
     const jpeg_component_info& c = srcinfo->comp_info[ci];
     const int h = single ? 1 : swap ? c.v_samp_factor : c.h_samp_factor;
     const int v = single ? 1 : swap ? c.h_samp_factor : c.v_samp_factor;
+    // Held whole: the turned blocks land all over it.
     info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(srcinfo),
-                                                                      JPOOL_IMAGE, FALSE, cols * h, rows * v, v);
+                                                                      JPOOL_IMAGE, FALSE, cols * h, rows * v, rows * v);
   }
 }
 

@@ -91,26 +91,27 @@ RotationPlan plan_rotation(Rotation r, std::uint32_t width, std::uint32_t height
   return p;
 }
 
-void source_block(Rotation r, std::uint32_t ox, std::uint32_t oy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
-                  std::uint32_t* sx, std::uint32_t* sy) {
+void output_block(Rotation r, std::uint32_t sx, std::uint32_t sy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
+                  std::uint32_t* ox, std::uint32_t* oy) {
   const Axes a = axes_of(r);
   // The transposed picture is blocks_high wide and blocks_wide high.
+  const std::uint32_t tx = a.transpose ? sy : sx, ty = a.transpose ? sx : sy;
   const std::uint32_t tw = a.transpose ? blocks_high : blocks_wide, th = a.transpose ? blocks_wide : blocks_high;
-  const std::uint32_t tx = a.mirror_x ? tw - 1 - ox : ox, ty = a.mirror_y ? th - 1 - oy : oy;
-  *sx = a.transpose ? ty : tx;
-  *sy = a.transpose ? tx : ty;
+  *ox = a.mirror_x ? tw - 1 - tx : tx;
+  *oy = a.mirror_y ? th - 1 - ty : ty;
 }
 
-void transform_block(Rotation r, const std::int16_t* in, std::int16_t* out) {
+BlockTransform block_transform(Rotation r) {
   const Axes a = axes_of(r);
+  BlockTransform t;
   for (int v = 0; v < 8; ++v)
     for (int u = 0; u < 8; ++u) {
       // out[v][u] is the transposed (or same) coefficient, negated where the
       // mirrored direction's frequency is odd.
-      const int value = a.transpose ? in[u * 8 + v] : in[v * 8 + u];
-      const bool negate = ((a.mirror_x && (u & 1)) != (a.mirror_y && (v & 1)));
-      out[v * 8 + u] = static_cast<std::int16_t>(negate ? -value : value);
+      t.from[v * 8 + u] = static_cast<std::uint8_t>(a.transpose ? u * 8 + v : v * 8 + u);
+      t.flip[v * 8 + u] = ((a.mirror_x && (u & 1)) != (a.mirror_y && (v & 1))) ? -1 : 0;
     }
+  return t;
 }
 
 void transform_table(Rotation r, std::uint16_t* quant) {

@@ -35,15 +35,24 @@ struct RotationPlan {
 RotationPlan plan_rotation(Rotation r, std::uint32_t width, std::uint32_t height, std::uint32_t imcu_width,
                            std::uint32_t imcu_height, bool trim);
 
-// The source block that output block (ox, oy) of a component comes from;
-// blocks_wide x blocks_high are the component's blocks in the used part of
-// the source.
-void source_block(Rotation r, std::uint32_t ox, std::uint32_t oy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
-                  std::uint32_t* sx, std::uint32_t* sy);
+// Where source block (sx, sy) of a component goes; blocks_wide x
+// blocks_high are the component's blocks in the used part of the source.
+void output_block(Rotation r, std::uint32_t sx, std::uint32_t sy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
+                  std::uint32_t* ox, std::uint32_t* oy);
 
-// One block's 64 coefficients, natural order (row = vertical frequency).
-// quant likewise, for the tables of transposing transforms.
-void transform_block(Rotation r, const std::int16_t* in, std::int16_t* out);
+// What becomes of one block's 64 coefficients (natural order, row =
+// vertical frequency): out[k] = in[from[k]], negated where flip[k] is -1.
+struct BlockTransform {
+  std::uint8_t from[64];
+  std::int16_t flip[64];  // 0 or -1
+};
+BlockTransform block_transform(Rotation r);
+
+inline void transform_block(const BlockTransform& t, const std::int16_t* in, std::int16_t* out) {
+  for (int k = 0; k < 64; ++k) out[k] = static_cast<std::int16_t>((in[t.from[k]] ^ t.flip[k]) - t.flip[k]);
+}
+
+// A quantization table (natural order) for the output of r.
 void transform_table(Rotation r, std::uint16_t* quant);
 
 }  // namespace quiltwin
