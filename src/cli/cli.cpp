@@ -55,6 +55,8 @@ const char kHelp[] =
     "  --comment TEXT                           file comment to write\n"
     "  --max-memory MIB                         memory one operation may use (also lets\n"
     "                                           small files declaring huge images through)\n"
+    "  --quiet                                  no notes (such as a frame moved onto the\n"
+    "                                           block grid), only errors\n"
     "  --help, --version\n";
 
 // The largest JPEG side: every size and offset given is checked against it
@@ -90,6 +92,7 @@ struct Options {
   int drop_logo = 0;
   int drop_legend = 0;
   bool trim = false;
+  bool quiet = false;  // no notes, only errors
   std::vector<std::string> positional;
 };
 
@@ -132,6 +135,15 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       o.trim = true;
       continue;
     }
+    if (a == "--quiet") {
+      o.quiet = true;
+      continue;
+    }
+    static const char* const with_value[] = {"--coding", "--copy",    "--comment",   "--legend",
+                                             "--layout", "--spacing", "--max-memory"};
+    bool known = false;
+    for (const char* name : with_value) known = known || a == name;
+    if (!known) return "unknown option " + a;
     if (i + 1 >= args.size()) return "option " + a + " needs a value";
     const std::string& value = args[++i];
     if (a == "--coding") {
@@ -192,11 +204,29 @@ int run_crop(Options& o, std::ostream& err) {
   frame.drop_logo = o.drop_logo;
   frame.drop_legend = o.drop_legend;
   const SaveResult saved = save_frame(frame, render_options(o.app), dst, o.comment, o.control);
-  if (saved.ok) return 0;
+  if (saved.ok) {
+    const CropRect cut = align_to_blocks(frame.crop, info.block_width, info.block_height);
+    if (!o.quiet && !(cut == frame.crop))
+      err << "quiltwin-cli: frame " << format_cropspec(cut) << ": moved onto the " << info.block_width << "x"
+          << info.block_height << " block grid\n";
+    return 0;
+  }
   err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;
   if (!saved.message.empty()) err << ": " << saved.message;
   err << "\n";
   return 1;
+}
+
+// The codec's "Invalid crop request" for a drop means the image does not fit
+// where it was asked to go; say that, with the sizes.
+std::string explain_drop_failure(const std::string& message, const std::string& base, const std::string& image,
+                                 const std::string& position) {
+  if (message != "Invalid crop request") return message;
+  const JpegInfo b = read_jpeg_info(base), d = read_jpeg_info(image);
+  if (!b.ok || !d.ok) return message;
+  return message + ": the " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+         " image does not fit inside the " + std::to_string(b.width) + "x" + std::to_string(b.height) + " base at " +
+         position;
 }
 
 int run_drop(const Options& o, std::ostream& err) {
@@ -212,7 +242,8 @@ int run_drop(const Options& o, std::ostream& err) {
     err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
         << "); check the result\n";
   else
-    err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": " << r.message << "\n"
+    err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": "
+        << explain_drop_failure(r.message, base, image, o.positional[3]) << "\n"
         << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
 }

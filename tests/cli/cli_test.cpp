@@ -299,3 +299,35 @@ TEST_F(CliRun, RotateExitCodesAndInPlace) {
 
 }  // namespace
 }  // namespace quiltwin::cli
+
+namespace quiltwin::cli {
+namespace {
+
+TEST_F(CliRun, MessagesSayWhatHappened) {
+  write_file(src, make_jpeg(sized(96, 64)));  // 16 x 16 blocks
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16 --bogus"), 2);
+  EXPECT_NE(err().find("unknown option --bogus"), std::string::npos) << err();
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16 --coding"), 2);
+  EXPECT_NE(err().find("option --coding needs a value"), std::string::npos) << err();
+
+  EXPECT_EQ(cli("drop " + src + " " + src + " " + dst + " +500+0"), 1);
+  EXPECT_NE(err().find("the 96x64 image does not fit inside the 96x64 base at +500+0"), std::string::npos) << err();
+
+  // An offset off the block grid: one note with the frame written.
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 40x30+21+9"), 0);
+  EXPECT_EQ(err(), "quiltwin-cli: frame 45x39+16+0: moved onto the 16x16 block grid\n");
+  EXPECT_EQ(read_coefficients(dst).width, 45);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 40x30+21+9 --quiet"), 0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 40x30+16+16"), 0);
+  EXPECT_EQ(err(), "");
+
+  // Each error once.
+  write_file(dir.file("text.jpg"), Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  EXPECT_EQ(cli("crop " + dir.file("text.jpg") + " " + dst + " 16x16"), 1);
+  const std::string e = err();
+  EXPECT_EQ(e.find("Not a JPEG file"), e.rfind("Not a JPEG file")) << e;
+}
+
+}  // namespace
+}  // namespace quiltwin::cli
