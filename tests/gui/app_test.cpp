@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <cstring>
@@ -370,6 +371,37 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 2);
     app.main_frame()->action(ActionId::About)->trigger();
     QCOMPARE(answers_->dialogs, QStringList({"About Quiltwin"}));
+  }
+
+  void savingOverTheOpenPhotoShowsTheNewFile() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    settle();
+    view()->set_frame(CropFrame{16, 16, 20, 12});  // 64x32+16+16
+    port()->repaint();
+    answers_->save_as = QString::fromStdString(dir_->file("photo.jpg"));
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();  // "replace it?" is answered Yes
+    QCOMPARE(view()->document()->image_width(), 64);
+    QCOMPARE(view()->document()->image_height(), 32);
+    QCOMPARE(app.main_frame()->statusBar()->currentMessage(), QString("Saved photo.jpg"));
+    // The next save cuts from what is on disk now.
+    answers_->save_as = QString::fromStdString(dir_->file("again.jpg"));
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
+    QVERIFY(read_file(dir_->file("again.jpg")) == read_file(dir_->file("photo.jpg")));  // the whole new photo
+  }
+
+  void aRecentFileThatNoLongerOpensLeavesTheList() {
+    CQuiltwinApp& app = start();
+    const QString gone = QString::fromStdString(photo("gone.jpg"));
+    app.add_recent_file(gone);
+    std::filesystem::remove(gone.toStdString());
+    QMenu* file = app.main_frame()->menuBar()->actions().first()->menu();
+    emit file->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* a : file->actions())
+      if (a->text().endsWith("gone.jpg")) entry = a;
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(!app.recent_files().contains(gone));
   }
 
   void newDocumentIsEmptyAndGrey() {

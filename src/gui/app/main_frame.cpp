@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -65,23 +66,8 @@ QString ask_target(const QString& proposed, const QString& title) {
   return dialog.selectedFiles().first();
 }
 
-// Saves the document's frame to target; a failure shows "Cannot save image"
-// and leaves target as it was.
-bool save_document(CDibDoc* doc, const QString& target, const AppOptions& options) {
-  SaveResult result;
-  {
-    WaitCursor wait;
-    result = doc->save(native_path(target), render_options(options));
-  }
-  if (!result.ok) {
-    std::fprintf(stderr, "%s\n", result.message.c_str());
-    show_information("Cannot save image", QString::fromStdString(result.message));
-  }
-  return result.ok;
-}
-
 // Whether the document may close: asks "Save changes to %1?" when modified.
-bool can_close(CDibDoc* doc, const AppOptions& options) {
+bool can_close(CDibDoc* doc, CMainFrame* frame) {
   if (!doc->is_modified()) return true;
   switch (ask_save_changes(doc->title())) {
     case QMessageBox::No:
@@ -89,7 +75,7 @@ bool can_close(CDibDoc* doc, const AppOptions& options) {
     case QMessageBox::Yes: {
       // What is saved is the frame: never onto the photo itself unasked.
       const QString target = ask_target(doc->path_name(), "Save As");
-      if (target.isEmpty() || !save_document(doc, target, options)) return false;
+      if (target.isEmpty() || !frame->save_document(doc, target)) return false;
       doc->rename(target);
       return true;
     }
@@ -115,7 +101,7 @@ class ChildFrame : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override {
     CDibDoc* doc = view_->document();
     const bool last = doc->view_count() == 1;
-    if (last && !can_close(doc, app_->options)) {
+    if (last && !can_close(doc, app_->main_frame())) {
       event->ignore();
       return;
     }
@@ -314,7 +300,10 @@ void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
     QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(recent[i]));
     a->setStatusTip("Open this document");
     const QString path = recent[i];
-    connect(a, &QAction::triggered, this, [this, path] { app_->open_document_file(path); });
+    // An entry that no longer opens leaves the list.
+    connect(a, &QAction::triggered, this, [this, path] {
+      if (!app_->open_document_file(path)) app_->remove_recent_file(path);
+    });
   }
   if (!recent.isEmpty()) menu->addSeparator();
   menu->addAction(action(ActionId::Exit));
@@ -486,6 +475,7 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
   const QString why = QString::fromStdString(decoded.message);
   if (!doc->load(path, std::move(decoded))) show_information("Cannot load image", doc->path_name() + ": " + why);
   update_image_menu();
+  statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
 }
 
 void CMainFrame::offer_upright(CDibDoc* doc) {
@@ -651,10 +641,40 @@ void CMainFrame::on_close() {
   if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
 }
 
+bool CMainFrame::save_document(CDibDoc* doc, const QString& target) {
+  SaveResult result;
+  {
+    WaitCursor wait;
+    result = doc->save(native_path(target), render_options(app_->options));
+  }
+  if (!result.ok) {
+    std::fprintf(stderr, "%s\n", result.message.c_str());
+    show_information("Cannot save image", QString::fromStdString(result.message));
+    return false;
+  }
+  statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(target).fileName()), 4000);
+  // A document showing the file just replaced shows the new one.
+  const QString saved = QFileInfo(target).canonicalFilePath();
+  for (CDibDoc* other : app_->documents())
+    if (QFileInfo(other->path_name()).canonicalFilePath() == saved) reload_document(other);
+  return true;
+}
+
+void CMainFrame::reload_document(CDibDoc* doc) {
+  DecodeResult decoded;
+  {
+    WaitCursor wait;
+    decoded = decode_jpeg_file(doc->native_path());
+  }
+  const QString why = QString::fromStdString(decoded.message);
+  if (!doc->load(doc->native_path(), std::move(decoded)))
+    show_information("Cannot load image", doc->path_name() + ": " + why);
+}
+
 void CMainFrame::save_frame_as(CDibDoc* doc) {
   if (!doc) return;
   const QString target = ask_target(doc->path_name(), QString());
-  if (!target.isEmpty()) save_document(doc, target, app_->options);
+  if (!target.isEmpty()) save_document(doc, target);
 }
 
 void CMainFrame::on_save_frame() { save_frame_as(active_document()); }

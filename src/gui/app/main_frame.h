@@ -78,6 +78,11 @@ class CMainFrame : public QMainWindow {
   void set_cropspec(const QString& text);
   // Asks for a target and saves the document's frame there.
   void save_frame_as(CDibDoc* doc);
+  // Saves the document's frame to target; a failure shows "Cannot save
+  // image" and leaves target as it was. Documents showing target reload.
+  bool save_document(CDibDoc* doc, const QString& target);
+  // Reads the document's file again and shows it.
+  void reload_document(CDibDoc* doc);
   // Turns the document's file in place without loss (asking first when an
   // edge must be trimmed) and shows it again.
   void rotate_document(CDibDoc* doc, Rotation rotation);

@@ -128,6 +128,12 @@ QStringList CQuiltwinApp::recent_files() const {
   return QSettings().value("RecentFiles").toStringList().mid(0, kRecentFiles);
 }
 
+void CQuiltwinApp::remove_recent_file(const QString& path) {
+  QStringList list = recent_files();
+  list.removeAll(path);
+  QSettings().setValue("RecentFiles", list);
+}
+
 void CQuiltwinApp::add_recent_file(const QString& path) {
   QStringList list = recent_files();
   list.removeAll(path);

@@ -47,6 +47,7 @@ class CQuiltwinApp : public QObject {
 
   QStringList recent_files() const;
   void add_recent_file(const QString& path);
+  void remove_recent_file(const QString& path);
 
   CMainFrame* main_frame() const { return main_frame_; }
   const QList<CDibDoc*>& documents() const { return documents_; }
