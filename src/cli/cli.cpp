@@ -7,6 +7,7 @@
 #include "core/document/decode.h"
 #include "core/document/frame.h"
 #include "core/project/join.h"
+#include "core/transform/reasons.h"
 
 namespace quiltwin::cli {
 namespace {
@@ -219,12 +220,13 @@ int run_crop(Options& o, std::ostream& err) {
 
 // The codec's "Invalid crop request" for a drop means the image does not fit
 // where it was asked to go; say that, with the sizes.
-std::string explain_drop_failure(const std::string& message, const std::string& base, const std::string& image,
+std::string explain_drop_failure(const TransformResult& r, const std::string& base, const std::string& image,
                                  const std::string& position) {
-  if (message != "Invalid crop request") return message;
+  const std::string plain = plain_reason(r.message, r.damaged_at);
+  if (r.message != "Invalid crop request") return plain;
   const JpegInfo b = read_jpeg_info(base), d = read_jpeg_info(image);
-  if (!b.ok || !d.ok) return message;
-  return message + ": the " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+  if (!b.ok || !d.ok) return plain;
+  return plain + ": the " + std::to_string(d.width) + "x" + std::to_string(d.height) +
          " image does not fit inside the " + std::to_string(b.width) + "x" + std::to_string(b.height) + " base at " +
          position;
 }
@@ -239,11 +241,11 @@ int run_drop(const Options& o, std::ostream& err) {
                      static_cast<CopyOption>(o.app.copy_option), o.control);
   if (r.ok) return 0;
   if (r.written)
-    err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
-        << "); check the result\n";
+    err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
+        << plain_reason(r.message, r.damaged_at) << "); check the result\n";
   else
     err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": "
-        << explain_drop_failure(r.message, base, image, o.positional[3]) << "\n"
+        << explain_drop_failure(r, base, image, o.positional[3]) << "\n"
         << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
 }
@@ -290,10 +292,10 @@ int run_rotate(const Options& o, std::ostream& err) {
                        static_cast<CopyOption>(o.app.copy_option), o.control);
   if (r.ok) return 0;
   if (r.written)
-    err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << r.message
-        << "); check the result\n";
+    err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
+        << plain_reason(r.message, r.damaged_at) << "); check the result\n";
   else
-    err << "quiltwin-cli: cannot rotate " << src << ": " << r.message << "\n"
+    err << "quiltwin-cli: cannot rotate " << src << ": " << plain_reason(r.message, r.damaged_at) << "\n"
         << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
 }

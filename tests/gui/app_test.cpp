@@ -404,6 +404,19 @@ class AppTest : public GuiFixture {
     QVERIFY(!app.recent_files().contains(gone));
   }
 
+  void failureBoxesSayWhichFileAndWhy() {
+    CQuiltwinApp& app = start();
+    write_file(dir_->file("notes.jpg"), Bytes{'h', 'e', 'l', 'l', 'o'});
+    QVERIFY(!app.open_document_file(QString::fromStdString(dir_->file("notes.jpg"))));
+    QVERIFY(!app.open_document_file(QString::fromStdString(dir_->file("gone.jpg"))));
+    QCOMPARE(answers_->boxes,
+             QStringList({"Quiltwin Application|Cannot load image", "Quiltwin Application|Cannot load image"}));
+    QCOMPARE(
+        answers_->details[0],
+        QString::fromStdString(dir_->file("notes.jpg") + ": not a JPEG file (Not a JPEG file: starts with 0x68 0x65)"));
+    QCOMPARE(answers_->details[1], QString::fromStdString(dir_->file("gone.jpg") + ": not found"));
+  }
+
   void newDocumentIsEmptyAndGrey() {
     CQuiltwinApp& app = start();
     app.main_frame()->action(ActionId::New)->trigger();

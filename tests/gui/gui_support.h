@@ -37,6 +37,7 @@ class ModalAnswers : public QObject {
   }
   // Texts of the message boxes seen, with their captions: "caption|text".
   QStringList boxes;
+  QStringList details;                                   // each box's informative text
   QMessageBox::StandardButton button = QMessageBox::Ok;  // for message boxes; Yes also answers Yes/No
   QString save_as;                                       // file for the next file dialog; empty cancels
   int file_dialogs = 0;
@@ -71,6 +72,7 @@ class ModalAnswers : public QObject {
   void answer(QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
       boxes << box->windowTitle() + "|" + box->text();
+      details << box->informativeText();
       QAbstractButton* b = box->button(button);
       if (!b) b = box->button(QMessageBox::Yes);  // "replace it?" from the file dialog
       if (!b) b = box->button(QMessageBox::Ok);

@@ -5,6 +5,7 @@
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
+#include "core/transform/partial_source.h"
 #include "core/transform/safe_output.h"
 
 namespace quiltwin {
@@ -37,6 +38,7 @@ struct Decode {
   jpeg_decompress_struct cinfo;
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
+  PartialSource reader;  // reads it all; knows where damage was met
   FILE* file;
   long long file_bytes;
   TransformControl control;
@@ -69,7 +71,7 @@ bool decode(Decode* d) {
   jpeg_create_decompress(&d->cinfo);
   d->cinfo.mem->max_memory_to_use = static_cast<long>(d->control.memory_limit);
   install_scan_limit(&d->cinfo, &d->progress);
-  jpeg_stdio_src(&d->cinfo, d->file);
+  install_partial_source(&d->cinfo, &d->reader, d->file, &d->err);
   jpeg_read_header(&d->cinfo, TRUE);
   r->block_width = 8 * d->cinfo.max_h_samp_factor;
   r->block_height = 8 * d->cinfo.max_v_samp_factor;
@@ -133,6 +135,7 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
   d.cinfo.err = &d.err.pub;
   const bool ok = decode(&d);
   result.warnings = static_cast<int>(d.err.pub.num_warnings);
+  result.damaged_at = d.err.first_warning_at;
   jpeg_destroy_decompress(&d.cinfo);
   std::fclose(d.file);
   if (!ok) result.dib.reset();

@@ -37,9 +37,10 @@ enum class DecodeFailure {
 struct DecodeResult {
   DibHandle dib;  // none on failure
   DecodeFailure failure = DecodeFailure::None;
-  std::string message;       // the codec's or the system's words: the error, else the first warning
-  int warnings = 0;          // a damaged file decodes with warnings
-  bool likely_bomb = false;  // refused only by the decompression-bomb guard
+  std::string message;        // the codec's or the system's words: the error, else the first warning
+  int warnings = 0;           // a damaged file decodes with warnings
+  bool likely_bomb = false;   // refused only by the decompression-bomb guard
+  long long damaged_at = -1;  // where the first damage was met, when known
   // Set once the header is read (so also for a refused colour space or
   // size); 0 before.
   int block_width = 0, block_height = 0;

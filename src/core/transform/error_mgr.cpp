@@ -20,12 +20,16 @@ void check_scans(j_common_ptr cinfo) {
 // The codec calls this for an error and for the first warning, so the text
 // kept last is the error, if any.
 void record_output_message(j_common_ptr cinfo) {
+  TransformErrorMgr* m = manager_of(cinfo);
+  if (!m->exiting && m->first_warning_at < 0 && cinfo->is_decompressor && m->file_position)
+    m->first_warning_at = m->file_position(reinterpret_cast<j_decompress_ptr>(cinfo));
   char buffer[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, buffer);
   if (std::string* m = manager_of(cinfo)->message) *m = buffer;
 }
 
 [[noreturn]] void unwind_error_exit(j_common_ptr cinfo) {
+  manager_of(cinfo)->exiting = true;
   (*cinfo->err->output_message)(cinfo);
   std::longjmp(manager_of(cinfo)->jump_buffer, 1);
 }
@@ -39,6 +43,9 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
   mgr->message = message;
   mgr->max_scans = max_scans;
   mgr->between_rows = nullptr;
+  mgr->file_position = nullptr;
+  mgr->first_warning_at = -1;
+  mgr->exiting = false;
   add_transform_messages(&mgr->pub);
 }
 

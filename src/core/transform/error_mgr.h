@@ -17,6 +17,11 @@ struct TransformErrorMgr {
   std::string* message;  // the operation's: its error, else its first warning
   int max_scans;
   void (*between_rows)(j_decompress_ptr);  // when set, called after each iMCU row read
+  // Where in its file the decoder was at the first warning, when its source
+  // can tell (-1 otherwise), for messages that say where a file is damaged.
+  long long (*file_position)(j_decompress_ptr);
+  long long first_warning_at;
+  bool exiting;  // in the error exit: the message recorded is an error's
 };
 
 // The standard manager with the unwinding exit and the engine's messages.

@@ -11,6 +11,7 @@
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
+#include "core/transform/reasons.h"
 #include "core/transform/safe_output.h"
 
 namespace quiltwin {
@@ -202,6 +203,7 @@ TransformResult finish(Operation* op, long warnings) {
   }
   r.ok = warnings == 0;
   r.message = op->message;
+  r.damaged_at = op->src_err.first_warning_at;
   if (r.ok || op->control.keep_damaged_output) {
     r.written = op->out->commit(op->control.sync_output);
     if (!r.written) {
@@ -218,6 +220,7 @@ TransformResult failed(Operation* op, bool writing) {
   TransformResult r;
   r.message = op->message;
   r.write_failed = writing;
+  r.damaged_at = op->src_err.first_warning_at;
   return r;
 }
 
@@ -363,7 +366,7 @@ TransformResult rotate_jpeg_file(const std::string& src_path, const std::string&
 }
 
 std::string with_message(const std::string& what, const TransformResult& result) {
-  return result.message.empty() ? what : what + ": " + result.message;
+  return result.message.empty() ? what : what + ": " + plain_reason(result.message, result.damaged_at);
 }
 
 }  // namespace quiltwin

@@ -61,6 +61,7 @@ struct TransformResult {
   bool written = false;       // the destination holds the complete new file
   std::string message;        // the error, or else the first warning; empty when clean
   bool write_failed = false;  // the failure was in making or writing the new file
+  long long damaged_at = -1;  // where the source's first damage was met, when known
   explicit operator bool() const { return ok; }
 };
 
@@ -91,7 +92,8 @@ TransformResult rotate_jpeg_file(const std::string& src_path, const std::string&
                                  const std::string& comment, CodingMethod coding, CopyOption copy,
                                  const TransformControl& control = {});
 
-// "what: message", or what alone when the result has no message.
+// "what: reason", the reason in plain words (see reasons.h), or what alone
+// when the result has no message.
 std::string with_message(const std::string& what, const TransformResult& result);
 
 }  // namespace quiltwin

@@ -18,12 +18,16 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     // As the codec's own file source: an empty file is an error, a short
     // one a warning and then an end of image.
     if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    // The damage is the end itself (the decoder may not have handed back
+    // the bytes it holds).
+    if (src->err->first_warning_at < 0) src->err->first_warning_at = src->read_total;
     WARNMS(cinfo, JWRN_JPEG_EOF);
     cinfo->src->next_input_byte = kEndOfImage;
     cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
     return TRUE;
   }
   src->start_of_file = false;
+  src->read_total += static_cast<long long>(n);
   cinfo->src->next_input_byte = src->buffer;
   cinfo->src->bytes_in_buffer = n;
   return TRUE;
@@ -41,6 +45,13 @@ void skip_input_data(j_decompress_ptr cinfo, long count) {
 }
 
 void term_source(j_decompress_ptr) {}
+
+// The decoder's place in the file: what it took, less what is still
+// buffered.
+long long position(j_decompress_ptr cinfo) {
+  const PartialSource* src = source_of(cinfo);
+  return src->read_total - static_cast<long long>(cinfo->src->bytes_in_buffer);
+}
 
 // The coefficient arrays the decoder requests while it sets up the read, one
 // per component in order.
@@ -65,7 +76,9 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->err = err;
   src->stop_row = 0;
   src->start_of_file = true;
+  src->read_total = 0;
   src->stopped = false;
+  err->file_position = position;
   src->array_count = 0;
   src->pub.init_source = init_source;
   src->pub.fill_input_buffer = fill_input_buffer;

@@ -20,7 +20,8 @@ struct PartialSource {
   TransformErrorMgr* err = nullptr;
   JDIMENSION stop_row = 0;  // 0: read everything
   bool start_of_file = true;
-  bool stopped = false;  // the read ended at stop_row; the decoder is mid-scan
+  long long read_total = 0;  // bytes taken from the file so far
+  bool stopped = false;      // the read ended at stop_row; the decoder is mid-scan
   // The decoder's coefficient arrays, caught as it requests them.
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
   int array_count = 0;
@@ -30,7 +31,8 @@ struct PartialSource {
 };
 
 // Installs src as cinfo's source manager, reading file (as the codec's own
-// file source reads). err is cinfo's error manager.
+// file source reads). err is cinfo's error manager, which learns from it
+// where in the file a warning was raised.
 void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* file, TransformErrorMgr* err);
 
 // Stops the read once the decoder has completed `rows` iMCU rows (after

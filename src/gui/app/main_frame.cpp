@@ -26,6 +26,7 @@
 
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
+#include "core/transform/reasons.h"
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
@@ -430,7 +431,8 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
   const std::string path = doc->native_path();
   const JpegInfo info = read_jpeg_info(path);
   if (!info.ok) {
-    show_information("Cannot rotate image", doc->path_name() + ": " + QString::fromStdString(info.message));
+    show_information("Cannot rotate image",
+                     doc->path_name() + ": " + QString::fromStdString(plain_reason(info.message)));
     return;
   }
   bool trim = false;
@@ -464,15 +466,16 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
     if (result.written) decoded = decode_jpeg_file(path);
   }
   if (!result.written) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), result.message.c_str());
-    show_information("Cannot rotate image", doc->path_name() + ": " + QString::fromStdString(result.message) +
-                                                "\nThe file was left as it was.");
+    const std::string why = plain_reason(result.message, result.damaged_at);
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
+    show_information("Cannot rotate image",
+                     doc->path_name() + ": " + QString::fromStdString(why) + "\nThe file was left as it was.");
     return;
   }
   if (!result.ok)
     show_information("The photo was turned, but its file is damaged",
-                     doc->path_name() + ": " + QString::fromStdString(result.message));
-  const QString why = QString::fromStdString(decoded.message);
+                     doc->path_name() + ": " + QString::fromStdString(plain_reason(result.message, result.damaged_at)));
+  const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!doc->load(path, std::move(decoded))) show_information("Cannot load image", doc->path_name() + ": " + why);
   update_image_menu();
   statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
@@ -648,8 +651,8 @@ bool CMainFrame::save_document(CDibDoc* doc, const QString& target) {
     result = doc->save(native_path(target), render_options(app_->options));
   }
   if (!result.ok) {
-    std::fprintf(stderr, "%s\n", result.message.c_str());
-    show_information("Cannot save image", QString::fromStdString(result.message));
+    std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str());
+    show_information("Cannot save image", target + ": " + QString::fromStdString(result.message));
     return false;
   }
   statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(target).fileName()), 4000);
@@ -666,7 +669,7 @@ void CMainFrame::reload_document(CDibDoc* doc) {
     WaitCursor wait;
     decoded = decode_jpeg_file(doc->native_path());
   }
-  const QString why = QString::fromStdString(decoded.message);
+  const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!doc->load(doc->native_path(), std::move(decoded)))
     show_information("Cannot load image", doc->path_name() + ": " + why);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/app/settings_file.h"
+#include "core/transform/reasons.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"
 #include "gui/document/dib_doc.h"
@@ -75,11 +76,12 @@ DecodeResult decode_for_window(const std::string& native, const QString& path) {
     allowed.allow_large = true;
     decoded = decode(allowed);
   }
-  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), decoded.message.c_str());
+  const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
+  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData());
   const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
   if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
-  if (!decoded.dib) show_information("Cannot load image", path + ": " + QString::fromStdString(decoded.message));
+  if (!decoded.dib) show_information("Cannot load image", path + ": " + reason);
   return decoded;
 }
 
