@@ -417,6 +417,26 @@ class AppTest : public GuiFixture {
     QCOMPARE(answers_->details[1], QString::fromStdString(dir_->file("gone.jpg") + ": not found"));
   }
 
+  void aDamagedPhotoOpensWithANotice() {
+    JpegSpec spec;
+    spec.width = 64;
+    spec.height = 256;
+    Bytes cut = make_jpeg(spec);
+    cut.resize(cut.size() / 2);
+    write_file(dir_->file("cut.jpg"), cut);
+    CQuiltwinApp& app = start({QString::fromStdString(dir_->file("cut.jpg"))});
+    settle();
+    auto* notice = app.main_frame()->findChild<QLabel*>("damage_notice");
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(notice->text().startsWith("cut.jpg is damaged: damaged at byte " + QString::number(cut.size()) +
+                                       ": the file ends early"),
+             qPrintable(notice->text()));
+    // A clean photo in front: no notice.
+    app.open_document_file(QString::fromStdString(photo()));
+    settle();
+    QVERIFY(!notice->isVisible());
+  }
+
   void newDocumentIsEmptyAndGrey() {
     CQuiltwinApp& app = start();
     app.main_frame()->action(ActionId::New)->trigger();

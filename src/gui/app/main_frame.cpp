@@ -268,6 +268,11 @@ void CMainFrame::build_tool_bar() {
 void CMainFrame::build_status_bar() {
   ready_ = new QLabel("Ready");
   statusBar()->addWidget(ready_, 1);
+  damage_notice_ = new QLabel();
+  damage_notice_->setObjectName("damage_notice");
+  damage_notice_->setStyleSheet("color: #b00000");
+  damage_notice_->setVisible(false);
+  statusBar()->addWidget(damage_notice_, 4);
   cropspec_ = new QLabel();
   cropspec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   cropspec_->setFixedWidth(cropspec_->fontMetrics().horizontalAdvance(kCropspecTemplate) + 8);
@@ -478,6 +483,7 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!doc->load(path, std::move(decoded))) show_information("Cannot load image", doc->path_name() + ": " + why);
   update_image_menu();
+  update_damage_notice();
   statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
 }
 
@@ -538,7 +544,18 @@ void CMainFrame::on_activated() {
   update_options_menu();
   set_cropspec(QString());  // blank unless an image view shows its frame
   update_clipboard_actions();
+  update_damage_notice();
   if (view) view->on_activate();
+}
+
+void CMainFrame::update_damage_notice() {
+  const CDibDoc* doc = active_document();
+  const bool damaged = doc && !doc->damage().isEmpty();
+  damage_notice_->setText(damaged ? QString("%1 is damaged: %2. Frames that reach the damaged part (any frame, in a progressive photo) cannot be saved.")
+                                        .arg(doc->title(), doc->damage())
+                                  : QString());
+  damage_notice_->setToolTip(damage_notice_->text());
+  damage_notice_->setVisible(damaged);
 }
 
 // Copy needs a bitmap, Paste an image on the clipboard.
@@ -672,6 +689,7 @@ void CMainFrame::reload_document(CDibDoc* doc) {
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!doc->load(doc->native_path(), std::move(decoded)))
     show_information("Cannot load image", doc->path_name() + ": " + why);
+  update_damage_notice();
 }
 
 void CMainFrame::save_frame_as(CDibDoc* doc) {

@@ -113,6 +113,7 @@ class CMainFrame : public QMainWindow {
   void fill_project_menu(QMenu* menu, bool image);
   void update_options_menu();
   void update_image_menu();
+  void update_damage_notice();
   void on_activated();
   void update_caption();
 
@@ -136,6 +137,7 @@ class CMainFrame : public QMainWindow {
   CQuiltwinApp* app_;
   QMdiArea* mdi_;
   QLabel* ready_;
+  QLabel* damage_notice_;
   QLabel* cropspec_;
   QToolBar* tool_bar_;
   std::array<QAction*, static_cast<int>(ActionId::Count)> actions_{};

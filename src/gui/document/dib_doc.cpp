@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "core/transform/reasons.h"
+
 namespace quiltwin {
 namespace {
 
@@ -29,6 +31,8 @@ bool CDibDoc::on_new_document() {
 
 bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
   if (!decoded.dib) return false;
+  damage_ =
+      decoded.warnings > 0 ? QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at)) : QString();
   dib = std::move(decoded.dib);
   if (decoded.block_width) block_width = decoded.block_width;
   if (decoded.block_height) block_height = decoded.block_height;

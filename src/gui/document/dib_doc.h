@@ -57,6 +57,8 @@ class CDibDoc : public QObject {
   const std::string& native_path() const { return native_path_; }
   // The file's Exif orientation tag, 0 when it has none.
   int orientation() const { return orientation_; }
+  // Why the file is damaged, in plain words; empty when it decoded cleanly.
+  const QString& damage() const { return damage_; }
   const QString& title() const { return title_; }
   bool is_modified() const { return modified_; }
   void set_modified(bool m) { modified_ = m; }
@@ -98,6 +100,7 @@ class CDibDoc : public QObject {
   QImage image_;
   int views_ = 0;
   int orientation_ = 0;
+  QString damage_;
 };
 
 }  // namespace quiltwin
