@@ -551,7 +551,8 @@ void CMainFrame::on_activated() {
 void CMainFrame::update_damage_notice() {
   const CDibDoc* doc = active_document();
   const bool damaged = doc && !doc->damage().isEmpty();
-  damage_notice_->setText(damaged ? QString("%1 is damaged: %2. Frames that reach the damaged part (any frame, in a progressive photo) cannot be saved.")
+  damage_notice_->setText(damaged ? QString("%1 is damaged: %2. Frames that reach the damaged part (any frame, in a "
+                                            "progressive photo) cannot be saved.")
                                         .arg(doc->title(), doc->damage())
                                   : QString());
   damage_notice_->setToolTip(damage_notice_->text());
