@@ -204,6 +204,54 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(doc->drop_logo, 1);
   }
 
+  void selectedFrameRowsStandOut() {
+    CQuiltwinApp& app = start();
+    for (const char* t : {"a", "b"}) {
+      Frame e;
+      e.title = t;
+      add_frame(app.frames, e);
+    }
+    answers_->on_dialog = [](QDialog* d) {
+      auto* list = d->findChild<QTreeWidget*>("frames");
+      list->clearSelection();
+      list->topLevelItem(0)->setSelected(true);
+      const QImage shot = list->viewport()->grab().toImage();
+      const QRect row = list->visualItemRect(list->topLevelItem(0));
+      const QColor selected = shot.pixelColor(row.center().x(), row.center().y() - 2);
+      const QColor plain = shot.pixelColor(row.center().x(), list->visualItemRect(list->topLevelItem(1)).center().y());
+      QVERIFY2(std::abs(selected.lightness() - plain.lightness()) > 40,
+               qPrintable(selected.name() + " against " + plain.name()));
+      d->reject();
+    };
+    frame()->action(ActionId::ShowFrameList)->trigger();
+  }
+
+  void closeClosesTheDocumentWithAllItsWindows() {
+    start(std::vector<std::string>{photo("p.jpg")});
+    QApplication::processEvents();
+    frame()->action(ActionId::NewWindow)->trigger();
+    QCOMPARE(frame()->mdi_area()->subWindowList().size(), 2);
+    view()->document()->set_modified(true);
+    answers_->button = QMessageBox::No;
+    frame()->action(ActionId::Close)->trigger();
+    QApplication::processEvents();
+    QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Save changes to p.jpg?"}));  // once
+    QCOMPARE(frame()->mdi_area()->subWindowList().size(), 0);
+  }
+
+  void theArrowComesBackInsideTheFrameAfterAGripDrag() {
+    start(std::vector<std::string>{photo("p.jpg")});
+    QApplication::processEvents();
+    view()->set_frame(CropFrame{0, 0, 52, 28});  // 48x32+0+0 of 100x60
+    hover(port(), {47, 10});                     // the right edge
+    QCOMPARE(port()->cursor().shape(), Qt::SizeHorCursor);
+    press(port(), {47, 10});
+    drag_to(port(), {63, 10});
+    release(port(), {63, 10});
+    hover(port(), {20, 10});  // well inside the frame
+    QCOMPARE(port()->cursor().shape(), Qt::ArrowCursor);
+  }
+
   void deletingFromTheFrameList() {
     CQuiltwinApp& app = start();
     for (const char* t : {"a", "b", "c"}) {

@@ -8,7 +8,9 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setOrganizationName("Quiltwin");
   QApplication::setApplicationName("Quiltwin");
-  QApplication::setApplicationDisplayName("Quiltwin");
+  // Empty, not unset: the window system would append a set (or defaulted)
+  // display name to every caption ("... - x.jpg — Quiltwin").
+  QApplication::setApplicationDisplayName(QString());
   quiltwin::CQuiltwinApp app;
   quiltwin::install_output_cleanup();
   // File names as the system's bytes, not as text in the locale's encoding.

@@ -658,8 +658,15 @@ void CMainFrame::on_open() {
   for (const QString& f : dialog.selectedFiles()) app_->open_document_file(f);
 }
 
+// Close closes the document, with every window on it, asking first when it
+// was modified.
 void CMainFrame::on_close() {
-  if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
+  CDibDoc* doc = active_document();
+  if (!doc) return;
+  if (!can_close(doc, this)) return;
+  doc->set_modified(false);  // answered: its last window must not ask again
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* view = qobject_cast<CDibView*>(sub->widget()); view && view->document() == doc) sub->close();
 }
 
 bool CMainFrame::save_document(CDibDoc* doc, const QString& target) {

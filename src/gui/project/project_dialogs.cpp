@@ -62,7 +62,11 @@ CFrameListDlg::CFrameListDlg(FrameList& list, QWidget* parent) : QDialog(parent)
   view_->setHeaderLabels({"Nr.", "Filename", "Cropspec", "Block", "Lo.", "Le."});
   const int widths[6] = {32, 96, 96, 48, 32, 32};
   for (int c = 0; c < 6; ++c) view_->setColumnWidth(c, widths[c]);
-  view_->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+  // Styled items lose the style's selection colours: give them back, or
+  // selected rows are white on white.
+  view_->setStyleSheet(
+      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
   count_ = new QLabel;
   count_->setObjectName("count");
   auto* remove = new QPushButton("Delete");

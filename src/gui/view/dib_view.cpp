@@ -292,7 +292,9 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
     if (hover != FrameGrip::None) {
       viewport()->setCursor(grip_cursor(hover));
       mode_ = grip_mode(hover);
-    } else if (mode_ != MouseMode::Idle) {
+    } else {
+      // Also right after a grip drag, which left the mode idle but the
+      // resize pointer showing.
       viewport()->setCursor(Qt::ArrowCursor);
       mode_ = MouseMode::Idle;
     }
@@ -302,10 +304,16 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
 void CDibView::context_menu(QPoint at) {
   QMenu menu(this);
   menu.setObjectName("POPUP1");
-  connect(menu.addAction("&Move Frame"), &QAction::triggered, this, &CDibView::move_frame);
-  connect(menu.addAction("&Define Frame"), &QAction::triggered, this, &CDibView::define_frame);
+  QAction* move = menu.addAction("&Move Frame");
+  move->setStatusTip("Move Frame with Mouse");
+  connect(move, &QAction::triggered, this, &CDibView::move_frame);
+  QAction* define = menu.addAction("&Define Frame");
+  define->setStatusTip("Define Frame Coordinates");
+  connect(define, &QAction::triggered, this, &CDibView::define_frame);
   menu.addSeparator();
-  connect(menu.addAction("&Save Frame As..."), &QAction::triggered, this, &CDibView::save_frame_requested);
+  QAction* save = menu.addAction("&Save Frame As...");
+  save->setStatusTip("Save active frame as new document");
+  connect(save, &QAction::triggered, this, &CDibView::save_frame_requested);
   menu.exec(viewport()->mapToGlobal(at));
 }
 
