@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProxyStyle>
 #include <QSettings>
 
 #include <cstdio>
@@ -23,7 +24,24 @@ CQuiltwinApp::~CQuiltwinApp() {
   qDeleteAll(documents_);
 }
 
+namespace {
+
+// Disabled menu items can be pointed at, as on the desktop this program
+// comes from, so that their prompts show in the status bar too.
+class PromptingStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+}  // namespace
+
 bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::string>& native) {
+  if (!dynamic_cast<PromptingStyle*>(QApplication::style())) QApplication::setStyle(new PromptingStyle);
   main_frame_ = new CMainFrame(this);
   main_frame_->show();
   startup_dir_ = with_trailing_separator(current_directory());

@@ -314,6 +314,16 @@ void CDibView::context_menu(QPoint at) {
   QAction* save = menu.addAction("&Save Frame As...");
   save->setStatusTip("Save active frame as new document");
   connect(save, &QAction::triggered, this, &CDibView::save_frame_requested);
+  // A popup is a window of its own, whose prompts stop there: hand them to
+  // the main window's status bar.
+  connect(&menu, &QMenu::hovered, this, [this](QAction* a) {
+    QStatusTipEvent tip(a->statusTip());
+    QApplication::sendEvent(window(), &tip);
+  });
+  connect(&menu, &QMenu::aboutToHide, this, [this] {
+    QStatusTipEvent tip{QString()};
+    QApplication::sendEvent(window(), &tip);
+  });
   menu.exec(viewport()->mapToGlobal(at));
 }
 
