@@ -86,11 +86,13 @@ class AppTest : public GuiFixture {
                                           "&Print...", "Print Pre&view", "P&rint Setup..."}));
     const QString recent = "&1 " + QString::fromStdString(dir_->file("photo.jpg"));
     QVERIFY(with.contains(recent));
-    // Choosing it opens the file again, in a window of its own.
+    // Choosing it while the file is open brings its window forward.
     QMenu* file = app.main_frame()->menuBar()->actions().first()->menu();
+    app.new_document();
     for (QAction* a : file->actions())
       if (a->text() == recent) a->trigger();
-    QCOMPARE(app.documents().size(), 2);
+    QCOMPARE(app.documents().size(), 2);  // the photo and the empty document
+    QCOMPARE(app.main_frame()->active_document()->title(), QString("photo.jpg"));
     QCOMPARE(app.main_frame()->action(ActionId::SaveFrameAs)->shortcut(), QKeySequence("Ctrl+S"));
     QCOMPARE(app.main_frame()->action(ActionId::Open)->statusTip(), QString("Open an existing document"));
     QCOMPARE(app.main_frame()->action(ActionId::Open)->toolTip(), QString("Open File"));
@@ -435,6 +437,37 @@ class AppTest : public GuiFixture {
     app.open_document_file(QString::fromStdString(photo()));
     settle();
     QVERIFY(!notice->isVisible());
+  }
+
+  void theWindowMenuListsTheWindows() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo("a.jpg"))});
+    app.open_document_file(QString::fromStdString(photo("b.jpg")));
+    app.main_frame()->action(ActionId::NewWindow)->trigger();  // a second window on b.jpg
+    settle();
+    QStringList titles;
+    for (QMdiSubWindow* sub : app.main_frame()->mdi_area()->subWindowList()) titles << sub->windowTitle();
+    QCOMPARE(titles, QStringList({"a.jpg", "b.jpg:1", "b.jpg:2"}));
+    auto* menu = app.main_frame()->findChild<QMenu*>("window_menu");
+    emit menu->aboutToShow();
+    QStringList items, checked;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) (a->isChecked() ? checked : items) << a->text();
+    QCOMPARE(items.mid(4), QStringList({"&1 a.jpg", "&2 b.jpg:1"}));
+    QCOMPARE(checked, QStringList({"&3 b.jpg:2"}));
+    // Choosing one brings it forward.
+    for (QAction* a : menu->actions())
+      if (a->text() == "&1 a.jpg") a->trigger();
+    QCOMPARE(app.main_frame()->active_document()->title(), QString("a.jpg"));
+    // Opening an open file does too, without a second document.
+    app.open_document_file(QString::fromStdString(dir_->file("b.jpg")));
+    QCOMPARE(app.documents().size(), 2);
+    QCOMPARE(app.main_frame()->active_document()->title(), QString("b.jpg"));
+    // Closing one of b's windows leaves the other titled plainly.
+    app.main_frame()->mdi_area()->activeSubWindow()->close();
+    settle();
+    titles.clear();
+    for (QMdiSubWindow* sub : app.main_frame()->mdi_area()->subWindowList()) titles << sub->windowTitle();
+    QCOMPARE(titles, QStringList({"a.jpg", "b.jpg"}));
   }
 
   void newDocumentIsEmptyAndGrey() {

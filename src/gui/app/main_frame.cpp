@@ -93,10 +93,22 @@ class ChildFrame : public QMdiSubWindow {
     setWidget(view);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(app_icon());
-    update_title();
     QObject::connect(view->document(), &CDibDoc::title_changed, this, [this] { update_title(); });
   }
-  void update_title() { setWindowTitle(view_->document()->title()); }
+  CDibView* view() const { return view_; }
+  // "name", or "name:2" for the second of a document's windows.
+  void update_title() {
+    const QString name = view_->document()->title();
+    int index = 0, count = 0;
+    if (QMdiArea* area = mdiArea())
+      for (QMdiSubWindow* sub : area->subWindowList())
+        if (auto* other = dynamic_cast<ChildFrame*>(sub);
+            other && !other->closing_ && other->view_->document() == view_->document()) {
+          ++count;
+          if (other == this) index = count;
+        }
+    setWindowTitle(count > 1 ? QString("%1:%2").arg(name).arg(index) : name);
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -110,12 +122,16 @@ class ChildFrame : public QMdiSubWindow {
     if (last) {
       delete view_;  // before its document goes
       app_->close_document(doc);
+    } else if (event->isAccepted()) {
+      closing_ = true;
+      app_->main_frame()->retitle_windows(doc);
     }
   }
 
  private:
   CQuiltwinApp* app_;
   CDibView* view_;
+  bool closing_ = false;  // closed, not yet deleted
 };
 
 }  // namespace
@@ -369,8 +385,9 @@ void CMainFrame::build_menus() {
     set << view;
     if (image) {
       auto* window = new QMenu("&Window", this);
-      for (ActionId id : {ActionId::NewWindow, ActionId::Cascade, ActionId::Tile, ActionId::ArrangeIcons})
-        window->addAction(action(id));
+      window->setObjectName("window_menu");
+      fill_window_menu(window);
+      connect(window, &QMenu::aboutToShow, this, [this, window] { fill_window_menu(window); });
       set << window;
     }
     auto* help = new QMenu("&Help", this);
@@ -523,6 +540,7 @@ CDibDoc* CMainFrame::active_document() const {
 void CMainFrame::add_child(CDibView* view) {
   auto* child = new ChildFrame(app_, view);
   mdi_->addSubWindow(child);
+  retitle_windows(view->document());
   const QSize image = view->document()->has_dib() ? view->document()->doc_size : QSize(320, 240);
   child->resize(image.boundedTo(mdi_->size() * 0.9).expandedTo(QSize(200, 150)) + QSize(24, 40));
   child->show();
@@ -531,6 +549,38 @@ void CMainFrame::add_child(CDibView* view) {
 }
 
 void CMainFrame::set_cropspec(const QString& text) { cropspec_->setText(text); }
+
+void CMainFrame::retitle_windows(CDibDoc* doc) {
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* child = dynamic_cast<ChildFrame*>(sub); child && child->view()->document() == doc) child->update_title();
+}
+
+bool CMainFrame::bring_forward(CDibDoc* doc) {
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* child = dynamic_cast<ChildFrame*>(sub); child && child->view()->document() == doc) {
+      if (child->isMinimized()) child->showNormal();
+      mdi_->setActiveSubWindow(child);
+      return true;
+    }
+  return false;
+}
+
+// The fixed items, then one item per open window, the active one checked.
+void CMainFrame::fill_window_menu(QMenu* menu) {
+  menu->clear();
+  for (ActionId id : {ActionId::NewWindow, ActionId::Cascade, ActionId::Tile, ActionId::ArrangeIcons})
+    menu->addAction(action(id));
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (!windows.isEmpty()) menu->addSeparator();
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* sub = windows[i];
+    QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+    a->setCheckable(true);
+    a->setChecked(sub == mdi_->activeSubWindow());
+    a->setStatusTip("Activate this window");
+    connect(a, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+  }
+}
 
 void CMainFrame::update_caption() {
   CDibDoc* doc = active_document();

@@ -76,6 +76,10 @@ class CMainFrame : public QMainWindow {
   CDibDoc* active_document() const;
 
   void set_cropspec(const QString& text);
+  // Titles the document's windows "name", or "name:1", "name:2", ...
+  void retitle_windows(CDibDoc* doc);
+  // Activates a window of the document; false when it has none.
+  bool bring_forward(CDibDoc* doc);
   // Asks for a target and saves the document's frame there.
   void save_frame_as(CDibDoc* doc);
   // Saves the document's frame to target; a failure shows "Cannot save
@@ -113,6 +117,7 @@ class CMainFrame : public QMainWindow {
   void fill_project_menu(QMenu* menu, bool image);
   void update_options_menu();
   void update_image_menu();
+  void fill_window_menu(QMenu* menu);
   void update_damage_notice();
   void on_activated();
   void update_caption();

@@ -1,5 +1,6 @@
 #include "gui/app/messages.h"
 
+#include <QApplication>
 #include <QFile>
 
 namespace quiltwin {
@@ -7,7 +8,8 @@ namespace quiltwin {
 const char* const kAppCaption = "Quiltwin Application";
 
 void show_information(const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Information, kAppCaption, text, QMessageBox::Ok);
+  // Centred on the window it speaks of, not on the screen.
+  QMessageBox box(QMessageBox::Information, kAppCaption, text, QMessageBox::Ok, QApplication::activeWindow());
   if (!details.isEmpty()) box.setInformativeText(details);
   box.exec();
 }
@@ -15,13 +17,13 @@ void show_information(const QString& text, const QString& details) {
 std::string native_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void show_warning(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 
 QMessageBox::StandardButton ask_save_changes(const QString& name) {
   QMessageBox box(QMessageBox::Question, kAppCaption, QString("Save changes to %1?").arg(name),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

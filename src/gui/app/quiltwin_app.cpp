@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProxyStyle>
 #include <QSettings>
 
@@ -107,6 +108,11 @@ DecodeResult decode_for_window(const std::string& native, const QString& path) {
 
 CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   const QString path = QFile::decodeName(QByteArray::fromStdString(native));
+  // A file already open: its window comes forward.
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (!canonical.isEmpty())
+    for (CDibDoc* d : documents_)
+      if (QFileInfo(d->path_name()).canonicalFilePath() == canonical && main_frame_->bring_forward(d)) return d;
   DecodeResult decoded = decode_for_window(native, path);
   if (!decoded.dib) return nullptr;
   auto* doc = make_document();
