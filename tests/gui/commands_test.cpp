@@ -252,6 +252,39 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(port()->cursor().shape(), Qt::ArrowCursor);
   }
 
+  void undoAndRedoOfFrameChanges() {
+    start(std::vector<std::string>{photo("p.jpg")});
+    QApplication::processEvents();
+    QVERIFY(!frame()->action(ActionId::Undo)->isEnabled());
+    const QString whole = view()->status_text();
+    press(port(), {20, 20});
+    drag_to(port(), {40, 40});
+    drag_to(port(), {60, 45});
+    release(port(), {60, 45});
+    const QString drawn = view()->status_text();
+    QVERIFY(drawn != whole);
+    QVERIFY(frame()->action(ActionId::Undo)->isEnabled());
+    QTest::keySequence(frame(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(view()->status_text(), whole);
+    QCOMPARE(frame()->cropspec(), whole);
+    QVERIFY(frame()->action(ActionId::Redo)->isEnabled());
+    QTest::keySequence(frame(), QKeySequence("Ctrl+Shift+Z"));
+    QCOMPARE(view()->status_text(), drawn);
+
+    // Define Frame is a step of its own; a click that changes nothing is none.
+    answers_->on_dialog = [](QDialog* d) {
+      d->findChild<QLineEdit*>("width")->setText("32");
+      d->findChild<QLineEdit*>("height")->setText("16");
+    };
+    view()->define_frame();
+    QCOMPARE(view()->status_text(), QString(" 32x16+16+16"));
+    frame()->action(ActionId::Undo)->trigger();
+    QCOMPARE(view()->status_text(), drawn);
+    frame()->action(ActionId::Undo)->trigger();
+    QCOMPARE(view()->status_text(), whole);
+    QVERIFY(!frame()->action(ActionId::Undo)->isEnabled());
+  }
+
   void deletingFromTheFrameList() {
     CQuiltwinApp& app = start();
     for (const char* t : {"a", "b", "c"}) {

@@ -12,6 +12,9 @@ struct CropFrame {
   int top = 0;
   int right_margin = 0;   // negative: a pending width not yet applied
   int bottom_margin = 0;  // negative: a pending height
+  bool operator==(const CropFrame& o) const {
+    return left == o.left && top == o.top && right_margin == o.right_margin && bottom_margin == o.bottom_margin;
+  }
 };
 
 enum class FrameGrip { None, Left, Top, Right, Bottom, TopLeft, TopRight, BottomRight, BottomLeft };

@@ -218,7 +218,12 @@ void CMainFrame::build_actions() {
   toggle(ActionId::EndpointSnap, "&Endpoint Snap",
          "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap", &AppOptions::endpoint_snap,
          &CQuiltwinApp::on_endpoint_snap);
-  make(ActionId::Undo, "&Undo\tCtrl+Z", "Undo the last action");
+  make(ActionId::Undo, "&Undo\tCtrl+Z", "Undo the last action", [this] {
+    if (CDibView* v = active_view()) v->undo();
+  })->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
+  make(ActionId::Redo, "&Redo\tCtrl+Shift+Z", "Redo the last action undone", [this] {
+    if (CDibView* v = active_view()) v->redo();
+  });
   toggle(ActionId::BlockGrid, "&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
          &CQuiltwinApp::on_block_grid);
   make(ActionId::NewWindow, "&New Window", "Open another window for the active document", [this] { on_new_window(); });
@@ -363,6 +368,7 @@ void CMainFrame::build_menus() {
     if (image) {
       auto* edit = new QMenu("&Edit", this);
       edit->addAction(action(ActionId::Undo));
+      edit->addAction(action(ActionId::Redo));
       set << edit;
     }
     if (image) {
@@ -538,6 +544,7 @@ CDibDoc* CMainFrame::active_document() const {
 }
 
 void CMainFrame::add_child(CDibView* view) {
+  connect(view, &CDibView::undo_changed, this, &CMainFrame::update_undo_actions);
   auto* child = new ChildFrame(app_, view);
   mdi_->addSubWindow(child);
   retitle_windows(view->document());
@@ -595,7 +602,14 @@ void CMainFrame::on_activated() {
   set_cropspec(QString());  // blank unless an image view shows its frame
   update_clipboard_actions();
   update_damage_notice();
+  update_undo_actions();
   if (view) view->on_activate();
+}
+
+void CMainFrame::update_undo_actions() {
+  const CDibView* view = active_view();
+  action(ActionId::Undo)->setEnabled(view && view->can_undo());
+  action(ActionId::Redo)->setEnabled(view && view->can_redo());
 }
 
 void CMainFrame::update_damage_notice() {

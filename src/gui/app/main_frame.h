@@ -55,6 +55,7 @@ enum class ActionId {
   FlipHorizontal,
   FlipVertical,
   RotateUpright,
+  Redo,
   Count
 };
 
@@ -117,6 +118,7 @@ class CMainFrame : public QMainWindow {
   void fill_project_menu(QMenu* menu, bool image);
   void update_options_menu();
   void update_image_menu();
+  void update_undo_actions();
   void fill_window_menu(QMenu* menu);
   void update_damage_notice();
   void on_activated();

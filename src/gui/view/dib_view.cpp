@@ -98,6 +98,9 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     hide_outline();
     update_scroll_bars();
     resolve_pending(frame_, doc_->image_width(), doc_->image_height());
+    undo_.clear();  // frames of another picture
+    redo_.clear();
+    emit undo_changed();
     show_status_text();
     redraw();
   });
@@ -233,10 +236,45 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
     context_menu(event->position().toPoint());
     return;
   }
-  if (event->button() == Qt::LeftButton && mode_ == MouseMode::Idle) {
+  if (event->button() != Qt::LeftButton) return;
+  // A press starts a drawn frame or a grip drag; a move started at Move Frame.
+  if (mode_ != MouseMode::Moving && mode_ != MouseMode::MoveArmed) begin_change();
+  if (mode_ == MouseMode::Idle) {
     anchor_ = event->position().toPoint();
     mode_ = MouseMode::Pressed;
   }
+}
+
+void CDibView::end_change() {
+  if (frame_ == before_change_) return;
+  undo_.push_back(before_change_);
+  redo_.clear();
+  emit undo_changed();
+}
+
+void CDibView::show_frame(const CropFrame& f) {
+  frame_ = f;
+  drawn_frame_ = f;
+  hide_outline();
+  show_status_text();
+  doc_->update_all_views();
+  emit undo_changed();
+}
+
+void CDibView::undo() {
+  if (undo_.empty()) return;
+  redo_.push_back(frame_);
+  const CropFrame f = undo_.back();
+  undo_.pop_back();
+  show_frame(f);
+}
+
+void CDibView::redo() {
+  if (redo_.empty()) return;
+  undo_.push_back(frame_);
+  const CropFrame f = redo_.back();
+  redo_.pop_back();
+  show_frame(f);
 }
 
 void CDibView::mouseReleaseEvent(QMouseEvent* event) {
@@ -247,6 +285,7 @@ void CDibView::mouseReleaseEvent(QMouseEvent* event) {
     doc_->update_all_views();
   }
   mode_ = MouseMode::Idle;
+  end_change();
 }
 
 void CDibView::mouseMoveEvent(QMouseEvent* event) {
@@ -330,7 +369,9 @@ void CDibView::context_menu(QPoint at) {
 void CDibView::define_frame() {
   CDefineFrameDlg dialog(options_->defined_frame, window());
   if (dialog.exec() != QDialog::Accepted || !doc_->has_dib()) return;
+  begin_change();
   apply_defined_frame(frame_, options_->defined_frame, grid());
+  end_change();
   show_status_text();
   doc_->update_all_views();
 }

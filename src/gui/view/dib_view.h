@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <vector>
+
 #include "core/app/app_options.h"
 #include "core/view/crop_frame.h"
 
@@ -57,7 +59,16 @@ class CDibView : public QAbstractScrollArea {
   QString status_text() const;
   void show_status_text();
   // Move Frame: the frame follows the pointer until a left release.
-  void arm_move() { mode_ = MouseMode::MoveArmed; }
+  void arm_move() {
+    begin_change();
+    mode_ = MouseMode::MoveArmed;
+  }
+  // Frame changes (a drawn frame, a grip drag, a move, Define Frame), one
+  // step at a time.
+  bool can_undo() const { return !undo_.empty(); }
+  bool can_redo() const { return !redo_.empty(); }
+  void undo();
+  void redo();
 
   // The view's commands.
   void move_frame() { arm_move(); }
@@ -77,6 +88,8 @@ class CDibView : public QAbstractScrollArea {
   void status_text_changed(const QString& text);
   // The context menu's Save Frame As.
   void save_frame_requested();
+  // What Undo and Redo can do changed.
+  void undo_changed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -96,10 +109,16 @@ class CDibView : public QAbstractScrollArea {
   void hide_outline();
   void update_scroll_bars();
   void context_menu(QPoint at);
+  void begin_change() { before_change_ = frame_; }
+  // Records the change since begin_change, if the frame changed.
+  void end_change();
+  void show_frame(const CropFrame& f);
 
   CDibDoc* doc_;
   AppOptions* options_;
   CropFrame frame_;
+  CropFrame before_change_;
+  std::vector<CropFrame> undo_, redo_;
   MouseMode mode_ = MouseMode::Idle;
   QPoint anchor_;
   // The outline of a drag in progress, in image coordinates, or empty.
