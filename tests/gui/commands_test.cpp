@@ -285,6 +285,30 @@ class CommandsTest : public GuiFixture {
     QVERIFY(!frame()->action(ActionId::Undo)->isEnabled());
   }
 
+  void spaceAndBackspaceStepThroughTheFolder() {
+    photo("b.jpg", 64, 48, 2);
+    photo("C10.jpg", 80, 40, 3);
+    photo("c9.jpg", 96, 48, 4);
+    write_file(dir_->file("notes.txt"), Bytes{'x'});
+    start(std::vector<std::string>{photo("a.jpg")});
+    QApplication::processEvents();
+    view()->set_frame(CropFrame{16, 16, 52, 28});  // 32x16+16+16 of 100x60
+    port()->repaint();
+    struct Key {
+      Qt::Key key;
+      const char* title;
+    } keys[] = {{Qt::Key_Space, "b.jpg"},      {Qt::Key_Space, "c9.jpg"}, {Qt::Key_Space, "C10.jpg"},
+                {Qt::Key_Space, "C10.jpg"},  // the last has no next
+                {Qt::Key_Backspace, "c9.jpg"}, {Qt::Key_Home, "a.jpg"},   {Qt::Key_End, "C10.jpg"}};
+    for (const Key& k : keys) {
+      QTest::keyClick(view(), k.key);
+      QCOMPARE(view()->document()->title(), QString(k.title));
+      QCOMPARE(view()->status_text(), QString(" 32x16+16+16"));  // the frame stays where it fits
+    }
+    QCOMPARE(frame()->mdi_area()->subWindowList().size(), 1);
+    QCOMPARE(view()->document()->image_width(), 80);
+  }
+
   void deletingFromTheFrameList() {
     CQuiltwinApp& app = start();
     for (const char* t : {"a", "b", "c"}) {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -25,8 +26,10 @@
 #include <cstdio>
 
 #include "core/app/app_options.h"
+#include "core/app/folder.h"
 #include "core/document/decode.h"
 #include "core/transform/reasons.h"
+#include "core/transform/safe_output.h"
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
@@ -545,6 +548,7 @@ CDibDoc* CMainFrame::active_document() const {
 
 void CMainFrame::add_child(CDibView* view) {
   connect(view, &CDibView::undo_changed, this, &CMainFrame::update_undo_actions);
+  connect(view, &CDibView::step_requested, this, [this, view](Step step) { step_document(view->document(), step); });
   auto* child = new ChildFrame(app_, view);
   mdi_->addSubWindow(child);
   retitle_windows(view->document());
@@ -604,6 +608,32 @@ void CMainFrame::on_activated() {
   update_damage_notice();
   update_undo_actions();
   if (view) view->on_activate();
+}
+
+void CMainFrame::step_document(CDibDoc* doc, Step step) {
+  if (!doc || doc->native_path().empty()) return;
+  const std::string& path = doc->native_path();
+  const std::string folder = folder_of(path);
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string next = step_to(jpeg_files_in_order(list_folder(folder)), name, step);
+  if (next.empty()) return;
+  if (!can_close(doc, this)) return;  // what the window showed goes
+  const std::string target = folder + "/" + next;
+  DecodeResult decoded;
+  {
+    WaitCursor wait;
+    decoded = decode_jpeg_file(target);
+  }
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(target));
+  const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
+  if (!doc->load_other(target, std::move(decoded))) {
+    show_information("Cannot load image", shown + ": " + why);
+    return;
+  }
+  app_->add_recent_file(doc->path_name());
+  update_caption();
+  update_image_menu();
+  update_damage_notice();
 }
 
 void CMainFrame::update_undo_actions() {

@@ -13,6 +13,7 @@
 
 #include <array>
 
+#include "core/app/folder.h"
 #include "core/transform/jpeg_transform.h"
 
 namespace quiltwin {
@@ -119,6 +120,8 @@ class CMainFrame : public QMainWindow {
   void update_options_menu();
   void update_image_menu();
   void update_undo_actions();
+  // Shows another photo of the document's folder in its windows.
+  void step_document(CDibDoc* doc, Step step);
   void fill_window_menu(QMenu* menu);
   void update_damage_notice();
   void on_activated();

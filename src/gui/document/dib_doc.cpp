@@ -29,7 +29,7 @@ bool CDibDoc::on_new_document() {
   return true;
 }
 
-bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
+bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   if (!decoded.dib) return false;
   damage_ =
       decoded.warnings > 0 ? QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at)) : QString();
@@ -44,7 +44,20 @@ bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
   modified_ = false;
   orientation_ = read_jpeg_info(native_path_).orientation;
   emit title_changed();
+  return true;
+}
+
+bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
+  if (!take(native, decoded)) return false;
   if (views_ > 0) emit reloaded();  // shown again after a change of the file
+  return true;
+}
+
+bool CDibDoc::load_other(const std::string& native, DecodeResult decoded) {
+  const int old_w = image_width(), old_h = image_height();
+  if (!take(native, decoded)) return false;
+  emit image_replaced(old_w, old_h);
+  emit redraw_requested();
   return true;
 }
 

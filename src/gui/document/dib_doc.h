@@ -32,6 +32,9 @@ class CDibDoc : public QObject {
   // need not be text). False, with nothing taken, when the decode gave no
   // bitmap or one the views cannot show.
   bool load(const std::string& native, DecodeResult decoded);
+  // The same for another photo shown in the document's windows, whose
+  // frames stay where they fit.
+  bool load_other(const std::string& native, DecodeResult decoded);
   // Saves the frame with the document's drops to target; a failure leaves
   // target as it was.
   SaveResult save(const std::string& target, const RenderOptions& options);
@@ -92,6 +95,7 @@ class CDibDoc : public QObject {
   // The image over the bitmap's rows; false (and no bitmap) when its size
   // cannot be shown.
   bool refresh_image();
+  bool take(const std::string& native, DecodeResult& decoded);
 
   QString path_name_;
   std::string native_path_;  // the file as the system names it

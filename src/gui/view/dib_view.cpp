@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -107,8 +108,13 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
   connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h) {
     keep_frame(old_w, old_h);
     update_scroll_bars();
+    undo_.clear();  // frames of another picture
+    redo_.clear();
+    emit undo_changed();
+    if (isActiveWindow()) show_status_text();
   });
   viewport()->setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted here
   viewport()->setAutoFillBackground(false);
   update_scroll_bars();
@@ -242,6 +248,25 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
   if (mode_ == MouseMode::Idle) {
     anchor_ = event->position().toPoint();
     mode_ = MouseMode::Pressed;
+  }
+}
+
+void CDibView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+      emit step_requested(Step::Next);
+      return;
+    case Qt::Key_Backspace:
+      emit step_requested(Step::Previous);
+      return;
+    case Qt::Key_Home:
+      emit step_requested(Step::First);
+      return;
+    case Qt::Key_End:
+      emit step_requested(Step::Last);
+      return;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
   }
 }
 

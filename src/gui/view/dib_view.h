@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app/app_options.h"
+#include "core/app/folder.h"
 #include "core/view/crop_frame.h"
 
 namespace quiltwin {
@@ -90,6 +91,8 @@ class CDibView : public QAbstractScrollArea {
   void save_frame_requested();
   // What Undo and Redo can do changed.
   void undo_changed();
+  // Space, Backspace, Home, End: another photo of the folder, in this window.
+  void step_requested(quiltwin::Step step);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -98,6 +101,7 @@ class CDibView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QPoint scroll() const;

@@ -1,0 +1,29 @@
+// The photos of a folder in the order a file manager shows them, for
+// stepping from one to the next.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quiltwin {
+
+// Whether a name ends in .jpg, .jpeg or .jpe, in any case.
+bool is_jpeg_name(const std::string& name);
+
+// a before b as a file manager sorts names: case-insensitively, runs of
+// digits by their value ("img9" before "img10").
+bool file_manager_less(const std::string& a, const std::string& b);
+
+// The JPEG files among names, in that order.
+std::vector<std::string> jpeg_files_in_order(std::vector<std::string> names);
+
+// The names in folder (no paths), or none when it cannot be read.
+std::vector<std::string> list_folder(const std::string& folder);
+
+enum class Step { Next, Previous, First, Last };
+
+// The photo a step from current leads to among the sorted names; empty when
+// there is none (the first has no previous, the last no next).
+std::string step_to(const std::vector<std::string>& sorted, const std::string& current, Step step);
+
+}  // namespace quiltwin
