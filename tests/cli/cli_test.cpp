@@ -237,6 +237,8 @@ TEST_F(CliRun, JoinExitCodesAndReport) {
   EXPECT_EQ(c.width, 64 + 8 + 64);
   EXPECT_EQ(c.height, 48);
 
+  // A drop folder of the user's own without the logo: no fallback.
+  std::filesystem::create_directory(dir.file("drop"));
   EXPECT_EQ(cli("join " + out + " " + src + " " + dir.file("gone.jpg") + " " + src + ",logo"), 1);
   EXPECT_NE(err().find("Frame 2 (gone.jpg)"), std::string::npos) << err();
   EXPECT_NE(err().find("Frame 3 (src.jpg): no logo"), std::string::npos) << err();
@@ -327,6 +329,28 @@ TEST_F(CliRun, MessagesSayWhatHappened) {
   EXPECT_EQ(cli("crop " + dir.file("text.jpg") + " " + dst + " 16x16"), 1);
   const std::string e = err();
   EXPECT_EQ(e.find("Not a JPEG file"), e.rfind("Not a JPEG file")) << e;
+}
+
+}  // namespace
+}  // namespace quiltwin::cli
+
+namespace quiltwin::cli {
+namespace {
+
+// Without a drop folder of its own, the images that come with the program
+// are dropped.
+TEST_F(CliRun, ShippedLogoAndLegendWhenTheFolderHasNone) {
+  write_file(src, make_jpeg(sized(256, 128)));  // 16 x 16 blocks
+  ASSERT_EQ(cli("crop " + src + " " + dst + " 256x128 --logo --legend 2"), 0) << err();
+  const Coefficients out = read_coefficients(dst);
+  const Coefficients logo = read_coefficients(std::string(QUILTWIN_DROP_DIR) + "/logo_2x2.jpg");
+  ASSERT_TRUE(logo.ok);
+  // The logo's first block sits at the bottom-left corner (luma block row
+  // 16 - 4), the same values in the tables the two images now share.
+  for (int k = 0; k < 64; ++k)
+    EXPECT_EQ(out.comps[0].block(12, 0)[k] * out.comps[0].quant[k],
+              logo.comps[0].block(0, 0)[k] * logo.comps[0].quant[k])
+        << k;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "core/transform/safe_output.h"
+
 namespace quiltwin {
 
 // An empty text (the working directory is gone) stays empty, so that the
@@ -34,6 +36,17 @@ void build_drop_image_paths(AppOptions& options, const std::string& startup_dir)
       if (c == '\\') c = '/';
     options.drop_images.templates[i] = with_trailing_separator(startup_dir) + base + "_xxx.jpg";
   }
+  options.drop_images.shipped = shipped_drop_folders();
+}
+
+std::vector<std::string> shipped_drop_folders() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  exe[n] = '\0';
+  const std::string dir = folder_of(exe);
+  // Beside the built programs, and where an installation puts them.
+  return {dir + "/drop", dir + "/../share/quiltwin/drop"};
 }
 
 RenderOptions render_options(const AppOptions& options) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/document/frame.h"
 #include "core/transform/crop_rect.h"
@@ -48,6 +49,9 @@ std::string settings_path_for(const std::string& startup_dir);
 // Fills drop_images from file_base below startup_dir. Backslashes of bases
 // written on other systems become '/'.
 void build_drop_image_paths(AppOptions& options, const std::string& startup_dir);
+
+// The folders of the logo and legend images that come with the program.
+std::vector<std::string> shipped_drop_folders();
 
 // How frames are written under these options.
 RenderOptions render_options(const AppOptions& options);

@@ -1,5 +1,7 @@
 #include "core/document/frame.h"
 
+#include <sys/stat.h>
+
 #include "core/transform/safe_output.h"
 
 namespace quiltwin {
@@ -11,7 +13,12 @@ std::string DropImages::path(int index, int block_width, int block_height) const
     p[p.size() - 7] = static_cast<char>('0' + block_width / 8);
     p[p.size() - 5] = static_cast<char>('0' + block_height / 8);
   }
-  return p;
+  struct stat st;
+  if (shipped.empty() || stat(folder_of(p).c_str(), &st) == 0) return p;
+  const std::string name = p.substr(p.find_last_of('/') + 1);
+  for (const std::string& folder : shipped)
+    if (stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return folder + "/" + name;
+  return p;  // missing: the message names what the user would provide
 }
 
 CropRect align_to_blocks(const CropRect& r, int block_width, int block_height) {

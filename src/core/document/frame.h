@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/transform/crop_rect.h"
 #include "core/transform/jpeg_transform.h"
@@ -15,8 +16,12 @@ namespace quiltwin {
 // "_xxx.jpg" whose digits name the block size.
 struct DropImages {
   std::array<std::string, 4> templates;
+  // Folders of the images that come with the program, for a template whose
+  // own folder does not exist.
+  std::vector<std::string> shipped;
   // The variant for a block size: "_xxx.jpg" becomes "_2x1.jpg" for 16 x 8
-  // blocks.
+  // blocks; the shipped one of that name when the template's folder is
+  // missing and a shipped folder has it.
   std::string path(int index, int block_width, int block_height) const;
 };
 

@@ -229,12 +229,14 @@ TEST_F(Settings, WriteFailureKeepsTheOldFile) {
 TEST(DropImagePaths, VariantsPerBlockSize) {
   AppOptions o;
   build_drop_image_paths(o, "/work");
+  o.drop_images.shipped.clear();  // the naming alone, without the images that come with the program
   EXPECT_EQ(o.drop_images.templates[0], "/work/drop/logo_xxx.jpg");
   EXPECT_EQ(o.drop_images.path(0, 16, 16), "/work/drop/logo_2x2.jpg");
   EXPECT_EQ(o.drop_images.path(0, 32, 8), "/work/drop/logo_4x1.jpg");
   EXPECT_EQ(o.drop_images.path(3, 8, 8), "/work/drop/legend3_1x1.jpg");
   o.file_base[2] = "legends\\blue";
   build_drop_image_paths(o, "/work/");
+  o.drop_images.shipped.clear();
   EXPECT_EQ(o.drop_images.path(2, 8, 8), "/work/legends/blue_1x1.jpg");
   EXPECT_EQ(settings_path_for("/work"), "/work/quiltwin.inf");
   EXPECT_EQ(settings_path_for("/"), "/quiltwin.inf");

@@ -69,6 +69,7 @@ TEST(Reasons, EachFailureInPlainWords) {
   // A frame whose logo is not in the drop folder.
   AppOptions options;
   build_drop_image_paths(options, dir.path());
+  std::filesystem::create_directory(dir.file("drop"));  // the user's own, without the logo
   Frame frame;
   frame.source_path = photo;
   frame.crop = {32, 32, 0, 0};
