@@ -68,6 +68,10 @@ class AppTest : public GuiFixture {
     QVERIFY(!app_->open_document_file(QString::fromStdString(dir_->file("cmyk.jpg"))));
     QCOMPARE(answers_->boxes, QStringList({"JPEG Error|We do not support non-RGB color spaces",
                                            "Quiltwin Application|Cannot load image"}));
+    // Beneath the headline: which file, and why in plain words.
+    QVERIFY2(answers_->details.last().startsWith(QString::fromStdString(dir_->file("cmyk.jpg")) + ": "),
+             qPrintable(answers_->details.last()));
+    QCOMPARE(answers_->details[answers_->details.size() - 2], answers_->details.last());
   }
 
   void fileMenuFollowsTheWindowSet() {

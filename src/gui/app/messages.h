@@ -15,8 +15,9 @@ void show_information(const QString& text, const QString& details = QString());
 // A path as the system's bytes, and back: file names need not be UTF-8.
 std::string native_path(const QString& path);
 
-// Warning box with its own caption ("JPEG Error" for decoding).
-void show_warning(const QString& caption, const QString& text);
+// Warning box with its own caption ("JPEG Error" for decoding); details as
+// for show_information.
+void show_warning(const QString& caption, const QString& text, const QString& details = QString());
 
 // "Save changes to %1?" with Yes, No and Cancel.
 QMessageBox::StandardButton ask_save_changes(const QString& name);

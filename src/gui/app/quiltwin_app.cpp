@@ -98,8 +98,10 @@ DecodeResult decode_for_window(const std::string& native, const QString& path) {
   const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData());
   const DecodeFailure why = decoded.failure;
-  if (why == DecodeFailure::NonRgb) show_warning("JPEG Error", "We do not support non-RGB color spaces");
-  if (why == DecodeFailure::NoDibHandle) show_warning("JPEG Error", "Failed to create a DIB Handle");
+  if (why == DecodeFailure::NonRgb)
+    show_warning("JPEG Error", "We do not support non-RGB color spaces", path + ": " + reason);
+  if (why == DecodeFailure::NoDibHandle)
+    show_warning("JPEG Error", "Failed to create a DIB Handle", path + ": " + reason);
   if (!decoded.dib) show_information("Cannot load image", path + ": " + reason);
   return decoded;
 }
@@ -117,7 +119,7 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   if (!decoded.dib) return nullptr;
   auto* doc = make_document();
   if (!doc->load(native, std::move(decoded))) {
-    show_information("Image is too large");
+    show_information("Image is too large", path);
     delete doc;
     return nullptr;
   }
