@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     // Whole blocks of the layout: 64 x 32 and 96 x 32 pixels.
     if (!write_jpeg(folder + "/logo" + suffix, 64, 32, l[0], l[1], logo(64, 32))) return 1;
     for (int n = 1; n <= 3; ++n)
-      if (!write_jpeg(folder + "/legend" + std::to_string(n) + suffix, 96, 32, l[0], l[1], legend(96, 32, n)))
-        return 1;
+      if (!write_jpeg(folder + "/legend" + std::to_string(n) + suffix, 96, 32, l[0], l[1], legend(96, 32, n))) return 1;
   }
   return 0;
 }
