@@ -307,6 +307,12 @@ class CommandsTest : public GuiFixture {
     }
     QCOMPARE(frame()->mdi_area()->subWindowList().size(), 1);
     QCOMPARE(view()->document()->image_width(), 80);
+    // The status pane follows a frame drawn in the photo now shown.
+    press(port(), {10, 10});
+    drag_to(port(), {30, 20});
+    drag_to(port(), {40, 25});
+    release(port(), {40, 25});
+    QCOMPARE(frame()->cropspec(), view()->status_text());
   }
 
   void deletingFromTheFrameList() {
