@@ -243,6 +243,8 @@ TransformResult run_crop(Operation* op) {
     stop_after_imcu_rows(&op->src, &op->src_reader, rows_needed(&op->src, op->info));
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
+  // Markers after the image data would be copied by a whole read: do that.
+  if (op->src_reader.markers_after_data) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "");
   jpeg_copy_critical_parameters(&op->src, &op->dst);
   jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
   set_coding(&op->dst, op->coding_method);
@@ -337,7 +339,11 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   op.info.region_height = static_cast<JDIMENSION>(rect.height);
   op.info.region_x_code = op.info.region_y_code = REGION_FROM_START;
   op.info.region_width_code = op.info.region_height_code = REGION_FROM_START;
-  return run_crop(&op);
+  TransformResult r = run_crop(&op);
+  if (!op.src_reader.markers_after_data) return r;
+  TransformControl whole = control;
+  whole.read_whole_source = true;
+  return crop_jpeg_file(src_path, dst_path, rect, comment, coding, copy, whole);
 }
 
 TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path, const std::string& dst_path,

@@ -69,6 +69,31 @@ void between_rows(j_decompress_ptr cinfo) {
   if (cinfo->input_iMCU_row >= src->stop_row) std::longjmp(src->rows_done, 1);
 }
 
+// Whether a marker other than the end of image follows the image data in
+// what is left of the file: entropy-coded data holds 0xFF only as 0xFF 0x00
+// or before a restart marker.
+bool marker_follows(PartialSource* src, const JOCTET* rest, std::size_t count) {
+  bool after_ff = false;
+  for (;;) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const JOCTET b = rest[i];
+      if (!after_ff) {
+        after_ff = b == 0xFF;
+        continue;
+      }
+      if (b == 0xFF) continue;  // fill bytes
+      if (b == 0x00 || (b >= JPEG_RST0 && b <= JPEG_RST0 + 7)) {
+        after_ff = false;
+        continue;
+      }
+      return b != JPEG_EOI;
+    }
+    count = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
+    if (count == 0) return false;  // cut short: nothing follows
+    rest = src->buffer;
+  }
+}
+
 }  // namespace
 
 void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* file, TransformErrorMgr* err) {
@@ -108,6 +133,7 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
     src->stopped = true;
     src->err->between_rows = nullptr;
     cinfo->mem->request_virt_barray = src->standard_request;
+    src->markers_after_data = marker_follows(src, cinfo->src->next_input_byte, cinfo->src->bytes_in_buffer);
     return src->array_count == cinfo->num_components ? src->arrays : nullptr;
   }
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);

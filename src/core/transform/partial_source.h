@@ -22,6 +22,9 @@ struct PartialSource {
   bool start_of_file = true;
   long long read_total = 0;  // bytes taken from the file so far
   bool stopped = false;      // the read ended at stop_row; the decoder is mid-scan
+  // After a stop: the image data is followed by a marker other than the end
+  // of image (a comment, say), which a whole read would have kept.
+  bool markers_after_data = false;
   // The decoder's coefficient arrays, caught as it requests them.
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
   int array_count = 0;
@@ -41,7 +44,8 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
 void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows);
 
 // jpeg_read_coefficients, ending at the stop row when one is set. After a
-// stop (src->stopped) the decoder must be aborted, not finished.
+// stop (src->stopped) the decoder must be aborted, not finished, and the
+// rest of the file has been looked through (not decoded) for markers.
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 
 }  // namespace quiltwin

@@ -79,6 +79,22 @@ TEST(PartialRead, RealFilesGiveTheSameBytes) {
   }
 }
 
+// Markers between the image data and its end are kept, as a whole read
+// keeps them.
+TEST(PartialRead, MarkersAfterTheImageDataAreKept) {
+  TempDir dir;
+  for (int restarts : {0, 1}) {
+    Bytes file = make_jpeg(tall(3, 2, 2, false, restarts));
+    const Bytes note = {0xFF, 0xFE, 0x00, 0x06, 'n', 'o', 't', 'e'};
+    file.insert(file.end() - 2, note.begin(), note.end());  // before the end of image
+    const std::string src = dir.file("trailing.jpg"), partial = dir.file("p.jpg"), whole = dir.file("w.jpg");
+    write_file(src, file);
+    ASSERT_TRUE(crop_jpeg_file(src, partial, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL));
+    ASSERT_TRUE(crop_jpeg_file(src, whole, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL, whole_file()));
+    EXPECT_EQ(read_file(partial), read_file(whole)) << restarts;
+  }
+}
+
 // The file cut off at half its length: the rows below lose their data.
 Bytes truncated(Bytes file) {
   file.resize(file.size() / 2);
