@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include <cstring>
+
 namespace quiltwin {
 namespace {
 
@@ -73,14 +75,19 @@ void between_rows(j_decompress_ptr cinfo) {
 // what is left of the file: entropy-coded data holds 0xFF only as 0xFF 0x00
 // or before a restart marker.
 bool marker_follows(PartialSource* src, const JOCTET* rest, std::size_t count) {
-  bool after_ff = false;
+  bool after_ff = false;  // the last byte looked at was 0xFF
   for (;;) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const JOCTET b = rest[i];
+    const JOCTET* p = rest;
+    const JOCTET* end = rest + count;
+    while (p < end) {
       if (!after_ff) {
-        after_ff = b == 0xFF;
+        p = static_cast<const JOCTET*>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (!p) break;
+        after_ff = true;
+        ++p;
         continue;
       }
+      const JOCTET b = *p++;
       if (b == 0xFF) continue;  // fill bytes
       if (b == 0x00 || (b >= JPEG_RST0 && b <= JPEG_RST0 + 7)) {
         after_ff = false;
