@@ -115,8 +115,8 @@ void apply_defined_frame(CropFrame& f, CropRect& v, const ImageGrid& g) {
   f.bottom_margin = fit_span(f.top, v.height, g.block_height, g.height);
 }
 
-FrameGrip hit_test_grip(const CropFrame& f, Point p, int w, int h) {
-  auto near = [](int d) { return d >= -1 && d <= 1; };
+FrameGrip hit_test_grip(const CropFrame& f, Point p, int w, int h, int tolerance) {
+  auto near = [tolerance](int d) { return d >= -tolerance && d <= tolerance; };
   const bool l = near(p.x - f.left), r = near(p.x - last_column(f, w));
   const bool t = near(p.y - f.top), b = near(p.y - last_row(f, h));
   if (l && t) return FrameGrip::TopLeft;

@@ -50,6 +50,6 @@ void apply_defined_frame(CropFrame& f, CropRect& values, const ImageGrid& g);
 // The image under the frame changed size (a paste): the frame keeps its
 // place and size as far as the new image reaches.
 void keep_frame_on_resize(CropFrame& f, int old_width, int old_height, int new_width, int new_height);
-FrameGrip hit_test_grip(const CropFrame& f, Point p, int image_width, int image_height);
+FrameGrip hit_test_grip(const CropFrame& f, Point p, int image_width, int image_height, int tolerance = 1);
 
 }  // namespace quiltwin
