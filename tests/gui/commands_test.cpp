@@ -8,14 +8,17 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <cstring>
 #include <filesystem>
 
+#include "core/document/frame.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
@@ -313,6 +316,65 @@ class CommandsTest : public GuiFixture {
     drag_to(port(), {40, 25});
     release(port(), {40, 25});
     QCOMPARE(frame()->cropspec(), view()->status_text());
+  }
+
+  // A frame dragged at any zoom is the frame of those image pixels: saved,
+  // it is the same file as the crop of that rectangle.
+  void framesDrawnAtAnyZoomSaveTheSame() {
+    const std::string file = photo("big.jpg", 800, 480, 6);  // 16 x 16 blocks
+    start(std::vector<std::string>{file});
+    QApplication::processEvents();
+    int n = 0;
+    for (double zoom : {0.25, 2.0}) {
+      view()->set_zoom(zoom);
+      QCOMPARE(view()->zoom(), zoom);
+      QCOMPARE(frame()->zoom_text(), zoom == 2.0 ? QString(" 200%") : QString(" 25%"));
+      view()->horizontalScrollBar()->setValue(0);
+      view()->verticalScrollBar()->setValue(0);
+      press(port(), {10, 6});
+      drag_to(port(), {30, 20});
+      drag_to(port(), {60, 40});
+      release(port(), {60, 40});
+      port()->repaint();
+      // Content pixels (10, 6) to (60, 40): image pixels divided by the zoom.
+      const CropRect r = view()->document()->crop;
+      QCOMPARE(r.x_offset, int(10 / zoom) / 16 * 16);
+      QCOMPARE(r.y_offset, int(6 / zoom) / 16 * 16);
+      const std::string saved = dir_->file("zoomed" + std::to_string(n) + ".jpg");
+      const std::string expected = dir_->file("expected" + std::to_string(n++) + ".jpg");
+      answers_->save_as = QString::fromStdString(saved);
+      frame()->action(ActionId::SaveFrameAs)->trigger();
+      Frame f;
+      f.source_path = file;
+      f.crop = r;
+      QVERIFY(save_frame(f, RenderOptions{}, expected).ok);
+      QVERIFY(read_file(saved) == read_file(expected));
+    }
+  }
+
+  void zoomByKeysWheelAndFitOnOpen() {
+    start(std::vector<std::string>{photo("wide.jpg", 2400, 1600, 7)});
+    QApplication::processEvents();
+    // Larger than its window: fitted.
+    QVERIFY(view()->zoom() < 1);
+    const QRect port_rect = port()->rect();
+    QVERIFY(view()->zoom() * 2400 <= port_rect.width() + 1 && view()->zoom() * 1600 <= port_rect.height() + 1);
+    QTest::keySequence(frame(), QKeySequence("Ctrl+1"));
+    QCOMPARE(view()->zoom(), 1.0);
+    QTest::keySequence(frame(), QKeySequence("Ctrl+-"));
+    QCOMPARE(view()->zoom(), 2.0 / 3);
+    QTest::keySequence(frame(), QKeySequence("Ctrl++"));
+    QCOMPARE(view()->zoom(), 1.0);
+    QWheelEvent wheel(QPointF(50, 40), port()->mapToGlobal(QPointF(50, 40)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port(), &wheel);
+    QCOMPARE(view()->zoom(), 1.5);
+    QTest::keySequence(frame(), QKeySequence("Ctrl+0"));
+    QVERIFY(view()->zoom() < 1);
+    // The grid is left out where its lines would crowd, and the status says so.
+    frame()->action(ActionId::BlockGrid)->trigger();
+    view()->set_zoom(1.0 / 8);
+    QVERIFY(frame()->zoom_text().contains("grid left out"));
   }
 
   void deletingFromTheFrameList() {

@@ -18,6 +18,7 @@
 #include <QPrintPreviewDialog>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -258,6 +259,19 @@ void CMainFrame::build_actions() {
     const Rotation r = t.rotation;
     make(t.id, t.text, t.prompt, [this, r] { rotate_document(active_document(), r); });
   }
+  auto on_view = [this](void (CDibView::*command)()) {
+    return [this, command] {
+      if (CDibView* v = active_view()) (v->*command)();
+    };
+  };
+  make(ActionId::FitToWindow, "&Fit to Window\tCtrl+0", "Show the whole photo in its window",
+       on_view(&CDibView::fit_to_window));
+  make(ActionId::ActualSize, "&Actual Size\tCtrl+1", "Show the photo pixel for pixel", [this] {
+    if (CDibView* v = active_view()) v->set_zoom(1);
+  });
+  make(ActionId::ZoomIn, "Zoom &In\tCtrl++", "Enlarge the view", on_view(&CDibView::zoom_in))
+      ->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
+  make(ActionId::ZoomOut, "Zoom &Out\tCtrl+-", "Reduce the view", on_view(&CDibView::zoom_out));
   make(ActionId::New, "New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
 }
 
@@ -297,6 +311,9 @@ void CMainFrame::build_status_bar() {
   damage_notice_->setStyleSheet("color: #b00000");
   damage_notice_->setVisible(false);
   statusBar()->addWidget(damage_notice_, 4);
+  zoom_ = new QLabel();
+  zoom_->setObjectName("zoom");
+  statusBar()->addPermanentWidget(zoom_);
   cropspec_ = new QLabel();
   cropspec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   cropspec_->setFixedWidth(cropspec_->fontMetrics().horizontalAdvance(kCropspecTemplate) + 8);
@@ -391,6 +408,11 @@ void CMainFrame::build_menus() {
     view->addAction(action(ActionId::StatusBar));
     view->addSeparator();
     view->addAction(action(ActionId::BlockGrid));
+    if (image) {
+      view->addSeparator();
+      for (ActionId id : {ActionId::FitToWindow, ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut})
+        view->addAction(action(id));
+    }
     set << view;
     if (image) {
       auto* window = new QMenu("&Window", this);
@@ -414,7 +436,8 @@ void CMainFrame::switch_menus(bool image) {
   for (ActionId id :
        {ActionId::Close, ActionId::SaveFrameAs, ActionId::DropLogo, ActionId::NewWindow, ActionId::ArrangeIcons,
         ActionId::Print, ActionId::PrintPreview, ActionId::AddFrame, ActionId::RotateRight, ActionId::RotateLeft,
-        ActionId::Rotate180, ActionId::FlipHorizontal, ActionId::FlipVertical})
+        ActionId::Rotate180, ActionId::FlipHorizontal, ActionId::FlipVertical, ActionId::FitToWindow,
+        ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut})
     action(id)->setEnabled(image);
   update_image_menu();
   for (int i = 0; i < 4; ++i) action(legend_action(i))->setEnabled(image);
@@ -548,6 +571,9 @@ CDibDoc* CMainFrame::active_document() const {
 
 void CMainFrame::add_child(CDibView* view) {
   connect(view, &CDibView::undo_changed, this, &CMainFrame::update_undo_actions);
+  connect(view, &CDibView::zoom_changed, this, [this, view](const QString& text) {
+    if (active_view() == view) zoom_->setText(text);
+  });
   connect(view, &CDibView::step_requested, this, [this, view](Step step) { step_document(view->document(), step); });
   auto* child = new ChildFrame(app_, view);
   mdi_->addSubWindow(child);
@@ -556,6 +582,11 @@ void CMainFrame::add_child(CDibView* view) {
   child->resize(image.boundedTo(mdi_->size() * 0.9).expandedTo(QSize(200, 150)) + QSize(24, 40));
   child->show();
   mdi_->setActiveSubWindow(child);
+  // A photo larger than its window opens fitted, unless asked otherwise.
+  const QSize image_size = view->document()->doc_size;
+  if (view->document()->has_dib() && QSettings().value("OpenFitted", true).toBool() &&
+      (image_size.width() > view->viewport()->width() || image_size.height() > view->viewport()->height()))
+    view->fit_to_window();
   on_activated();
 }
 
@@ -607,6 +638,7 @@ void CMainFrame::on_activated() {
   update_clipboard_actions();
   update_damage_notice();
   update_undo_actions();
+  zoom_->setText(view ? view->zoom_text() : QString());
   if (view) view->on_activate();
 }
 

@@ -57,6 +57,10 @@ enum class ActionId {
   FlipVertical,
   RotateUpright,
   Redo,
+  FitToWindow,
+  ActualSize,
+  ZoomIn,
+  ZoomOut,
   Count
 };
 
@@ -95,6 +99,7 @@ class CMainFrame : public QMainWindow {
   // The notice for a photo stored turned, offering Rotate Upright.
   void offer_upright(CDibDoc* doc);
   QString cropspec() const { return cropspec_->text(); }
+  QString zoom_text() const { return zoom_->text(); }
   QMdiArea* mdi_area() const { return mdi_; }
 
   QAction* action(ActionId id) const { return actions_[static_cast<int>(id)]; }
@@ -148,6 +153,7 @@ class CMainFrame : public QMainWindow {
   QMdiArea* mdi_;
   QLabel* ready_;
   QLabel* damage_notice_;
+  QLabel* zoom_;
   QLabel* cropspec_;
   QToolBar* tool_bar_;
   std::array<QAction*, static_cast<int>(ActionId::Count)> actions_{};

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -113,6 +114,12 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     emit undo_changed();
     if (isActiveWindow()) show_status_text();
   });
+  autoscroll_ = new QTimer(this);
+  autoscroll_->setInterval(30);
+  connect(autoscroll_, &QTimer::timeout, this, [this] {
+    if (!scroll_toward(last_client_)) return autoscroll_->stop();
+    pointer_moved(last_client_, true);
+  });
   viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted here
@@ -134,8 +141,69 @@ QRect CDibView::frame_rect() const {
   return QRect(r.x_offset, r.y_offset, r.width, r.height);
 }
 
+Point CDibView::image_point(QPoint view) const {
+  const QPoint content = view + scroll();
+  return {image_coordinate(content.x(), zoom_), image_coordinate(content.y(), zoom_)};
+}
+
+QRect CDibView::on_view(const QRect& image) const {
+  if (image.isEmpty()) return QRect();
+  const QPoint s = scroll();
+  const int left = content_coordinate(image.left(), zoom_), top = content_coordinate(image.top(), zoom_);
+  const int right = content_coordinate(image.right() + 1, zoom_) - 1;
+  const int bottom = content_coordinate(image.bottom() + 1, zoom_) - 1;
+  return QRect(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom))).translated(-s);
+}
+
+void CDibView::set_zoom(double zoom, QPoint anchor) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  if (anchor.x() < 0) anchor = viewport()->rect().center();
+  // The image point under the anchor stays under it.
+  const QPoint s = scroll();
+  const double ix = (anchor.x() + s.x()) / zoom_, iy = (anchor.y() + s.y()) / zoom_;
+  zoom_ = zoom;
+  update_scroll_bars();
+  horizontalScrollBar()->setValue(static_cast<int>(ix * zoom_) - anchor.x());
+  verticalScrollBar()->setValue(static_cast<int>(iy * zoom_) - anchor.y());
+  redraw();
+  emit zoom_changed(zoom_text());
+}
+
+void CDibView::fit_to_window() {
+  if (!doc_->has_dib()) return;
+  set_zoom(fit_zoom(doc_->image_width(), doc_->image_height(), viewport()->width(), viewport()->height()));
+}
+
+QString CDibView::zoom_text() const {
+  QString text = QString(" %1%").arg(qRound(zoom_ * 100));
+  if (options_->show_block_grid && !grid_drawn(std::min(doc_->block_width, doc_->block_height), zoom_))
+    text += ", grid left out";
+  return text;
+}
+
+void CDibView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+  const int delta = event->angleDelta().y();
+  if (delta != 0) set_zoom(next_zoom(zoom_, delta > 0 ? 1 : -1), event->position().toPoint());
+  event->accept();
+}
+
+bool CDibView::scroll_toward(QPoint client) {
+  const QRect r = viewport()->rect();
+  const int dx = client.x() < r.left() ? client.x() - r.left() : client.x() > r.right() ? client.x() - r.right() : 0;
+  const int dy = client.y() < r.top() ? client.y() - r.top() : client.y() > r.bottom() ? client.y() - r.bottom() : 0;
+  if (dx == 0 && dy == 0) return false;
+  auto step = [](int d) { return d == 0 ? 0 : std::clamp(d, -48, 48) + (d > 0 ? 4 : -4); };
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() + step(dx));
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + step(dy));
+  return true;
+}
+
 void CDibView::update_scroll_bars() {
-  const QSize total = doc_->has_dib() ? doc_->doc_size : QSize(1, 1);
+  const QSize total = doc_->has_dib() ? QSize(content_length(doc_->doc_size.width(), zoom_),
+                                              content_length(doc_->doc_size.height(), zoom_))
+                                      : QSize(1, 1);
   const QSize view = viewport()->size();
   for (auto [bar, size, seen] : {std::tuple{horizontalScrollBar(), total.width(), view.width()},
                                  std::tuple{verticalScrollBar(), total.height(), view.height()}}) {
@@ -155,12 +223,14 @@ void CDibView::scrollContentsBy(int, int) { viewport()->update(); }
 void CDibView::redraw() {
   outline_ = QRect();
   viewport()->update();
+  emit zoom_changed(zoom_text());  // the grid may have been switched
 }
 
 void CDibView::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   const QPoint s = scroll();
   last_painted_ = event->region();
+  if (zoom_ != 1) return paint_zoomed(p, event->rect());
   p.translate(-s);
   const QRect visible = event->rect().translated(s);  // in image coordinates
   if (!doc_->has_dib()) {
@@ -214,11 +284,82 @@ void CDibView::paintEvent(QPaintEvent* event) {
   }
 }
 
+// The same at a zoom other than 1:1, in view coordinates throughout.
+void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
+  const QPoint s = scroll();
+  if (!doc_->has_dib()) {
+    p.fillRect(area, kGrey);
+    return;
+  }
+  const int w = doc_->image_width(), h = doc_->image_height();
+  const QRect picture(-s.x(), -s.y(), content_length(w, zoom_), content_length(h, zoom_));
+  for (const QRect& r : QRegion(area) - QRegion(picture)) p.fillRect(r, kGrey);
+  const QRect shown = area.intersected(picture);
+  if (!shown.isEmpty()) {
+    if (zoom_ < 1) {
+      // Smoothly reduced once per zoom, then copied as it is.
+      const qint64 key = doc_->storage_image().cacheKey();
+      if (scaled_zoom_ != zoom_ || scaled_key_ != key) {
+        scaled_ = doc_->storage_image()
+                      .scaled(picture.width(), picture.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .mirrored(false, true);
+        scaled_zoom_ = zoom_;
+        scaled_key_ = key;
+      }
+      p.drawImage(shown, scaled_, shown.translated(s));
+    } else {
+      // Enlarged: each image pixel a square, through the bottom-up flip.
+      const int x0 = image_coordinate(shown.left() + s.x(), zoom_), x1 = image_coordinate(shown.right() + s.x(), zoom_);
+      const int y0 = image_coordinate(shown.top() + s.y(), zoom_), y1 = image_coordinate(shown.bottom() + s.y(), zoom_);
+      const QRect stored(x0, h - 1 - std::min(y1, h - 1), std::min(x1, w - 1) - x0 + 1, std::min(y1, h - 1) - y0 + 1);
+      p.save();
+      p.setClipRect(shown);
+      p.setTransform(QTransform(1, 0, 0, -1, 0, h) * QTransform::fromScale(zoom_, zoom_) *
+                     QTransform::fromTranslate(-s.x(), -s.y()));
+      p.drawImage(stored, doc_->storage_image(), stored);
+      p.restore();
+    }
+  }
+
+  const int bw = doc_->block_width, bh = doc_->block_height;
+  if (options_->show_block_grid && !shown.isEmpty() && grid_drawn(std::min(bw, bh), zoom_)) {
+    p.setPen(QPen(kGridColour, 1, Qt::SolidLine));
+    for (int x = bw; x < w; x += bw) {
+      const int vx = content_coordinate(x, zoom_) - s.x();
+      if (vx >= shown.left() && vx <= shown.right()) p.drawLine(vx, shown.top(), vx, shown.bottom());
+    }
+    for (int y = bh; y < h; y += bh) {
+      const int vy = content_coordinate(y, zoom_) - s.y();
+      if (vy >= shown.top() && vy <= shown.bottom()) p.drawLine(shown.left(), vy, shown.right(), vy);
+    }
+  }
+
+  resolve_pending(frame_, w, h);
+  doc_->crop = crop_rect_of(frame_, w, h);
+  if (area == viewport()->rect() || outline_.isEmpty()) drawn_frame_ = frame_;
+  const CropFrame& f = drawn_frame_;
+  if (f.left || f.top || f.right_margin || f.bottom_margin) {
+    const QRect r = on_view(QRect(QPoint(f.left, f.top), QPoint(last_column(f, w), last_row(f, h))));
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Qt::white);
+    const QPoint corners[] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
+    p.drawPolyline(corners, 5);
+    p.setBackgroundMode(Qt::TransparentMode);
+  }
+  if (!outline_.isEmpty()) {
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(on_view(outline_).adjusted(0, 0, -1, -1));
+  }
+}
+
 void CDibView::show_outline(bool erase_old) {
-  QRegion dirty = border(frame_rect());
-  if (erase_old) dirty += border(outline_);
+  QRegion dirty = border(on_view(frame_rect()));
+  if (erase_old) dirty += border(on_view(outline_));
   outline_ = frame_rect();
-  viewport()->update(dirty.translated(-scroll()));
+  viewport()->update(dirty);
 }
 
 void CDibView::hide_outline() { outline_ = QRect(); }
@@ -247,6 +388,7 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
   if (mode_ != MouseMode::Moving && mode_ != MouseMode::MoveArmed) begin_change();
   if (mode_ == MouseMode::Idle) {
     anchor_ = event->position().toPoint();
+    anchor_image_ = image_point(anchor_);
     mode_ = MouseMode::Pressed;
   }
 }
@@ -310,6 +452,7 @@ void CDibView::mouseReleaseEvent(QMouseEvent* event) {
     doc_->update_all_views();
   }
   mode_ = MouseMode::Idle;
+  autoscroll_->stop();
   end_change();
 }
 
@@ -317,12 +460,21 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   QAbstractScrollArea::mouseMoveEvent(event);
   if (!doc_->has_dib()) return;
   const QPoint client = event->position().toPoint();
-  // Moves outside the view arrive while the button is held: clamp to it.
-  const QPoint at = client + scroll();
-  const Point p{std::max(0, at.x()), std::max(0, at.y())};
+  const bool down = event->buttons() & Qt::LeftButton;
+  last_client_ = client;
+  // Dragged past the edge: the view scrolls toward the pointer, and keeps
+  // doing so while it stays there.
+  if (down && mode_ != MouseMode::Idle && !viewport()->rect().contains(client) && !autoscroll_->isActive())
+    autoscroll_->start();
+  pointer_moved(client, down);
+}
+
+void CDibView::pointer_moved(QPoint client, bool down) {
+  // Moves outside the view arrive while the button is held: clamped to the
+  // image's first pixels.
+  const Point p = image_point(client);
   const ImageGrid g = grid();
   const bool snap = options_->endpoint_snap != 0;
-  const bool down = event->buttons() & Qt::LeftButton;
   const FrameGrip held = grip_of(mode_);
 
   if (mode_ == MouseMode::MoveArmed) {
@@ -335,8 +487,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
     show_status_text();
   } else if (mode_ == MouseMode::Pressed && down) {
     if (client == anchor_) return;
-    const QPoint a = anchor_ + scroll();
-    start_new_frame(frame_, {a.x(), a.y()}, p, g, snap);
+    start_new_frame(frame_, anchor_image_, p, g, snap);
     show_outline(false);
     mode_ = MouseMode::Drawing;
   } else if (mode_ == MouseMode::Drawing && down) {
@@ -352,7 +503,7 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   } else if (mode_ == MouseMode::Idle && down) {
     // nothing
   } else {
-    const FrameGrip hover = hit_test_grip(frame_, p, g.width, g.height);
+    const FrameGrip hover = hit_test_grip(frame_, p, g.width, g.height, grip_tolerance(zoom_));
     if (hover != FrameGrip::None) {
       viewport()->setCursor(grip_cursor(hover));
       mode_ = grip_mode(hover);

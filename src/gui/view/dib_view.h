@@ -1,18 +1,22 @@
-// The view of one image: 1:1 with scroll bars, the block grid, the dotted
-// frame, and the mouse gestures that place the frame.
+// The view of one image: at a zoom (1:1 by default) with scroll bars, the
+// block grid, the dotted frame, and the mouse gestures that place the frame,
+// all in image pixels whatever the zoom.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPoint>
 #include <QPrinter>
 #include <QRect>
 #include <QRegion>
+#include <QTimer>
 
 #include <vector>
 
 #include "core/app/app_options.h"
 #include "core/app/folder.h"
 #include "core/view/crop_frame.h"
+#include "core/view/zoom.h"
 
 namespace quiltwin {
 
@@ -84,6 +88,17 @@ class CDibView : public QAbstractScrollArea {
   // The part of the view that the last paint covered, in view coordinates.
   const QRegion& last_painted() const { return last_painted_; }
 
+  double zoom() const { return zoom_; }
+  // Zooms keeping the image point under anchor (view coordinates; the
+  // view's centre when none) where it is.
+  void set_zoom(double zoom, QPoint anchor = QPoint(-1, -1));
+  void zoom_in() { set_zoom(next_zoom(zoom_, 1)); }
+  void zoom_out() { set_zoom(next_zoom(zoom_, -1)); }
+  void fit_to_window();
+  // The zoom's text for the status bar: "25%", and that the grid is left
+  // out when its lines would be too close.
+  QString zoom_text() const;
+
  signals:
   // The frame's " WxH+X+Y" changed, or the view became the active one.
   void status_text_changed(const QString& text);
@@ -93,6 +108,7 @@ class CDibView : public QAbstractScrollArea {
   void undo_changed();
   // Space, Backspace, Home, End: another photo of the folder, in this window.
   void step_requested(quiltwin::Step step);
+  void zoom_changed(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -102,9 +118,19 @@ class CDibView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QPoint scroll() const;
+  // The image pixel under a view point, and a rectangle of image pixels on
+  // the view.
+  Point image_point(QPoint view) const;
+  QRect on_view(const QRect& image) const;
+  // One mouse move (also the ones auto-scrolling repeats).
+  void pointer_moved(QPoint client, bool down);
+  // Scrolls toward a pointer dragged past the edge; false when inside.
+  bool scroll_toward(QPoint client);
+  void paint_zoomed(QPainter& p, const QRect& area);
   ImageGrid grid() const;
   QRect frame_rect() const;  // image coordinates, right and bottom exclusive
   // Shows the drag outline at the frame, repainting only its strips and
@@ -125,6 +151,13 @@ class CDibView : public QAbstractScrollArea {
   std::vector<CropFrame> undo_, redo_;
   MouseMode mode_ = MouseMode::Idle;
   QPoint anchor_;
+  Point anchor_image_{0, 0};  // the press, in image pixels
+  double zoom_ = 1;
+  QImage scaled_;  // the picture at a zoom below 1:1, made once per zoom
+  double scaled_zoom_ = 0;
+  qint64 scaled_key_ = 0;
+  QTimer* autoscroll_ = nullptr;
+  QPoint last_client_;
   // The outline of a drag in progress, in image coordinates, or empty.
   QRect outline_;
   // The frame as the last whole repaint drew it; it stays visible under a
