@@ -375,6 +375,17 @@ class CommandsTest : public GuiFixture {
     frame()->action(ActionId::BlockGrid)->trigger();
     view()->set_zoom(1.0 / 8);
     QVERIFY(frame()->zoom_text().contains("grid left out"));
+
+    // Preferences: large photos may open at 1:1 instead; the choice is kept
+    // in the settings store.
+    answers_->on_dialog = [](QDialog* d) {
+      if (auto* fit = d->findChild<QCheckBox*>("open_fitted")) fit->setChecked(false);
+    };
+    frame()->action(ActionId::Preferences)->trigger();
+    QCOMPARE(QSettings().value("OpenFitted").toBool(), false);
+    app_->open_document_file(QString::fromStdString(photo("tall.jpg", 1600, 2400, 8)));
+    QApplication::processEvents();
+    QCOMPARE(view()->zoom(), 1.0);
   }
 
   void deletingFromTheFrameList() {

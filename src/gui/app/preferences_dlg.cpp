@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "core/app/settings_file.h"
@@ -49,6 +50,9 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   logo_->setObjectName("drop_logo");
   define_ = new QCheckBox("Define Frame");
   define_->setObjectName("define_frame");
+  open_fitted_ = new QCheckBox("Fit photos larger than their window");
+  open_fitted_->setObjectName("open_fitted");
+  open_fitted_->setChecked(QSettings().value("OpenFitted", true).toBool());
 
   auto* presets = new QGroupBox(" Options Preset ");
   auto* preset_layout = new QVBoxLayout(presets);
@@ -75,6 +79,9 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   auto* left = new QVBoxLayout;
   left->addWidget(group(" Entropy Coding Method ", {coding_[0], coding_[1], coding_[2]}));
   left->addWidget(group(" Marker Copy Option ", {copy_[0], copy_[1], copy_[2]}));
+  auto* opening = new QGroupBox(" Opening ");
+  (new QVBoxLayout(opening))->addWidget(open_fitted_);
+  left->addWidget(opening);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {ok, cancel, save, load}) buttons->addWidget(b);
   buttons->addStretch();
@@ -101,6 +108,7 @@ void CPreferencesDlg::read_radio_groups() {
 }
 
 void CPreferencesDlg::accept() {
+  QSettings().setValue("OpenFitted", open_fitted_->isChecked());
   drop_logo = logo_->isChecked() ? 1 : 0;
   define_frame = define_->isChecked() ? 1 : 0;
   QDialog::accept();

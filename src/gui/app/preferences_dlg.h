@@ -35,6 +35,7 @@ class CPreferencesDlg : public QDialog {
   QRadioButton* legend_[4];
   QCheckBox* logo_;
   QCheckBox* define_;
+  QCheckBox* open_fitted_;  // kept in the settings store, not in quiltwin.inf
 };
 
 // The Preferences command: the dialog, and on OK its check boxes.
