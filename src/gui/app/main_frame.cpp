@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -154,7 +156,12 @@ CMainFrame::CMainFrame(CQuiltwinApp* app) : app_(app) {
   build_menus();
   switch_menus(false);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { on_activated(); });
-  resize(1024, 768);
+  // Where the window last was, and never larger than the screen.
+  if (!restoreGeometry(QSettings().value("MainWindowGeometry").toByteArray())) resize(1024, 768);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    resize(size().boundedTo(room.size()));
+  }
 }
 
 CMainFrame::~CMainFrame() {
@@ -267,7 +274,7 @@ void CMainFrame::build_actions() {
   make(ActionId::FitToWindow, "&Fit to Window\tCtrl+0", "Show the whole photo in its window",
        on_view(&CDibView::fit_to_window));
   make(ActionId::ActualSize, "&Actual Size\tCtrl+1", "Show the photo pixel for pixel", [this] {
-    if (CDibView* v = active_view()) v->set_zoom(1);
+    if (CDibView* v = active_view()) v->actual_size();
   });
   make(ActionId::ZoomIn, "Zoom &In\tCtrl++", "Enlarge the view", on_view(&CDibView::zoom_in))
       ->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
@@ -892,6 +899,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();  // a document chose Cancel
     return;
   }
+  QSettings().setValue("MainWindowGeometry", saveGeometry());
   QMainWindow::closeEvent(event);
 }
 

@@ -176,7 +176,8 @@ void CDibView::fit_to_window() {
 }
 
 QString CDibView::zoom_text() const {
-  QString text = QString(" %1%").arg(qRound(zoom_ * 100));
+  // In the screen's own pixels.
+  QString text = QString(" %1%").arg(qRound(zoom_ * devicePixelRatioF() * 100));
   if (options_->show_block_grid && !grid_drawn(std::min(doc_->block_width, doc_->block_height), zoom_))
     text += ", grid left out";
   return text;
@@ -299,14 +300,21 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
     if (zoom_ < 1) {
       // Smoothly reduced once per zoom, then copied as it is.
       const qint64 key = doc_->storage_image().cacheKey();
-      if (scaled_zoom_ != zoom_ || scaled_key_ != key) {
-        scaled_ = doc_->storage_image()
-                      .scaled(picture.width(), picture.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .mirrored(false, true);
-        scaled_zoom_ = zoom_;
+      // Made in the screen's own pixels, so that a high-density screen shows
+      // them sharp (at one image pixel per screen pixel: the image itself).
+      const double dpr = devicePixelRatioF();
+      if (scaled_zoom_ != zoom_ * dpr || scaled_key_ != key) {
+        const QSize device(static_cast<int>(std::ceil(w * zoom_ * dpr)), static_cast<int>(std::ceil(h * zoom_ * dpr)));
+        scaled_ = device == QSize(w, h) ? doc_->storage_image().mirrored(false, true)
+                                        : doc_->storage_image()
+                                              .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                              .mirrored(false, true);
+        scaled_.setDevicePixelRatio(dpr);
+        scaled_zoom_ = zoom_ * dpr;
         scaled_key_ = key;
       }
-      p.drawImage(shown, scaled_, shown.translated(s));
+      const QRectF from(QPointF(shown.translated(s).topLeft()) * dpr, QSizeF(shown.size()) * dpr);
+      p.drawImage(QRectF(shown), scaled_, from);
     } else {
       // Enlarged: each image pixel a square, through the bottom-up flip.
       const int x0 = image_coordinate(shown.left() + s.x(), zoom_), x1 = image_coordinate(shown.right() + s.x(), zoom_);

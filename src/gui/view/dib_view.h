@@ -95,6 +95,9 @@ class CDibView : public QAbstractScrollArea {
   void zoom_in() { set_zoom(next_zoom(zoom_, 1)); }
   void zoom_out() { set_zoom(next_zoom(zoom_, -1)); }
   void fit_to_window();
+  // One image pixel per pixel of the screen (on a high-density screen, a
+  // logical zoom below 1).
+  void actual_size() { set_zoom(1 / devicePixelRatioF()); }
   // The zoom's text for the status bar: "25%", and that the grid is left
   // out when its lines would be too close.
   QString zoom_text() const;
