@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -386,6 +387,31 @@ class CommandsTest : public GuiFixture {
     app_->open_document_file(QString::fromStdString(photo("tall.jpg", 1600, 2400, 8)));
     QApplication::processEvents();
     QCOMPARE(view()->zoom(), 1.0);
+  }
+
+  // The window's event loop goes on while a large photo opens and while a
+  // project is saved: a timer keeps firing.
+  void theWindowKeepsAnsweringWhileFilesAreReadAndWritten() {
+    const std::string big = photo("large.jpg", 4000, 3000, 9);
+    CQuiltwinApp& app = start();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    QVERIFY(app.open_document_file(QString::fromStdString(big)));
+    QVERIFY2(ticks > 0, "no timer fired while the photo opened");
+
+    for (int i = 0; i < 4; ++i) {
+      Frame e = view()->document()->frame();
+      e.crop = {1024, 768, 512 * i, 0};
+      add_frame(app.frames, e);
+    }
+    ticks = 0;
+    answers_->save_as = QString::fromStdString(dir_->file("grid.jpg"));
+    frame()->action(ActionId::SaveProjectAs)->trigger();  // the layout dialog is confirmed
+    QVERIFY(read_coefficients(dir_->file("grid.jpg")).ok);
+    QVERIFY2(ticks > 0, "no timer fired while the project was saved");
   }
 
   void deletingFromTheFrameList() {

@@ -90,6 +90,12 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   int grid_components = 0;
   for (int i = 0; i < list.count; ++i) {
     const Frame& e = list.entries[i];
+    if (control.cancel && control.cancel->load()) {
+      // The grid's new file goes with `grid`; the output stays as it was.
+      report.cancelled = true;
+      report.message = "Cancelled: nothing was written";
+      return report;
+    }
     if (progress) progress(i, list.count);
     auto fail = [&](const std::string& reason) { report.failures.push_back({i, e.title, reason}); };
     if (i >= layout.columns * layout.rows) {

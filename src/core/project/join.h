@@ -39,6 +39,8 @@ struct JoinReport {
   std::string message;
   // Whether a file now stands at the output path.
   bool written = false;
+  // Stopped through the control's cancel flag: nothing was written.
+  bool cancelled = false;
   // Frames that are missing from the file, or lack their logo or legend.
   std::vector<JoinFailure> failures;
   // Frames placed otherwise than they are (colour frames in a grey grid).

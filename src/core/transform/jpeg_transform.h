@@ -2,6 +2,7 @@
 // transform engine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,9 @@ struct TransformControl {
   // A crop of a single-scan source decodes only down to the last row its
   // output needs; this reads the whole file anyway (for comparisons).
   bool read_whole_source = false;
+  // Set (by another thread) to stop a long operation at its next step; a
+  // stopped operation writes nothing. The join looks at it before each frame.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };

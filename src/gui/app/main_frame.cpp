@@ -33,6 +33,7 @@
 #include "core/document/decode.h"
 #include "core/transform/reasons.h"
 #include "core/transform/safe_output.h"
+#include "gui/app/background.h"
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
@@ -54,11 +55,6 @@ QString plain_name(QString text) {
   text.remove('&');
   return text;
 }
-
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The save dialog: JPEG and All Files, existing folders only, and a
 // question before an existing file is replaced.
@@ -520,12 +516,18 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
   const AppOptions& o = app_->options;
   TransformResult result;
   DecodeResult decoded;
-  {
-    WaitCursor wait;
-    result = rotate_jpeg_file(path, path, rotation, trim, "", static_cast<CodingMethod>(o.coding_method),
-                              static_cast<CopyOption>(o.copy_option));
-    if (result.written) decoded = decode_jpeg_file(path);
-  }
+  const QPointer<CDibDoc> alive(doc);
+  const CodingMethod coding = static_cast<CodingMethod>(o.coding_method);
+  const CopyOption copy = static_cast<CopyOption>(o.copy_option);
+  statusBar()->showMessage(QString("Turning %1...").arg(doc->title()));
+  std::tie(result, decoded) = run_in_background([&] {
+    std::pair<TransformResult, DecodeResult> done;
+    done.first = rotate_jpeg_file(path, path, rotation, trim, "", coding, copy);
+    if (done.first.written) done.second = decode_jpeg_file(path);
+    return done;
+  });
+  statusBar()->clearMessage();
+  if (!alive) return;  // its window was closed meanwhile
   if (!result.written) {
     const std::string why = plain_reason(result.message, result.damaged_at);
     std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
@@ -658,11 +660,9 @@ void CMainFrame::step_document(CDibDoc* doc, Step step) {
   if (next.empty()) return;
   if (!can_close(doc, this)) return;  // what the window showed goes
   const std::string target = folder + "/" + next;
-  DecodeResult decoded;
-  {
-    WaitCursor wait;
-    decoded = decode_jpeg_file(target);
-  }
+  const QPointer<CDibDoc> alive(doc);
+  DecodeResult decoded = run_in_background([&] { return decode_jpeg_file(target); });
+  if (!alive) return;
   const QString shown = QFile::decodeName(QByteArray::fromStdString(target));
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!doc->load_other(target, std::move(decoded))) {
@@ -761,21 +761,48 @@ void CMainFrame::on_save_project() {
   if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
   const QString output = files.selectedFiles().first();
 
-  QProgressDialog progress("Joining frames...", QString(), 0, frames.count, this);
+  // The join runs on a thread of its own, from copies: the window stays
+  // free, and Cancel stops it before the next frame, writing nothing.
+  const FrameList list = frames;
+  const ProjectLayout layout = app_->layout;
+  const RenderOptions options = render_options(app_->options);
+  const std::string target = native_path(output);
+  std::atomic<bool> cancel{false};
+  TransformControl control;
+  control.cancel = &cancel;
+  QProgressDialog progress("Joining frames...", "&Cancel", 0, list.count, this);
+  progress.setObjectName("join_progress");
   progress.setWindowTitle("Project - Save");
-  progress.setWindowModality(Qt::WindowModal);
+  progress.setWindowModality(Qt::NonModal);
   progress.setMinimumDuration(0);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const JoinReport report =
-      join_project(frames, app_->layout, render_options(app_->options), native_path(output), [&](int index, int count) {
-        progress.setLabelText(QString("Frame %1 of %2: %3")
-                                  .arg(index + 1)
-                                  .arg(count)
-                                  .arg(QString::fromStdString(frames.entries[index].title)));
-        progress.setValue(index);
-      });
-  progress.setValue(frames.count);
-  QApplication::restoreOverrideCursor();
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
+  progress.show();
+  action(ActionId::SaveProjectAs)->setEnabled(false);
+  const JoinReport report = run_in_background([&] {
+    return join_project(
+        list, layout, options, target,
+        [&](int index, int count) {
+          const QString title = QString::fromStdString(list.entries[index].title);
+          QMetaObject::invokeMethod(
+              &progress,
+              [&progress, index, count, title] {
+                progress.setLabelText(QString("Frame %1 of %2: %3").arg(index + 1).arg(count).arg(title));
+                progress.setValue(index);
+              },
+              Qt::QueuedConnection);
+        },
+        control);
+  });
+  QApplication::processEvents();  // the last progress posted, before the dialog goes
+  progress.close();
+  action(ActionId::SaveProjectAs)->setEnabled(true);
+  if (report.cancelled) {
+    statusBar()->showMessage("Save Project As cancelled: nothing was written", 4000);
+    return;
+  }
+  if (report.written) statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(output).fileName()), 4000);
   if (!report.message.empty()) show_information(QString::fromStdString(report.message));
   if (!report.failures.empty())
     show_information(
@@ -803,11 +830,16 @@ void CMainFrame::on_close() {
 }
 
 bool CMainFrame::save_document(CDibDoc* doc, const QString& target) {
-  SaveResult result;
-  {
-    WaitCursor wait;
-    result = doc->save(native_path(target), render_options(app_->options));
-  }
+  // The frame and options as they are now; the document may change while
+  // the file is written.
+  const Frame frame = doc->frame();
+  const RenderOptions options = render_options(app_->options);
+  const std::string native = native_path(target);
+  const QPointer<CDibDoc> alive(doc);
+  statusBar()->showMessage(QString("Saving %1...").arg(QFileInfo(target).fileName()));
+  const SaveResult result = run_in_background([&] { return save_frame(frame, options, native); });
+  statusBar()->clearMessage();
+  if (alive) doc->set_modified(false);
   if (!result.ok) {
     std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str());
     show_information("Cannot save image", target + ": " + QString::fromStdString(result.message));
@@ -822,11 +854,10 @@ bool CMainFrame::save_document(CDibDoc* doc, const QString& target) {
 }
 
 void CMainFrame::reload_document(CDibDoc* doc) {
-  DecodeResult decoded;
-  {
-    WaitCursor wait;
-    decoded = decode_jpeg_file(doc->native_path());
-  }
+  const std::string path = doc->native_path();
+  const QPointer<CDibDoc> alive(doc);
+  DecodeResult decoded = run_in_background([&] { return decode_jpeg_file(path); });
+  if (!alive) return;
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!doc->load(doc->native_path(), std::move(decoded)))
     show_information("Cannot load image", doc->path_name() + ": " + why);
@@ -894,6 +925,11 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (background_work() > 0) {  // a file is being read or written: it must finish first
+    event->ignore();
+    statusBar()->showMessage("Still working: Quiltwin closes when the file is done", 4000);
+    return;
+  }
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
     event->ignore();  // a document chose Cancel

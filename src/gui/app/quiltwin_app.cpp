@@ -11,6 +11,7 @@
 
 #include "core/app/settings_file.h"
 #include "core/transform/reasons.h"
+#include "gui/app/background.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"
 #include "gui/document/dib_doc.h"
@@ -73,17 +74,11 @@ CDibDoc* CQuiltwinApp::open_document_file(const QString& path) { return open_nat
 
 namespace {
 
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // Decodes the file, asking before a likely decompression bomb is decoded
 // after all; shows why when it cannot.
 DecodeResult decode_for_window(const std::string& native, const QString& path) {
   auto decode = [&](const TransformControl& control) {
-    WaitCursor wait;
-    return decode_jpeg_file(native, control);
+    return run_in_background([&] { return decode_jpeg_file(native, control); });
   };
   DecodeResult decoded = decode(TransformControl{});
   if (decoded.likely_bomb &&

@@ -2,7 +2,9 @@
 #include "core/app/app_options.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <atomic>
 
 #include <cstring>
 #include <filesystem>
@@ -197,6 +199,23 @@ TEST_F(Join, InterruptedJoinLeavesTheOldOutput) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 4);  // three photos and the old output
+}
+
+TEST_F(Join, CancelledJoinLeavesTheOutputAsItWas) {
+  for (int i = 0; i < 3; ++i) add(photo("p" + std::to_string(i) + ".jpg", i), {64, 48, 0, 0});
+  write_file(out, {9, 9});
+  std::atomic<bool> cancel{false};
+  TransformControl control;
+  control.cancel = &cancel;
+  // Cancelled from outside while the second frame is on its way.
+  const JoinReport r = join_project(
+      list, layout, render_options(options), out, [&](int index, int) { cancel = index == 1; }, control);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(read_file(out), (Bytes{9, 9}));
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 4);  // three photos and the old output: no new file left behind
 }
 
 TEST_F(Join, NeverTouchesAFileNamedLikeTheOldTemporary) {
