@@ -42,6 +42,7 @@ struct Decode {
   FILE* file;
   long long file_bytes;
   TransformControl control;
+  int reduce;
   DecodeResult* result;
 };
 
@@ -75,11 +76,16 @@ bool decode(Decode* d) {
   jpeg_read_header(&d->cinfo, TRUE);
   r->block_width = 8 * d->cinfo.max_h_samp_factor;
   r->block_height = 8 * d->cinfo.max_v_samp_factor;
+  r->image_width = static_cast<int>(d->cinfo.image_width);
+  r->image_height = static_cast<int>(d->cinfo.image_height);
+  d->cinfo.scale_num = 1;
+  d->cinfo.scale_denom = static_cast<unsigned>(d->reduce);
+  jpeg_calc_output_dimensions(&d->cinfo);
+  const JDIMENSION out_w = d->cinfo.output_width, out_h = d->cinfo.output_height;
   const J_COLOR_SPACE space = d->cinfo.out_color_space;
   const int components = space == JCS_GRAYSCALE ? 1 : 3;
   const std::uint64_t buffered = decoder_bytes(&d->cinfo);
-  const std::uint64_t needed =
-      dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) + buffered;
+  const std::uint64_t needed = dib_bytes(out_w, out_h, static_cast<std::uint16_t>(8 * components)) + buffered;
   const BudgetVerdict verdict =
       check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height, d->file_bytes, &r->message);
   if (verdict != BudgetVerdict::Fits) {
@@ -95,8 +101,7 @@ bool decode(Decode* d) {
     r->failure = DecodeFailure::NonRgb;
     return false;
   }
-  r->dib = allocate_dib(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components),
-                        d->control.memory_limit - buffered);
+  r->dib = allocate_dib(out_w, out_h, static_cast<std::uint16_t>(8 * components), d->control.memory_limit - buffered);
   if (!r->dib) {
     r->failure = DecodeFailure::NoDibHandle;
     return false;
@@ -109,7 +114,7 @@ bool decode(Decode* d) {
   }
   const std::size_t stride = static_cast<std::size_t>(dib_stride(header));
   std::uint8_t* pixels = dib_pixels(header);
-  const JDIMENSION height = d->cinfo.image_height;
+  const JDIMENSION height = d->cinfo.output_height;
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
     // The top line goes to the last row of the bottom-up bitmap.
     JSAMPROW row = pixels + (height - 1 - d->cinfo.output_scanline) * stride;
@@ -121,17 +126,19 @@ bool decode(Decode* d) {
 
 }  // namespace
 
-DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control) {
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control, int reduce) {
   DecodeResult result;
   Decode d{};
   d.result = &result;
   d.control = control;
+  d.reduce = reduce == 2 || reduce == 4 || reduce == 8 ? reduce : 1;
   d.file = open_input(path, &result.message, &d.file_bytes);
   if (!d.file) {
     result.failure = DecodeFailure::CannotOpen;
     return result;
   }
   init_error_mgr(&d.err, &result.message, control.max_scans);
+  d.err.cancel = control.cancel;
   d.cinfo.err = &d.err.pub;
   const bool ok = decode(&d);
   result.warnings = static_cast<int>(d.err.pub.num_warnings);

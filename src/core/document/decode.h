@@ -44,11 +44,16 @@ struct DecodeResult {
   // Set once the header is read (so also for a refused colour space or
   // size); 0 before.
   int block_width = 0, block_height = 0;
+  // The image's own size; the bitmap's is smaller by the reduction asked.
+  int image_width = 0, image_height = 0;
 };
 
 // Decodes a JPEG file into a bitmap: 8-bit with a grey ramp for one
 // component, 24-bit blue-green-red for three, rows bottom-up. The bitmap and
 // the codec's own buffers together stay within control's memory limit.
-DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control = {});
+// reduce (1, 2, 4 or 8) asks the codec for the image that much smaller on
+// each side, by its DCT scaling: far less work and memory, for a first
+// look. control.cancel stops the decode between rows ("Cancelled").
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control = {}, int reduce = 1);
 
 }  // namespace quiltwin

@@ -10,6 +10,8 @@ TransformErrorMgr* manager_of(j_common_ptr cinfo) { return reinterpret_cast<Tran
 void check_scans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   if (auto hook = manager_of(cinfo)->between_rows) hook(reinterpret_cast<j_decompress_ptr>(cinfo));
+  if (const std::atomic<bool>* cancel = manager_of(cinfo)->cancel; cancel && cancel->load())
+    unwind_with_message(cinfo, "Cancelled");
   const int limit = manager_of(cinfo)->max_scans;
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= limit) return;
   cinfo->err->msg_code = QW_ERR_TOO_MANY_SCANS;
@@ -43,6 +45,7 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
   mgr->message = message;
   mgr->max_scans = max_scans;
   mgr->between_rows = nullptr;
+  mgr->cancel = nullptr;
   mgr->file_position = nullptr;
   mgr->first_warning_at = -1;
   mgr->exiting = false;

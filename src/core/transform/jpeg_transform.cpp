@@ -131,6 +131,7 @@ void release(Operation* op) {
 void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
                     bool* created) {
   init_error_mgr(err, &op->message, op->control.max_scans);
+  err->cancel = op->control.cancel;
   cinfo->err = &err->pub;
   jpeg_create_decompress(cinfo);
   *created = true;

@@ -135,3 +135,34 @@ TEST_F(Decode, OversizedDeclarationIsRefusedAsNoDibHandle) {
 
 }  // namespace
 }  // namespace quiltwin
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+// A first look: the codec's DCT scaling gives the picture smaller on each
+// side, for a fraction of the memory; the image's own size is reported.
+TEST(DecodeReduced, SmallerBitmapSameImage) {
+  TempDir dir;
+  const std::string path = dir.file("big.jpg");
+  write_file(path, make_jpeg(sized(803, 601)));
+  for (int reduce : {1, 2, 4, 8}) {
+    const DecodeResult r = decode_jpeg_file(path, {}, reduce);
+    ASSERT_TRUE(r.dib) << reduce;
+    EXPECT_EQ(dib_width(r.dib->data()), (803 + reduce - 1) / reduce);
+    EXPECT_EQ(dib_height(r.dib->data()), (601 + reduce - 1) / reduce);
+    EXPECT_EQ(r.image_width, 803);
+    EXPECT_EQ(r.image_height, 601);
+  }
+  // A stop asked for between rows ends the decode with nothing.
+  std::atomic<bool> cancel{true};
+  TransformControl control;
+  control.cancel = &cancel;
+  const DecodeResult stopped = decode_jpeg_file(path, control);
+  EXPECT_FALSE(stopped.dib);
+  EXPECT_EQ(stopped.message, "Cancelled");
+}
+
+}  // namespace
+}  // namespace quiltwin
