@@ -101,6 +101,8 @@ int run_child(const std::string& name, char** args) {
     return 0;
   } else if (name == "open") {
     ok = decode_jpeg_file(a).dib != nullptr;
+  } else if (name == "first-look") {
+    ok = decode_jpeg_file(a, {}, std::atoi(b.c_str())).dib != nullptr;
   } else if (name == "crop" || name == "crop-whole") {
     int w, h, x, y;
     std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
@@ -243,6 +245,30 @@ int main(int argc, char** argv) {
   std::printf("%-24s %9.3f %9.3f %7.2f  %s\n", "decode_jpeg_file", open.seconds, decode.seconds,
               open.seconds / decode.seconds, open.seconds <= 1.05 * decode.seconds ? "met" : "MISSED");
   all_ok = all_ok && open.seconds <= 1.05 * decode.seconds;
+
+  // The first painted view of a photo fitted into a 1600 x 1000 view: the
+  // codec's reduced decode that still covers the fitted size, against the
+  // full decode.
+  {
+    const double fit = std::min(1600.0 / width, 1000.0 / height);
+    int reduce = 1;
+    for (int r : {8, 4, 2})
+      if (1.0 / r >= fit) {
+        reduce = r;
+        break;
+      }
+    const std::vector<bench::Measure> fl =
+        bench::run_interleaved(self, {{"first-look", {photo, std::to_string(reduce)}}, {"open", {photo}}}, runs);
+    const double tr = fl[0].seconds / fl[1].seconds;
+    const double bitmap_ratio = double(((width + reduce - 1) / reduce) * 3 + 3) / 4 * 4 *
+                                ((height + reduce - 1) / reduce) / (double((width * 3 + 3) / 4 * 4) * height);
+    const bool met = tr <= 0.65 && bitmap_ratio <= 0.1;
+    all_ok = all_ok && met;
+    std::printf("%-24s %9.3f %9.3f %7.2f  bitmap %.3f x, peak %.1f against %.1f MiB  %s\n", "first look", fl[0].seconds,
+                fl[1].seconds, tr, bitmap_ratio, fl[0].peak_mib, fl[1].peak_mib, met ? "met" : "MISSED");
+    std::printf("goals: first painted view <= 0.65 x the full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
+                reduce);
+  }
 
   // A project of 20 frames from three large photos.
   std::vector<std::string> join_args = {out};

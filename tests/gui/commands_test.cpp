@@ -414,6 +414,36 @@ class CommandsTest : public GuiFixture {
     QVERIFY2(ticks > 0, "no timer fired while the project was saved");
   }
 
+  // A large photo shows first from a reduced decode, at its own size, and
+  // then from the full bitmap; Copy waits for the full one.
+  void aLargePhotoShowsReducedFirstThenFull() {
+    const std::string big = photo("large.jpg", 4000, 3000, 10);
+    start(std::vector<std::string>{big});
+    CDibDoc* doc = view()->document();
+    QCOMPARE(doc->image_width(), 4000);
+    QCOMPARE(doc->image_height(), 3000);
+    QVERIFY(view()->zoom() < 1);
+    const bool was_reduced = doc->is_reduced();
+    QVERIFY(was_reduced);
+    QCOMPARE(view()->status_text(), QString(" 4000x3000+0+0"));
+    QVERIFY(frame()->zoom_text().contains("loading the full image"));
+    frame()->action(ActionId::Copy)->trigger();  // waits for the full bitmap
+    QVERIFY(!doc->is_reduced());
+    QCOMPARE(dib_width(doc->dib->data()), 4000);
+    QCOMPARE(qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData()).width(), 4000);
+    port()->repaint();
+    QCOMPARE(view()->status_text(), QString(" 4000x3000+0+0"));
+    QVERIFY(!frame()->zoom_text().contains("loading"));
+
+    // Closing a window while its full bitmap is still being decoded stops
+    // that decode.
+    app_->open_document_file(QString::fromStdString(photo("second.jpg", 4000, 3000, 11)));
+    QVERIFY(view()->document()->is_reduced());
+    frame()->mdi_area()->activeSubWindow()->close();
+    QApplication::processEvents();
+    QCOMPARE(app_->documents().size(), 1);
+  }
+
   void deletingFromTheFrameList() {
     CQuiltwinApp& app = start();
     for (const char* t : {"a", "b", "c"}) {

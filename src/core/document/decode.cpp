@@ -85,7 +85,10 @@ bool decode(Decode* d) {
   const J_COLOR_SPACE space = d->cinfo.out_color_space;
   const int components = space == JCS_GRAYSCALE ? 1 : 3;
   const std::uint64_t buffered = decoder_bytes(&d->cinfo);
-  const std::uint64_t needed = dib_bytes(out_w, out_h, static_cast<std::uint16_t>(8 * components)) + buffered;
+  // The full bitmap's need, even for a reduced first look: the full decode
+  // follows it, and a declared size is judged as declared.
+  const std::uint64_t needed =
+      dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) + buffered;
   const BudgetVerdict verdict =
       check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height, d->file_bytes, &r->message);
   if (verdict != BudgetVerdict::Fits) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QProxyStyle>
 #include <QSettings>
 
@@ -11,6 +12,7 @@
 
 #include "core/app/settings_file.h"
 #include "core/transform/reasons.h"
+#include "core/view/zoom.h"
 #include "gui/app/background.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"
@@ -76,9 +78,9 @@ namespace {
 
 // Decodes the file, asking before a likely decompression bomb is decoded
 // after all; shows why when it cannot.
-DecodeResult decode_for_window(const std::string& native, const QString& path) {
+DecodeResult decode_for_window(const std::string& native, const QString& path, int reduce) {
   auto decode = [&](const TransformControl& control) {
-    return run_in_background([&] { return decode_jpeg_file(native, control); });
+    return run_in_background([&] { return decode_jpeg_file(native, control, reduce); });
   };
   DecodeResult decoded = decode(TransformControl{});
   if (decoded.likely_bomb &&
@@ -110,7 +112,23 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   if (!canonical.isEmpty())
     for (CDibDoc* d : documents_)
       if (QFileInfo(d->path_name()).canonicalFilePath() == canonical && main_frame_->bring_forward(d)) return d;
-  DecodeResult decoded = decode_for_window(native, path);
+  // A photo that will be shown fitted is first decoded reduced by the
+  // codec's DCT scaling, the least that still covers the fitted view; the
+  // full bitmap follows in the background.
+  int reduce = 1;
+  if (QSettings().value("OpenFitted", true).toBool()) {
+    const JpegInfo info = read_jpeg_info(native);
+    const QSize room = main_frame_->mdi_area()->size() * 0.9;
+    if (info.ok && (info.width > room.width() || info.height > room.height())) {
+      const double zoom = fit_zoom(info.width, info.height, room.width(), room.height());
+      for (int r : {8, 4, 2})
+        if (1.0 / r >= zoom) {
+          reduce = r;
+          break;
+        }
+    }
+  }
+  DecodeResult decoded = decode_for_window(native, path, reduce);
   if (!decoded.dib) return nullptr;
   auto* doc = make_document();
   if (!doc->load(native, std::move(decoded))) {
@@ -121,6 +139,7 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   add_recent_file(doc->path_name());
   documents_.append(doc);
   attach_view(doc);
+  doc->decode_full_in_background();
   if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->offer_upright(doc);
   return doc;
 }

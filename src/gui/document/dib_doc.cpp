@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QVector>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <atomic>
+#include <memory>
 
 #include "core/transform/reasons.h"
 
@@ -22,7 +26,44 @@ CDibDoc::CDibDoc(const AppOptions& options, QObject* parent) : QObject(parent) {
   drop_legend = options.drop_legend;
 }
 
-CDibDoc::~CDibDoc() = default;
+CDibDoc::~CDibDoc() {
+  stop_full_ = true;
+  if (full_decoder_.joinable()) full_decoder_.join();
+}
+
+void CDibDoc::decode_full_in_background() {
+  if (!reduced_ || full_decoder_.joinable()) return;
+  const std::string path = native_path_;
+  full_decoder_ = std::thread([this, path] {
+    TransformControl control;
+    control.cancel = &stop_full_;
+    auto full = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
+    if (stop_full_) return;
+    // Back on the window's thread; not delivered once the document is gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, full] {
+          if (full_decoder_.joinable()) full_decoder_.join();
+          if (!full->dib || dib_width(full->dib->data()) != image_w_) return;
+          dib = std::move(full->dib);
+          reduced_ = false;
+          refresh_image();
+          emit full_ready();
+          emit redraw_requested();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CDibDoc::wait_for_full() {
+  if (!reduced_ || !full_decoder_.joinable()) return;
+  QEventLoop loop;
+  connect(this, &CDibDoc::full_ready, &loop, &QEventLoop::quit);
+  QTimer::singleShot(100, &loop, [&loop, this] {
+    if (!reduced_) loop.quit();
+  });
+  while (reduced_ && full_decoder_.joinable()) loop.exec();
+}
 
 bool CDibDoc::on_new_document() {
   title_ = QString("QUILTWIN Document%1").arg(++g_new_count);
@@ -31,6 +72,12 @@ bool CDibDoc::on_new_document() {
 
 bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   if (!decoded.dib) return false;
+  stop_full_ = true;  // a full decode of the file shown before is of no use now
+  if (full_decoder_.joinable()) full_decoder_.join();
+  stop_full_ = false;
+  image_w_ = decoded.image_width ? decoded.image_width : dib_width(decoded.dib->data());
+  image_h_ = decoded.image_height ? decoded.image_height : dib_height(decoded.dib->data());
+  reduced_ = dib_width(decoded.dib->data()) != image_w_;
   damage_ =
       decoded.warnings > 0 ? QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at)) : QString();
   dib = std::move(decoded.dib);
@@ -70,7 +117,7 @@ bool CDibDoc::refresh_image() {
     dib.reset();
     return false;
   }
-  doc_size = QSize(w, h);
+  doc_size = image_w_ ? QSize(image_w_, image_h_) : QSize(w, h);
   const int bits = dib_bit_count(header);
   const int stride = static_cast<int>(dib_stride(header));
   uchar* pixels = dib_pixels(dib->data());
@@ -88,6 +135,11 @@ bool CDibDoc::refresh_image() {
 
 void CDibDoc::replace_image(DibHandle block) {
   const int old_w = image_width(), old_h = image_height();
+  stop_full_ = true;  // the pasted bitmap is the picture now, at its own size
+  if (full_decoder_.joinable()) full_decoder_.join();
+  stop_full_ = false;
+  reduced_ = false;
+  image_w_ = image_h_ = 0;
   dib = std::move(block);
   if (!refresh_image()) emit message("Image is too large");
   modified_ = true;
@@ -107,8 +159,8 @@ Frame CDibDoc::frame() const {
   return s;
 }
 
-int CDibDoc::image_width() const { return dib ? dib_width(dib->data()) : 0; }
-int CDibDoc::image_height() const { return dib ? dib_height(dib->data()) : 0; }
+int CDibDoc::image_width() const { return !dib ? 0 : image_w_ ? image_w_ : dib_width(dib->data()); }
+int CDibDoc::image_height() const { return !dib ? 0 : image_h_ ? image_h_ : dib_height(dib->data()); }
 
 SaveResult CDibDoc::save(const std::string& target, const RenderOptions& options) {
   const SaveResult result = save_frame(frame(), options, target);

@@ -9,7 +9,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
@@ -58,6 +60,14 @@ class CDibDoc : public QObject {
 
   const QString& path_name() const { return path_name_; }
   const std::string& native_path() const { return native_path_; }
+  // Shown from a reduced decode while the full bitmap is decoded in the
+  // background; the image's size is its own throughout.
+  bool is_reduced() const { return reduced_; }
+  // Starts decoding the full bitmap on a thread of its own; it replaces the
+  // reduced one when done (full_ready). Closing the document stops it.
+  void decode_full_in_background();
+  // Waits (the window's events going on) for the full bitmap.
+  void wait_for_full();
   // The file's Exif orientation tag, 0 when it has none.
   int orientation() const { return orientation_; }
   // Why the file is damaged, in plain words; empty when it decoded cleanly.
@@ -88,6 +98,7 @@ class CDibDoc : public QObject {
   void image_replaced(int old_width, int old_height);
   // The file was read again (after it was turned): the picture is another.
   void reloaded();
+  void full_ready();
   // Something the user should be told ("Image is too large").
   void message(const QString& text);
 
@@ -105,6 +116,10 @@ class CDibDoc : public QObject {
   int views_ = 0;
   int orientation_ = 0;
   QString damage_;
+  int image_w_ = 0, image_h_ = 0;  // the image's own size
+  bool reduced_ = false;
+  std::atomic<bool> stop_full_{false};
+  std::thread full_decoder_;
 };
 
 }  // namespace quiltwin

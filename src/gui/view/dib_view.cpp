@@ -180,6 +180,7 @@ QString CDibView::zoom_text() const {
   QString text = QString(" %1%").arg(qRound(zoom_ * devicePixelRatioF() * 100));
   if (options_->show_block_grid && !grid_drawn(std::min(doc_->block_width, doc_->block_height), zoom_))
     text += ", grid left out";
+  if (doc_->is_reduced()) text += ", loading the full image...";
   return text;
 }
 
@@ -231,7 +232,7 @@ void CDibView::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   const QPoint s = scroll();
   last_painted_ = event->region();
-  if (zoom_ != 1) return paint_zoomed(p, event->rect());
+  if (zoom_ != 1 || doc_->is_reduced()) return paint_zoomed(p, event->rect());
   p.translate(-s);
   const QRect visible = event->rect().translated(s);  // in image coordinates
   if (!doc_->has_dib()) {
@@ -305,10 +306,11 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
       const double dpr = devicePixelRatioF();
       if (scaled_zoom_ != zoom_ * dpr || scaled_key_ != key) {
         const QSize device(static_cast<int>(std::ceil(w * zoom_ * dpr)), static_cast<int>(std::ceil(h * zoom_ * dpr)));
-        scaled_ = device == QSize(w, h) ? doc_->storage_image().mirrored(false, true)
-                                        : doc_->storage_image()
-                                              .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                              .mirrored(false, true);
+        scaled_ = device == doc_->storage_image().size()
+                      ? doc_->storage_image().mirrored(false, true)
+                      : doc_->storage_image()
+                            .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .mirrored(false, true);
         scaled_.setDevicePixelRatio(dpr);
         scaled_zoom_ = zoom_ * dpr;
         scaled_key_ = key;
@@ -317,14 +319,20 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
       p.drawImage(QRectF(shown), scaled_, from);
     } else {
       // Enlarged: each image pixel a square, through the bottom-up flip.
+      // The bitmap may be a reduced one (k image pixels to its pixel).
+      const QImage& bitmap = doc_->storage_image();
+      const double k = double(w) / bitmap.width();
+      const int bh_px = bitmap.height(), bw_px = bitmap.width();
       const int x0 = image_coordinate(shown.left() + s.x(), zoom_), x1 = image_coordinate(shown.right() + s.x(), zoom_);
       const int y0 = image_coordinate(shown.top() + s.y(), zoom_), y1 = image_coordinate(shown.bottom() + s.y(), zoom_);
-      const QRect stored(x0, h - 1 - std::min(y1, h - 1), std::min(x1, w - 1) - x0 + 1, std::min(y1, h - 1) - y0 + 1);
+      const int bx0 = static_cast<int>(x0 / k), bx1 = std::min(bw_px - 1, static_cast<int>(std::min(x1, w - 1) / k));
+      const int by0 = static_cast<int>(y0 / k), by1 = std::min(bh_px - 1, static_cast<int>(std::min(y1, h - 1) / k));
+      const QRect stored(bx0, bh_px - 1 - by1, bx1 - bx0 + 1, by1 - by0 + 1);
       p.save();
       p.setClipRect(shown);
-      p.setTransform(QTransform(1, 0, 0, -1, 0, h) * QTransform::fromScale(zoom_, zoom_) *
+      p.setTransform(QTransform(1, 0, 0, -1, 0, bh_px) * QTransform::fromScale(zoom_ * k, zoom_ * k) *
                      QTransform::fromTranslate(-s.x(), -s.y()));
-      p.drawImage(stored, doc_->storage_image(), stored);
+      p.drawImage(stored, bitmap, stored);
       p.restore();
     }
   }
@@ -562,6 +570,7 @@ void CDibView::define_frame() {
 
 void CDibView::copy_image() {
   if (!doc_->has_dib()) return;
+  doc_->wait_for_full();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto* mime = new QMimeData;
   const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib);
@@ -603,6 +612,7 @@ QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, i
 }
 
 QRect CDibView::print_to(QPrinter* printer) {
+  doc_->wait_for_full();
   QPainter p(printer);
   const int page_width = printer->pageLayout().paintRectPixels(printer->resolution()).width();
   if (!doc_->has_dib()) {
