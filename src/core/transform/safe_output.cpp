@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,13 +118,22 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
   std::string name = folder + "/.quiltwin-XXXXXX.jpg";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
+  // The signals that remove pending files wait until this one is listed:
+  // one arriving between its creation and its listing would leave it.
+  sigset_t cleanup_signals, before;
+  sigemptyset(&cleanup_signals);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cleanup_signals, sig);
+  pthread_sigmask(SIG_BLOCK, &cleanup_signals, &before);
   fd_ = mkostemps(buffer.data(), 4, O_CLOEXEC);  // O_EXCL: never an existing file
+  const int made = errno;
+  if (fd_ >= 0) slot_ = claim_slot(buffer.data());
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd_ < 0) {
+    errno = made;
     error_ = "Cannot create a new file in the folder " + folder + ": " + reason();
     return;
   }
   path_ = buffer.data();
-  slot_ = claim_slot(path_);
 }
 
 OutputFile::~OutputFile() {
