@@ -189,6 +189,20 @@ JDIMENSION rows_needed(j_decompress_ptr src, const TransformOptions& info) {
   return static_cast<JDIMENSION>((bottom + imcu_height - 1) / imcu_height);
 }
 
+// The source's parameters to the encoder, the blocks moved, the new file
+// written; the source file closed first, as all of it is in memory now and
+// the destination may be the same file.
+void write_from_source(Operation* op, jvirt_barray_ptr* src_arrays) {
+  jpeg_copy_critical_parameters(&op->src, &op->dst);
+  jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
+  set_coding(&op->dst, op->coding_method);
+  std::fclose(op->file);
+  op->file = nullptr;
+  write_destination(op, src_arrays, out_arrays);
+  jpeg_destroy_compress(&op->dst);
+  op->dst_created = false;
+}
+
 long warnings_of(const TransformErrorMgr& m) { return m.pub.num_warnings; }
 
 // Closes the new file and, when the whole operation allows, moves it over
@@ -246,17 +260,7 @@ TransformResult run_crop(Operation* op) {
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
   // Markers after the image data would be copied by a whole read: do that.
   if (op->src_reader.markers_after_data) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "");
-  jpeg_copy_critical_parameters(&op->src, &op->dst);
-  jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
-  set_coding(&op->dst, op->coding_method);
-  // All of the source is in memory now, so the destination may be the
-  // same file.
-  std::fclose(op->file);
-  op->file = nullptr;
-
-  write_destination(op, src_arrays, out_arrays);
-  jpeg_destroy_compress(&op->dst);
-  op->dst_created = false;
+  write_from_source(op, src_arrays);
   // A read that stopped below the frame leaves the decoder mid-scan.
   if (op->src_reader.stopped)
     jpeg_abort_decompress(&op->src);
@@ -292,15 +296,7 @@ TransformResult run_drop(Operation* op) {
   lossless_request_workspace(&op->src, &op->info);
   jvirt_barray_ptr* src_arrays = jpeg_read_coefficients(&op->src);
   op->info.drop_arrays = jpeg_read_coefficients(&op->drop);
-  jpeg_copy_critical_parameters(&op->src, &op->dst);
-  jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
-  set_coding(&op->dst, op->coding_method);
-  std::fclose(op->file);
-  op->file = nullptr;
-
-  write_destination(op, src_arrays, out_arrays);
-  jpeg_destroy_compress(&op->dst);
-  op->dst_created = false;
+  write_from_source(op, src_arrays);
   jpeg_finish_decompress(&op->drop);
   jpeg_destroy_decompress(&op->drop);
   op->drop_created = false;
