@@ -119,6 +119,16 @@ int usage_error(std::ostream& err, const std::string& why) {
   return 2;
 }
 
+// The place of text among names (the enums' order), or -1.
+int index_of(const std::string& text, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* n : names) {
+    if (text == n) return i;
+    ++i;
+  }
+  return -1;
+}
+
 // Parses the options that follow the command; returns a usage error text or "".
 std::string parse_options(const std::vector<std::string>& args, std::size_t first, Options& o) {
   o.app = working_directory_options();
@@ -148,23 +158,11 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     if (i + 1 >= args.size()) return "option " + a + " needs a value";
     const std::string& value = args[++i];
     if (a == "--coding") {
-      if (value == "standard")
-        o.app.coding_method = CODING_STANDARD;
-      else if (value == "optimized")
-        o.app.coding_method = CODING_OPTIMIZED;
-      else if (value == "arithmetic")
-        o.app.coding_method = CODING_ARITHMETIC;
-      else
-        return "unknown coding '" + value + "'";
+      o.app.coding_method = index_of(value, {"standard", "optimized", "arithmetic"});
+      if (o.app.coding_method < 0) return "unknown coding '" + value + "'";
     } else if (a == "--copy") {
-      if (value == "none")
-        o.app.copy_option = COPY_NONE;
-      else if (value == "comments")
-        o.app.copy_option = COPY_COMMENTS;
-      else if (value == "all")
-        o.app.copy_option = COPY_ALL;
-      else
-        return "unknown copy option '" + value + "'";
+      o.app.copy_option = index_of(value, {"none", "comments", "all"});
+      if (o.app.copy_option < 0) return "unknown copy option '" + value + "'";
     } else if (a == "--comment") {
       o.comment = value;
     } else if (a == "--legend") {
@@ -218,6 +216,19 @@ int run_crop(Options& o, std::ostream& err) {
   return 1;
 }
 
+// Exit status and words for an operation that writes dst: written from a
+// damaged source (said so), or not written at all (failure says why).
+int report_written(const TransformResult& r, const std::string& dst, const std::string& failure, std::ostream& err) {
+  if (r.ok) return 0;
+  if (r.written)
+    err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
+        << plain_reason(r.message, r.damaged_at) << "); check the result\n";
+  else
+    err << "quiltwin-cli: " << failure << "\n"
+        << "quiltwin-cli: " << dst << " was left as it was\n";
+  return 1;
+}
+
 // The codec's "Invalid crop request" for a drop means the image does not fit
 // where it was asked to go; say that, with the sizes.
 std::string explain_drop_failure(const TransformResult& r, const std::string& base, const std::string& image,
@@ -236,18 +247,12 @@ int run_drop(const Options& o, std::ostream& err) {
   auto pos = parse_drop_position(o.positional[3]);
   if (!pos) return usage_error(err, "bad position '" + o.positional[3] + "'");
   const std::string &base = o.positional[0], &image = o.positional[1], &dst = o.positional[2];
-  const TransformResult r =
-      drop_jpeg_file(base, image, dst, *pos, o.comment, static_cast<CodingMethod>(o.app.coding_method),
-                     static_cast<CopyOption>(o.app.copy_option), o.control);
-  if (r.ok) return 0;
-  if (r.written)
-    err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
-        << plain_reason(r.message, r.damaged_at) << "); check the result\n";
-  else
-    err << "quiltwin-cli: cannot drop " << image << " into " << base << " as " << dst << ": "
-        << explain_drop_failure(r, base, image, o.positional[3]) << "\n"
-        << "quiltwin-cli: " << dst << " was left as it was\n";
-  return 1;
+  const RenderOptions w = render_options(o.app);
+  const TransformResult r = drop_jpeg_file(base, image, dst, *pos, o.comment, w.coding, w.copy, o.control);
+  return report_written(r, dst,
+                        "cannot drop " + image + " into " + base + " as " + dst + ": " +
+                            explain_drop_failure(r, base, image, o.positional[3]),
+                        err);
 }
 
 int run_join(Options& o, std::ostream& err) {
@@ -287,17 +292,9 @@ int run_rotate(const Options& o, std::ostream& err) {
   const auto rotation = parse_rotation(o.positional[2]);
   if (!rotation) return usage_error(err, "unknown rotation '" + o.positional[2] + "'");
   const std::string &src = o.positional[0], &dst = o.positional[1];
-  const TransformResult r =
-      rotate_jpeg_file(src, dst, *rotation, o.trim, o.comment, static_cast<CodingMethod>(o.app.coding_method),
-                       static_cast<CopyOption>(o.app.copy_option), o.control);
-  if (r.ok) return 0;
-  if (r.written)
-    err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
-        << plain_reason(r.message, r.damaged_at) << "); check the result\n";
-  else
-    err << "quiltwin-cli: cannot rotate " << src << ": " << plain_reason(r.message, r.damaged_at) << "\n"
-        << "quiltwin-cli: " << dst << " was left as it was\n";
-  return 1;
+  const RenderOptions w = render_options(o.app);
+  const TransformResult r = rotate_jpeg_file(src, dst, *rotation, o.trim, o.comment, w.coding, w.copy, o.control);
+  return report_written(r, dst, "cannot rotate " + src + ": " + plain_reason(r.message, r.damaged_at), err);
 }
 
 }  // namespace

@@ -517,12 +517,11 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
   TransformResult result;
   DecodeResult decoded;
   const QPointer<CDibDoc> alive(doc);
-  const CodingMethod coding = static_cast<CodingMethod>(o.coding_method);
-  const CopyOption copy = static_cast<CopyOption>(o.copy_option);
+  const RenderOptions written = render_options(o);
   statusBar()->showMessage(QString("Turning %1...").arg(doc->title()));
   std::tie(result, decoded) = run_in_background([&] {
     std::pair<TransformResult, DecodeResult> done;
-    done.first = rotate_jpeg_file(path, path, rotation, trim, "", coding, copy);
+    done.first = rotate_jpeg_file(path, path, rotation, trim, "", written.coding, written.copy);
     if (done.first.written) done.second = decode_jpeg_file(path);
     return done;
   });
