@@ -537,11 +537,8 @@ void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) {
   if (!result.ok)
     show_information("The photo was turned, but its file is damaged",
                      doc->path_name() + ": " + QString::fromStdString(plain_reason(result.message, result.damaged_at)));
-  const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
-  if (!doc->load(path, std::move(decoded))) show_information("Cannot load image", doc->path_name() + ": " + why);
-  update_image_menu();
-  update_damage_notice();
-  statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
+  if (show_in(doc, path, std::move(decoded), false))
+    statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
 }
 
 void CMainFrame::offer_upright(CDibDoc* doc) {
@@ -662,16 +659,17 @@ void CMainFrame::step_document(CDibDoc* doc, Step step) {
   const QPointer<CDibDoc> alive(doc);
   DecodeResult decoded = run_in_background([&] { return decode_jpeg_file(target); });
   if (!alive) return;
-  const QString shown = QFile::decodeName(QByteArray::fromStdString(target));
+  if (show_in(doc, target, std::move(decoded), true)) app_->add_recent_file(doc->path_name());
+}
+
+bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame) {
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
-  if (!doc->load_other(target, std::move(decoded))) {
-    show_information("Cannot load image", shown + ": " + why);
-    return;
-  }
-  app_->add_recent_file(doc->path_name());
+  const bool shown = keep_frame ? doc->load_other(path, std::move(decoded)) : doc->load(path, std::move(decoded));
+  if (!shown) show_information("Cannot load image", QFile::decodeName(QByteArray::fromStdString(path)) + ": " + why);
   update_caption();
   update_image_menu();
   update_damage_notice();
+  return shown;
 }
 
 void CMainFrame::update_undo_actions() {
@@ -856,11 +854,7 @@ void CMainFrame::reload_document(CDibDoc* doc) {
   const std::string path = doc->native_path();
   const QPointer<CDibDoc> alive(doc);
   DecodeResult decoded = run_in_background([&] { return decode_jpeg_file(path); });
-  if (!alive) return;
-  const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
-  if (!doc->load(doc->native_path(), std::move(decoded)))
-    show_information("Cannot load image", doc->path_name() + ": " + why);
-  update_damage_notice();
+  if (alive) show_in(doc, path, std::move(decoded), false);
 }
 
 void CMainFrame::save_frame_as(CDibDoc* doc) {

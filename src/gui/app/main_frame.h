@@ -14,6 +14,7 @@
 #include <array>
 
 #include "core/app/folder.h"
+#include "core/document/decode.h"
 #include "core/transform/jpeg_transform.h"
 
 namespace quiltwin {
@@ -93,6 +94,9 @@ class CMainFrame : public QMainWindow {
   bool save_document(CDibDoc* doc, const QString& target);
   // Reads the document's file again and shows it.
   void reload_document(CDibDoc* doc);
+  // Shows a decoded file in the document's windows, its frames kept where
+  // they fit or fresh; says why not. False when it could not be shown.
+  bool show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame);
   // Turns the document's file in place without loss (asking first when an
   // edge must be trimmed) and shows it again.
   void rotate_document(CDibDoc* doc, Rotation rotation);

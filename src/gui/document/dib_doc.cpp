@@ -26,9 +26,12 @@ CDibDoc::CDibDoc(const AppOptions& options, QObject* parent) : QObject(parent) {
   drop_legend = options.drop_legend;
 }
 
-CDibDoc::~CDibDoc() {
+CDibDoc::~CDibDoc() { stop_full_decode(); }
+
+void CDibDoc::stop_full_decode() {
   stop_full_ = true;
   if (full_decoder_.joinable()) full_decoder_.join();
+  stop_full_ = false;
 }
 
 void CDibDoc::decode_full_in_background() {
@@ -72,9 +75,7 @@ bool CDibDoc::on_new_document() {
 
 bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   if (!decoded.dib) return false;
-  stop_full_ = true;  // a full decode of the file shown before is of no use now
-  if (full_decoder_.joinable()) full_decoder_.join();
-  stop_full_ = false;
+  stop_full_decode();  // a full decode of the file shown before is of no use now
   image_w_ = decoded.image_width ? decoded.image_width : dib_width(decoded.dib->data());
   image_h_ = decoded.image_height ? decoded.image_height : dib_height(decoded.dib->data());
   reduced_ = dib_width(decoded.dib->data()) != image_w_;
@@ -135,9 +136,7 @@ bool CDibDoc::refresh_image() {
 
 void CDibDoc::replace_image(DibHandle block) {
   const int old_w = image_width(), old_h = image_height();
-  stop_full_ = true;  // the pasted bitmap is the picture now, at its own size
-  if (full_decoder_.joinable()) full_decoder_.join();
-  stop_full_ = false;
+  stop_full_decode();  // the pasted bitmap is the picture now, at its own size
   reduced_ = false;
   image_w_ = image_h_ = 0;
   dib = std::move(block);

@@ -107,6 +107,8 @@ class CDibDoc : public QObject {
   // cannot be shown.
   bool refresh_image();
   bool take(const std::string& native, DecodeResult& decoded);
+  // Stops a full decode running in the background and waits for its thread.
+  void stop_full_decode();
 
   QString path_name_;
   std::string native_path_;  // the file as the system names it
