@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "core/transform/safe_output.h"
+
 namespace {
 
 struct Rgb {
@@ -15,7 +17,9 @@ struct Rgb {
 };
 
 bool write_jpeg(const std::string& path, int width, int height, int h, int v, const std::vector<Rgb>& pixels) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  // As every file the project writes: complete, or the old one stays.
+  quiltwin::OutputFile out(path);
+  FILE* f = out.ok() ? out.open_stream() : nullptr;
   if (!f) return false;
   jpeg_compress_struct c;
   jpeg_error_mgr err;
@@ -45,7 +49,7 @@ bool write_jpeg(const std::string& path, int width, int height, int h, int v, co
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  return std::fclose(f) == 0;
+  return std::fclose(f) == 0 && out.commit();
 }
 
 // A dark plate with a light ring and a bar through it.
