@@ -17,6 +17,7 @@
 #include "core/document/decode.h"
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
+#include "core/view/zoom.h"
 
 namespace {
 
@@ -251,12 +252,7 @@ int main(int argc, char** argv) {
   // full decode.
   {
     const double fit = std::min(1600.0 / width, 1000.0 / height);
-    int reduce = 1;
-    for (int r : {8, 4, 2})
-      if (1.0 / r >= fit) {
-        reduce = r;
-        break;
-      }
+    const int reduce = reduction_covering(fit);
     const std::vector<bench::Measure> fl =
         bench::run_interleaved(self, {{"first-look", {photo, std::to_string(reduce)}}, {"open", {photo}}}, runs);
     const double tr = fl[0].seconds / fl[1].seconds;

@@ -17,15 +17,21 @@ struct HeaderRead {
   FILE* file;
 };
 
+// The orientation tag of the first Exif block among the saved markers.
+int orientation_of(j_decompress_ptr cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+    if (m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+      return exif_orientation(m->data + 6, m->data_length - 6);
+  return 0;
+}
+
 bool read_header(HeaderRead* r, JpegInfo* info) {
   if (setjmp(r->err.jump_buffer)) return false;
   jpeg_create_decompress(&r->cinfo);
   jpeg_stdio_src(&r->cinfo, r->file);
   jpeg_save_markers(&r->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&r->cinfo, TRUE);
-  for (jpeg_saved_marker_ptr m = r->cinfo.marker_list; m && !info->orientation; m = m->next)
-    if (m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
-      info->orientation = exif_orientation(m->data + 6, m->data_length - 6);
+  info->orientation = orientation_of(&r->cinfo);
   info->width = static_cast<int>(r->cinfo.image_width);
   info->height = static_cast<int>(r->cinfo.image_height);
   info->components = r->cinfo.num_components;
@@ -73,7 +79,9 @@ bool decode(Decode* d) {
   d->cinfo.mem->max_memory_to_use = static_cast<long>(d->control.memory_limit);
   install_scan_limit(&d->cinfo, &d->progress);
   install_partial_source(&d->cinfo, &d->reader, d->file, &d->err);
+  jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
+  r->orientation = orientation_of(&d->cinfo);
   r->block_width = 8 * d->cinfo.max_h_samp_factor;
   r->block_height = 8 * d->cinfo.max_v_samp_factor;
   r->image_width = static_cast<int>(d->cinfo.image_width);

@@ -46,6 +46,7 @@ struct DecodeResult {
   int block_width = 0, block_height = 0;
   // The image's own size; the bitmap's is smaller by the reduction asked.
   int image_width = 0, image_height = 0;
+  int orientation = 0;  // the Exif orientation tag, 0 when there is none
 };
 
 // Decodes a JPEG file into a bitmap: 8-bit with a grey ramp for one

@@ -28,6 +28,12 @@ double fit_zoom(int image_width, int image_height, int view_width, int view_heig
   return std::clamp(z, kMinZoom, kMaxZoom);
 }
 
+int reduction_covering(double zoom) {
+  for (int r : {8, 4, 2})
+    if (1.0 / r >= zoom) return r;
+  return 1;
+}
+
 int image_coordinate(int content, double zoom) {
   if (content <= 0) return 0;
   return zoom == 1 ? content : static_cast<int>(std::floor(content / zoom));

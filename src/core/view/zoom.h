@@ -14,6 +14,10 @@ double next_zoom(double zoom, int direction);
 // The zoom at which the whole image fits the view (within the steps' range).
 double fit_zoom(int image_width, int image_height, int view_width, int view_height);
 
+// The largest reduction of the codec's DCT scaling (8, 4 or 2; else 1)
+// whose picture still covers a view at this zoom.
+int reduction_covering(double zoom);
+
 // The image pixel under content pixel c (the view's pixels counted from the
 // image's top-left corner at this zoom); never negative.
 int image_coordinate(int content, double zoom);

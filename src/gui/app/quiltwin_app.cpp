@@ -78,9 +78,18 @@ namespace {
 
 // Decodes the file, asking before a likely decompression bomb is decoded
 // after all; shows why when it cannot.
-DecodeResult decode_for_window(const std::string& native, const QString& path, int reduce) {
+// room: the view a photo larger than it is fitted into, first decoded
+// reduced by the codec's DCT scaling (the least that still covers the
+// fitted view); empty when photos open at 1:1.
+DecodeResult decode_for_window(const std::string& native, const QString& path, QSize room) {
   auto decode = [&](const TransformControl& control) {
-    return run_in_background([&] { return decode_jpeg_file(native, control, reduce); });
+    return run_in_background([&] {
+      int reduce = 1;
+      const JpegInfo info = room.isEmpty() ? JpegInfo{} : read_jpeg_info(native);
+      if (info.ok && (info.width > room.width() || info.height > room.height()))
+        reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
+      return decode_jpeg_file(native, control, reduce);
+    });
   };
   DecodeResult decoded = decode(TransformControl{});
   if (decoded.likely_bomb &&
@@ -112,23 +121,9 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   if (!canonical.isEmpty())
     for (CDibDoc* d : documents_)
       if (QFileInfo(d->path_name()).canonicalFilePath() == canonical && main_frame_->bring_forward(d)) return d;
-  // A photo that will be shown fitted is first decoded reduced by the
-  // codec's DCT scaling, the least that still covers the fitted view; the
-  // full bitmap follows in the background.
-  int reduce = 1;
-  if (QSettings().value("OpenFitted", true).toBool()) {
-    const JpegInfo info = read_jpeg_info(native);
-    const QSize room = main_frame_->mdi_area()->size() * 0.9;
-    if (info.ok && (info.width > room.width() || info.height > room.height())) {
-      const double zoom = fit_zoom(info.width, info.height, room.width(), room.height());
-      for (int r : {8, 4, 2})
-        if (1.0 / r >= zoom) {
-          reduce = r;
-          break;
-        }
-    }
-  }
-  DecodeResult decoded = decode_for_window(native, path, reduce);
+  // The full bitmap of a reduced first look follows in the background.
+  const QSize room = QSettings().value("OpenFitted", true).toBool() ? main_frame_->mdi_area()->size() * 0.9 : QSize();
+  DecodeResult decoded = decode_for_window(native, path, room);
   if (!decoded.dib) return nullptr;
   auto* doc = make_document();
   if (!doc->load(native, std::move(decoded))) {

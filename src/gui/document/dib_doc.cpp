@@ -90,7 +90,7 @@ bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   path_name_ = QFileInfo(path).absoluteFilePath();
   title_ = QFileInfo(path).fileName();
   modified_ = false;
-  orientation_ = read_jpeg_info(native_path_).orientation;
+  orientation_ = decoded.orientation;
   emit title_changed();
   return true;
 }
