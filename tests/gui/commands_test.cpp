@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -294,6 +295,7 @@ class CommandsTest : public GuiFixture {
     photo("C10.jpg", 80, 40, 3);
     photo("c9.jpg", 96, 48, 4);
     write_file(dir_->file("notes.txt"), Bytes{'x'});
+    write_file(dir_->file("bad.jpg"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});  // stepped over
     start(std::vector<std::string>{photo("a.jpg")});
     QApplication::processEvents();
     view()->set_frame(CropFrame{16, 16, 52, 28});  // 32x16+16+16 of 100x60
@@ -307,6 +309,9 @@ class CommandsTest : public GuiFixture {
     for (const Key& k : keys) {
       QTest::keyClick(view(), k.key);
       QCOMPARE(view()->document()->title(), QString(k.title));
+      if (QString(k.title) == "c9.jpg" && k.key == Qt::Key_Space)
+        QVERIFY2(frame()->statusBar()->currentMessage().contains("bad.jpg"),
+                 qPrintable(frame()->statusBar()->currentMessage()));
       QCOMPARE(view()->status_text(), QString(" 32x16+16+16"));  // the frame stays where it fits
     }
     QCOMPARE(frame()->mdi_area()->subWindowList().size(), 1);

@@ -652,14 +652,28 @@ void CMainFrame::step_document(CDibDoc* doc, Step step) {
   const std::string& path = doc->native_path();
   const std::string folder = folder_of(path);
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  const std::string next = step_to(jpeg_files_in_order(list_folder(folder)), name, step);
+  const std::vector<std::string> photos = jpeg_files_in_order(list_folder(folder));
+  std::string next = step_to(photos, name, step);
   if (next.empty()) return;
   if (!can_close(doc, this)) return;  // what the window showed goes
-  const std::string target = folder + "/" + next;
   const QPointer<CDibDoc> alive(doc);
-  DecodeResult decoded = run_in_background([&] { return decode_jpeg_file(target); });
-  if (!alive) return;
-  if (show_in(doc, target, std::move(decoded), true)) app_->add_recent_file(doc->path_name());
+  // Files that do not open are stepped over, so one of them does not stop
+  // the walk through the folder; the status bar names them.
+  QStringList skipped;
+  const Step onward = step == Step::First ? Step::Next : step == Step::Last ? Step::Previous : step;
+  for (; !next.empty(); next = step_to(photos, next, onward)) {
+    const std::string target = folder + "/" + next;
+    DecodeResult decoded = run_in_background([&] { return decode_jpeg_file(target); });
+    if (!alive) return;
+    if (decoded.dib) {
+      if (show_in(doc, target, std::move(decoded), true)) app_->add_recent_file(doc->path_name());
+      break;
+    }
+    skipped << QFile::decodeName(QByteArray::fromStdString(next)) + " (" +
+                   QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at)) + ")";
+    if (next == name) break;  // back where it started
+  }
+  if (!skipped.isEmpty()) statusBar()->showMessage("Skipped, cannot be opened: " + skipped.join(", "), 8000);
 }
 
 bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame) {
