@@ -10,6 +10,7 @@
 #include "core/transform/error_mgr.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/transform/lossless.h"
+#include "core/transform/range_check.h"
 #include "core/transform/rotate.h"
 
 namespace quiltwin {
@@ -58,103 +59,13 @@ void advise_huge_pages(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_b
 #endif
 }
 
-// The largest magnitudes a coding can carry: Huffman codes have categories
-// up to precision + 2 bits for AC values and precision + 3 for DC
-// differences; the arithmetic decoder takes magnitudes below 2^15.
-struct CoefficientBounds {
-  long ac, dc_difference;
-};
-
-CoefficientBounds bounds_for(int coding_method, int precision) {
-  if (coding_method == CODING_ARITHMETIC) return {32767, 32767};
-  return {(1L << (precision + 2)) - 1, (1L << (precision + 3)) - 1};
-}
-
-// Whether an AC value lies beyond +-ac: shifted into 0..2ac, anything
-// outside wraps above it. Branch-free, so that the 63 values of a block are
-// checked together; this runs over every block of every output.
-bool ac_out_of_range(const JCOEF* coef, long ac) {
-  const auto shift = static_cast<std::uint16_t>(ac), span = static_cast<std::uint16_t>(2 * ac);
-  bool out = false;
-  for (int k = 1; k < DCTSIZE2; ++k)
-    out |= static_cast<std::uint16_t>(static_cast<std::uint16_t>(coef[k]) + shift) > span;
-  return out;
-}
-
-long first_ac_beyond(const JCOEF* coef, long ac) {
-  for (int k = 1; k < DCTSIZE2; ++k)
-    if (std::labs(coef[k]) > ac) return coef[k];
-  return 0;
-}
-
-// Checks the output band by band in the order the encoder codes its blocks:
-// per component, MCU by MCU when interleaved (a band is one MCU row), else
-// row by row. Dummy blocks at the edges repeat their predecessor's DC, so
-// the differences are those between real blocks. Stops looking at the
-// first fault.
-class RangeCheck {
- public:
-  RangeCheck(j_compress_ptr dstinfo, int coding_method)
-      : dst_(dstinfo), bounds_(bounds_for(coding_method, dstinfo->data_precision)) {
-    const JDIMENSION mcu_w = DCTSIZE * dstinfo->max_h_samp_factor;
-    mcu_cols_ = (dstinfo->image_width + mcu_w - 1) / mcu_w;
+// The output's arrays, row by row, for the range check.
+struct ArrayRows {
+  j_decompress_ptr srcinfo;
+  jvirt_barray_ptr* arrays;
+  JBLOCKROW operator()(int ci, JDIMENSION r) const {
+    return (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], r, 1, FALSE)[0];
   }
-
-  bool interleaved() const { return dst_->num_components > 1; }
-  // Block rows in one band of component ci.
-  JDIMENSION band_rows(int ci) const { return interleaved() ? dst_->comp_info[ci].v_samp_factor : 1; }
-
-  // The band of component ci whose first block row is r; rows[j] is row r + j.
-  void band(int ci, JDIMENSION r, const JBLOCKROW* rows) {
-    if (found) return;
-    const jpeg_component_info& comp = dst_->comp_info[ci];
-    const JDIMENSION h = interleaved() ? comp.h_samp_factor : 1;
-    const JDIMENSION count = interleaved() ? mcu_cols_ : comp.width_in_blocks;
-    const JDIMENSION real_rows = std::min(band_rows(ci), comp.height_in_blocks - r);
-    long& previous = previous_dc_[ci];
-    for (JDIMENSION m = 0; m < count; ++m)
-      for (JDIMENSION y = 0; y < real_rows; ++y)
-        for (JDIMENSION col = m * h; col < (m + 1) * h && col < comp.width_in_blocks; ++col) {
-          const JCOEF* coef = rows[y][col];
-          if (std::labs(coef[0] - previous) > bounds_.dc_difference) return fault(ci, r + y, col, true, coef[0]);
-          previous = coef[0];
-          if (ac_out_of_range(coef, bounds_.ac)) return fault(ci, r + y, col, false, first_ac_beyond(coef, bounds_.ac));
-        }
-  }
-
-  // Every band of the arrays, from the start.
-  void all(j_decompress_ptr srcinfo, jvirt_barray_ptr* arrays) {
-    for (int ci = 0; ci < dst_->num_components && !found; ++ci) {
-      const JDIMENSION v = band_rows(ci);
-      for (JDIMENSION r = 0; r < dst_->comp_info[ci].height_in_blocks && !found; r += v) {
-        JBLOCKROW rows[MAX_SAMP_FACTOR];
-        for (JDIMENSION j = 0; j < v && r + j < dst_->comp_info[ci].height_in_blocks; ++j)
-          rows[j] = (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], r + j, 1, FALSE)[0];
-        band(ci, r, rows);
-      }
-    }
-  }
-
-  bool found = false;
-  bool dc = false;
-  int component = 0;
-  JDIMENSION row = 0, col = 0;
-  long value = 0;
-
- private:
-  void fault(int ci, JDIMENSION r, JDIMENSION c, bool is_dc, long v) {
-    found = true;
-    component = ci;
-    row = r;
-    col = c;
-    dc = is_dc;
-    value = v;
-  }
-
-  j_compress_ptr dst_;
-  CoefficientBounds bounds_;
-  JDIMENSION mcu_cols_ = 0;
-  long previous_dc_[MAX_COMPONENTS] = {};
 };
 
 // Fails the operation with the fault, naming arithmetic coding when that
@@ -163,15 +74,12 @@ class RangeCheck {
                                      const RangeCheck& f, int coding_method) {
   bool arithmetic_can = false;
   if (coding_method != CODING_ARITHMETIC) {
-    RangeCheck arithmetic(dstinfo, CODING_ARITHMETIC);
-    arithmetic.all(srcinfo, arrays);
+    RangeCheck arithmetic(layout_of(dstinfo), CODING_ARITHMETIC);
+    arithmetic.all(ArrayRows{srcinfo, arrays});
     arithmetic_can = !arithmetic.found;
   }
   char message[320];
-  std::snprintf(
-      message, sizeof message, "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
-      coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
-      f.dc ? "a DC value of" : "an AC value of", f.value, arithmetic_can ? " (arithmetic coding can carry it)" : "");
+  format_range_fault(message, sizeof message, f, coding_method, arithmetic_can);
   unwind_with_message(common(srcinfo), message);
 }
 
@@ -290,7 +198,7 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {
-  RangeCheck check(dstinfo, info->coding_method);
+  RangeCheck check(layout_of(dstinfo), info->coding_method);
   jvirt_barray_ptr* written = src_coef_arrays;
   switch (info->kind) {
     case TRANSFORM_CROP:
@@ -300,19 +208,19 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
                          info->workspace_arrays, &check);
         written = info->workspace_arrays;
       } else {
-        check.all(srcinfo, written);
+        check.all(ArrayRows{srcinfo, written});
       }
       break;
     case TRANSFORM_DROP:
       if (info->drop_width_imcus && info->drop_height_imcus)
         paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
                           info->drop_source, info->drop_arrays, info->drop_width_imcus, info->drop_height_imcus);
-      check.all(srcinfo, written);
+      check.all(ArrayRows{srcinfo, written});
       break;
     case TRANSFORM_ROTATE:
       rotate_blocks(srcinfo, dstinfo, src_coef_arrays, info->workspace_arrays, *info);
       written = info->workspace_arrays;
-      check.all(srcinfo, written);
+      check.all(ArrayRows{srcinfo, written});
       break;
   }
   if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);

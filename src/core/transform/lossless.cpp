@@ -19,6 +19,8 @@ const char* const kTransformMessages[] = {
 #undef QW_MESSAGE_TEXT
 };
 
+}  // namespace
+
 SamplingFactors sampling_of(j_decompress_ptr cinfo) {
   SamplingFactors f;
   f.count = cinfo->num_components;
@@ -31,31 +33,21 @@ SamplingFactors sampling_of(j_decompress_ptr cinfo) {
   return f;
 }
 
-std::uint64_t round_up(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b * b; }
-
-// Bytes of the whole-image arrays jpeg_read_coefficients will realize.
 std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
   std::uint64_t total = 0;
   for (int i = 0; i < cinfo->num_components; ++i) {
     const jpeg_component_info& c = cinfo->comp_info[i];
-    total +=
-        round_up(c.width_in_blocks, c.h_samp_factor) * round_up(c.height_in_blocks, c.v_samp_factor) * sizeof(JBLOCK);
+    total += round_up_to(c.width_in_blocks, c.h_samp_factor) * round_up_to(c.height_in_blocks, c.v_samp_factor) *
+             sizeof(JBLOCK);
   }
   return total;
 }
 
-// Refuses, before anything large is allocated, an operation whose arrays
-// would not fit its budget; the codec's own limit stays as a backstop.
-void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::uint64_t needed) {
-  char message[256];
-  {  // the string is gone before any jump
-    std::string why;
-    if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes, &why) ==
-        BudgetVerdict::Fits)
-      return;
-    std::snprintf(message, sizeof message, "%s", why.c_str());
-  }
-  unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
+const JQUANT_TBL* latched_table(j_decompress_ptr cinfo, int ci) {
+  const jpeg_component_info& c = cinfo->comp_info[ci];
+  if (c.quant_table) return c.quant_table;
+  // A component that never appeared in a scan has no latched table.
+  return c.quant_tbl_no >= 0 && c.quant_tbl_no < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[c.quant_tbl_no] : nullptr;
 }
 
 const char* color_space_name(J_COLOR_SPACE space) {
@@ -75,37 +67,73 @@ const char* color_space_name(J_COLOR_SPACE space) {
   }
 }
 
+bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop) {
+  return base == drop || base == JCS_GRAYSCALE || drop == JCS_GRAYSCALE;
+}
+
+bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio) {
+  bool any = false;
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    ratio[k] = 1;
+    if (own[k] != target[k] && target[k] != 0) {
+      ratio[k] = own[k] / target[k];
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool align_tables(int components, int drop_components, const UINT16* const* base, const UINT16* const* drop,
+                  UINT16* const* slot) {
+  bool changed = false;
+  for (int i = 0; i < components && i < drop_components; ++i) {
+    const UINT16 *s = base[i], *d = drop[i];
+    UINT16* t = slot[i];
+    if (!s || !d || !t || std::memcmp(s, d, DCTSIZE2 * sizeof(UINT16)) == 0) continue;
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (s[k] != d[k]) t[k] = table_gcd(t[k], d[k]);
+    changed = true;
+  }
+  return changed;
+}
+
+void format_alignment_overflow(char* text, std::size_t size, int component) {
+  std::snprintf(text, size, "Coefficient out of range after aligning the quantization tables (component %d)",
+                component);
+}
+
+namespace {
+
+// Refuses, before anything large is allocated, an operation whose arrays
+// would not fit its budget; the codec's own limit stays as a backstop.
+void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::uint64_t needed) {
+  char message[256];
+  {  // the string is gone before any jump
+    std::string why;
+    if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes, &why) ==
+        BudgetVerdict::Fits)
+      return;
+    std::snprintf(message, sizeof message, "%s", why.c_str());
+  }
+  unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
+}
+
 // Pasting the blocks of one colour space into another paints nonsense; a
 // greyscale image on either side is the one mix with a meaning (luma only).
 void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
   const J_COLOR_SPACE a = srcinfo->jpeg_color_space, b = dropinfo->jpeg_color_space;
-  if (a == b || a == JCS_GRAYSCALE || b == JCS_GRAYSCALE) return;
+  if (color_spaces_mix(a, b)) return;
   srcinfo->err->msg_code = QW_ERR_DROP_COLOR_SPACE;
   std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b), color_space_name(a));
   (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
 }
 
-const JQUANT_TBL* latched_table(j_decompress_ptr cinfo, int ci) {
-  const jpeg_component_info& c = cinfo->comp_info[ci];
-  if (c.quant_table) return c.quant_table;
-  // A component that never appeared in a scan has no latched table.
-  return c.quant_tbl_no >= 0 && c.quant_tbl_no < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[c.quant_tbl_no] : nullptr;
-}
 
-void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const JQUANT_TBL* target) {
+void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const UINT16* target) {
   const jpeg_component_info& comp = cinfo->comp_info[ci];
   const JQUANT_TBL* own = latched_table(cinfo, ci);
-  if (!own || !target) return;
   int ratio[DCTSIZE2];
-  bool any = false;
-  for (int k = 0; k < DCTSIZE2; ++k) {
-    ratio[k] = 1;
-    if (own->quantval[k] != target->quantval[k] && target->quantval[k] != 0) {
-      ratio[k] = own->quantval[k] / target->quantval[k];
-      any = true;
-    }
-  }
-  if (!any) return;
+  if (!own || !target || !rescale_ratios(own->quantval, target, ratio)) return;
   const int v = comp.v_samp_factor;
   for (JDIMENSION row = 0; row < comp.height_in_blocks; row += v) {
     JBLOCKARRAY band = (*cinfo->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), array, row, v, TRUE);
@@ -115,10 +143,9 @@ void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, c
         for (int k = 0; k < DCTSIZE2; ++k) {
           if (ratio[k] == 1) continue;
           const long value = static_cast<long>(coef[k]) * ratio[k];
-          if (value > 32767 || value < -32767) {
+          if (value > kMaxAligned || value < -kMaxAligned) {
             char message[160];
-            std::snprintf(message, sizeof message,
-                          "Coefficient out of range after aligning the quantization tables (component %d)", ci);
+            format_alignment_overflow(message, sizeof message, ci);
             unwind_with_message(reinterpret_cast<j_common_ptr>(cinfo), message);
           }
           coef[k] = static_cast<JCOEF>(value);
@@ -128,31 +155,24 @@ void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, c
   }
 }
 
-bool same_table(const JQUANT_TBL* a, const JQUANT_TBL* b) {
-  return std::memcmp(a->quantval, b->quantval, sizeof(a->quantval)) == 0;
-}
-
 // Gives both images one table per component that divides both originals, and
-// expresses both images' coefficients in it. Tables are settled first and
-// rescaling follows, so that components sharing a table are rescaled against
-// its final entries.
+// expresses both images' coefficients in it.
 void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays, j_decompress_ptr dropinfo,
                        jvirt_barray_ptr* drop_arrays, j_compress_ptr dstinfo) {
-  bool changed = false;
-  for (int i = 0; i < dstinfo->num_components && i < dropinfo->num_components; ++i) {
-    const JQUANT_TBL* s = latched_table(srcinfo, i);
-    const JQUANT_TBL* d = latched_table(dropinfo, i);
-    JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no];
-    if (!s || !d || !t || same_table(s, d)) continue;
-    for (int k = 0; k < DCTSIZE2; ++k)
-      if (s->quantval[k] != d->quantval[k]) t->quantval[k] = table_gcd(t->quantval[k], d->quantval[k]);
-    changed = true;
+  const UINT16* base[MAX_COMPONENTS] = {};
+  const UINT16* drop[MAX_COMPONENTS] = {};
+  UINT16* slot[MAX_COMPONENTS] = {};
+  const int n = std::min(dstinfo->num_components, MAX_COMPONENTS);
+  for (int i = 0; i < n; ++i) {
+    if (const JQUANT_TBL* s = latched_table(srcinfo, i)) base[i] = s->quantval;
+    if (i < dropinfo->num_components)
+      if (const JQUANT_TBL* d = latched_table(dropinfo, i)) drop[i] = d->quantval;
+    if (JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no]) slot[i] = t->quantval;
   }
-  if (!changed) return;
-  for (int i = 0; i < dstinfo->num_components; ++i) {
-    const JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no];
-    rescale_component(srcinfo, i, src_arrays[i], t);
-    if (i < dropinfo->num_components) rescale_component(dropinfo, i, drop_arrays[i], t);
+  if (!align_tables(n, std::min(n, dropinfo->num_components), base, drop, slot)) return;
+  for (int i = 0; i < n; ++i) {
+    rescale_component(srcinfo, i, src_arrays[i], slot[i]);
+    if (i < dropinfo->num_components) rescale_component(dropinfo, i, drop_arrays[i], slot[i]);
   }
 }
 

@@ -89,4 +89,43 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
 
 UINT16 table_gcd(UINT16 a, UINT16 b);
 
+inline std::uint64_t round_up_to(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b * b; }
+
+// The decoder's sampling factors.
+SamplingFactors sampling_of(j_decompress_ptr cinfo);
+
+// Bytes of the whole-image arrays jpeg_read_coefficients will realize
+// (after jpeg_read_header).
+std::uint64_t coefficient_bytes(j_decompress_ptr cinfo);
+
+// The table a component's coefficients are quantized with: the one latched
+// for its scans, else its slot's.
+const JQUANT_TBL* latched_table(j_decompress_ptr cinfo, int ci);
+
+const char* color_space_name(J_COLOR_SPACE space);
+
+// Whether a drop of one colour space into another means anything: the same
+// space, or greyscale on either side (luma only).
+bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop);
+
+// Aligning a drop's quantization with the base's. For each of the output's
+// components: base[i] and drop[i] its tables in the two images (null where
+// there is none), slot[i] the output's table it is coded with (components
+// may share one). Every entry where base and drop differ becomes the
+// greatest common divisor of the slot's and the drop's; true when any
+// component's tables differed, and both images must then be rescaled
+// against the slots' entries.
+bool align_tables(int components, int drop_components, const UINT16* const* base, const UINT16* const* drop,
+                  UINT16* const* slot);
+
+// What a rescale from own to target multiplies each coefficient by (1 where
+// they agree or target is 0); false when that is 1 everywhere.
+bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio);
+
+// The largest magnitude a coefficient may reach by rescaling.
+constexpr long kMaxAligned = 32767;
+
+// "Coefficient out of range after aligning the quantization tables ..."
+void format_alignment_overflow(char* text, std::size_t size, int component);
+
 }  // namespace quiltwin

@@ -1,0 +1,121 @@
+// Whether every coefficient of an output is one its coding can carry: what
+// the encoder would otherwise write as a file that does not decode.
+#pragma once
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+
+// The block layout of an image as the encoder codes it.
+struct BlockLayout {
+  int components = 0;
+  int precision = 8;
+  JDIMENSION mcu_cols = 0;  // MCUs per row when interleaved
+  int h[MAX_COMPONENTS] = {}, v[MAX_COMPONENTS] = {};
+  JDIMENSION width_in_blocks[MAX_COMPONENTS] = {}, height_in_blocks[MAX_COMPONENTS] = {};
+  bool interleaved() const { return components > 1; }
+};
+
+// After jpeg_write_coefficients, which computed the sizes.
+BlockLayout layout_of(j_compress_ptr dstinfo);
+
+// The layout an encoder gives an image of that size and sampling (h, v per
+// component, 1x1 for a single component).
+BlockLayout layout_for(int components, const int* h, const int* v, JDIMENSION width, JDIMENSION height,
+                       int precision);
+
+// The largest magnitudes a coding can carry: Huffman codes have categories
+// up to precision + 2 bits for AC values and precision + 3 for DC
+// differences; the arithmetic decoder takes magnitudes below 2^15.
+struct CoefficientBounds {
+  long ac, dc_difference;
+};
+
+CoefficientBounds bounds_for(int coding_method, int precision);
+
+// Whether an AC value lies beyond +-ac: shifted into 0..2ac, anything
+// outside wraps above it. Branch-free, so that the 63 values of a block are
+// checked together; this runs over every block of every output.
+inline bool ac_out_of_range(const JCOEF* coef, long ac) {
+  const auto shift = static_cast<std::uint16_t>(ac), span = static_cast<std::uint16_t>(2 * ac);
+  bool out = false;
+  for (int k = 1; k < DCTSIZE2; ++k)
+    out |= static_cast<std::uint16_t>(static_cast<std::uint16_t>(coef[k]) + shift) > span;
+  return out;
+}
+
+// Checks an output band by band in the order the encoder codes its blocks:
+// per component, MCU by MCU when interleaved (a band is one MCU row), else
+// row by row. Dummy blocks at the edges repeat their predecessor's DC, so
+// the differences are those between real blocks. Stops looking at the
+// first fault.
+class RangeCheck {
+ public:
+  RangeCheck(const BlockLayout& layout, int coding_method)
+      : layout_(layout), bounds_(bounds_for(coding_method, layout.precision)) {}
+
+  // Block rows in one band of component ci.
+  JDIMENSION band_rows(int ci) const { return layout_.interleaved() ? layout_.v[ci] : 1; }
+
+  // The band of component ci whose first block row is r; rows[j] is row r + j.
+  void band(int ci, JDIMENSION r, const JBLOCKROW* rows);
+
+  // Every band, from the start; row_at(ci, r) gives block row r of ci.
+  template <class RowAt>
+  void all(RowAt&& row_at) {
+    for (int ci = 0; ci < layout_.components && !found; ++ci) {
+      const JDIMENSION v = band_rows(ci);
+      for (JDIMENSION r = 0; r < layout_.height_in_blocks[ci] && !found; r += v) {
+        JBLOCKROW rows[MAX_SAMP_FACTOR];
+        for (JDIMENSION j = 0; j < v && r + j < layout_.height_in_blocks[ci]; ++j) rows[j] = row_at(ci, r + j);
+        band(ci, r, rows);
+      }
+    }
+  }
+
+  bool found = false;
+  bool dc = false;
+  int component = 0;
+  JDIMENSION row = 0, col = 0;
+  long value = 0;
+
+ private:
+  void fault(int ci, JDIMENSION r, JDIMENSION c, bool is_dc, long v);
+
+  BlockLayout layout_;
+  CoefficientBounds bounds_;
+  long previous_dc_[MAX_COMPONENTS] = {};
+};
+
+// "Coefficient out of range for ... coding: ..." for the check's fault;
+// arithmetic_can: arithmetic coding could carry the whole output.
+void format_range_fault(char* text, std::size_t size, const RangeCheck& fault, int coding_method,
+                        bool arithmetic_can);
+
+// Checks every band with the coding's bounds, and when that finds a fault,
+// also whether arithmetic coding could carry them; text receives the
+// message. False when a coefficient is out of range.
+template <class RowAt>
+bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, char* text, std::size_t size) {
+  RangeCheck check(layout, coding_method);
+  check.all(row_at);
+  if (!check.found) return true;
+  bool arithmetic_can = false;
+  if (coding_method != CODING_ARITHMETIC) {
+    RangeCheck arithmetic(layout, CODING_ARITHMETIC);
+    arithmetic.all(row_at);
+    arithmetic_can = !arithmetic.found;
+  }
+  format_range_fault(text, size, check, coding_method, arithmetic_can);
+  return false;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,101 @@
+#include "support/join_reference.h"
+
+#include "core/document/decode.h"
+#include "core/transform/safe_output.h"
+
+namespace quiltwin::testing {
+
+JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layout, const RenderOptions& options,
+                               const std::string& output, const TransformControl& control) {
+  JoinReport report;
+  if (list.count == 0) return report;
+  const JoinGeometry g = join_geometry(list, layout);
+  OutputFile grid(output);
+  if (!grid.ok()) {
+    report.refused = true;
+    report.message = grid.error();
+    return report;
+  }
+  // A damaged frame is not placed: the grid keeps what it had before it.
+  // Every step writes a file of ours; the grid's commit syncs.
+  TransformControl careful = control;
+  careful.keep_damaged_output = false;
+  careful.sync_output = false;
+  bool canvas = false;  // the first frame made the grid file
+  bool commented = layout.comment.empty();
+  int grid_components = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const Frame& e = list.entries[i];
+    if (control.cancel && control.cancel->load()) {
+      // The grid's new file goes with `grid`; the output stays as it was.
+      report.cancelled = true;
+      report.message = "Cancelled: nothing was written";
+      return report;
+    }
+    auto fail = [&](const std::string& reason) { report.failures.push_back({i, e.title, reason}); };
+    if (i >= layout.columns * layout.rows) {
+      fail("outside the grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows));
+      continue;
+    }
+    OutputFile frame(output);  // removed again after this frame
+    if (!frame.ok()) {
+      fail(frame.error());
+      continue;
+    }
+    const std::string& temp = frame.path();
+    const RenderResult rendered = render_frame(e, options, temp, "", careful, false);
+    if (!rendered.crop) {
+      fail(with_message("cannot read the source", rendered.crop));
+      continue;
+    }
+    // A frame whose logo or legend is missing is placed without it.
+    if (rendered.logo_asked && !rendered.logo) fail(with_message("no logo", rendered.logo));
+    if (rendered.legend_asked && !rendered.legend)
+      fail(with_message("no legend " + std::to_string(e.drop_legend), rendered.legend));
+
+    const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
+    TransformResult r;
+    if (i == 0) {
+      r = crop_jpeg_file(temp, grid.path(), {g.canvas_w, g.canvas_h, 0, 0}, comment, options.coding, options.copy,
+                         careful);
+      canvas = r.ok;
+      grid_components = read_jpeg_info(temp).components;
+      if (!canvas) fail(with_message("cannot make the grid", r));
+    } else if (!canvas) {
+      fail("not placed: the grid could not be made from the first frame");
+      continue;
+    } else {
+      r = drop_jpeg_file(
+          grid.path(), temp, grid.path(),
+          {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h},
+          comment, options.coding, options.copy, careful);
+      if (!r) fail(with_message("not placed", r));
+      if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
+        report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
+    }
+    if (r && !comment.empty()) commented = true;
+    if (r.write_failed) {
+      // The grid itself could not be written: nothing is, and whatever
+      // stands at the output stays.
+      report.message = with_message("Cannot write the grid", r);
+      return report;
+    }
+  }
+  // The project's comment goes into the grid even when the last frame was
+  // not placed: one more step that copies the grid as it is.
+  if (canvas && !commented) {
+    const TransformResult r = crop_jpeg_file(grid.path(), grid.path(), {g.canvas_w, g.canvas_h, 0, 0}, layout.comment,
+                                             options.coding, options.copy, careful);
+    if (!r) {
+      report.message = with_message("Cannot write the grid", r);
+      return report;
+    }
+  }
+  if (canvas) {
+    report.written = grid.commit();
+    if (!report.written) report.message = grid.error();
+  }
+  return report;
+}
+
+}  // namespace quiltwin::testing
