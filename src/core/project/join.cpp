@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/document/decode.h"
+#include "core/transform/grid.h"
 #include "core/transform/safe_output.h"
 
 namespace quiltwin {
@@ -81,74 +81,70 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     report.message = grid.error();
     return report;
   }
-  // A damaged frame is not placed: the grid keeps what it had before it.
-  // Every step writes a file of ours; the grid's commit syncs.
-  TransformControl careful = control;
-  careful.keep_damaged_output = false;
-  careful.sync_output = false;
-  bool canvas = false;  // the first frame made the grid file
-  int grid_components = 0;
+  // Frames beyond the grid's cells come last; the rest are its cells.
+  const int cells = std::min(list.count, layout.columns * layout.rows);
+  GridPlan plan;
+  plan.width = static_cast<std::uint32_t>(g.canvas_w);
+  plan.height = static_cast<std::uint32_t>(g.canvas_h);
+  plan.comment = layout.comment;
+  plan.coding = options.coding;
+  plan.copy = options.copy;
+  for (int i = 0; i < cells; ++i) {
+    const Frame& e = list.entries[i];
+    GridCell c;
+    c.source_path = e.source_path;
+    c.crop = e.crop;
+    if (e.drop_logo) c.logo_path = options.drops.path(0, e.block_width, e.block_height);
+    if (e.drop_legend >= 1 && e.drop_legend <= 3)
+      c.legend_path = options.drops.path(e.drop_legend, e.block_width, e.block_height);
+    c.x = static_cast<std::uint32_t>((i % layout.columns) * g.cell_w);
+    c.y = static_cast<std::uint32_t>((i / layout.columns) * g.cell_h);
+    plan.cells.push_back(c);
+  }
+  const GridOutcome made = build_grid(plan, grid.path(), control, [&](int i) {
+    if (progress) progress(i, list.count);
+  });
+  if (made.refused || made.cancelled) {
+    report.refused = made.refused;
+    report.cancelled = made.cancelled;
+    report.message = made.message;
+    return report;
+  }
   for (int i = 0; i < list.count; ++i) {
     const Frame& e = list.entries[i];
-    if (control.cancel && control.cancel->load()) {
-      // The grid's new file goes with `grid`; the output stays as it was.
-      report.cancelled = true;
-      report.message = "Cancelled: nothing was written";
-      return report;
-    }
-    if (progress) progress(i, list.count);
     auto fail = [&](const std::string& reason) { report.failures.push_back({i, e.title, reason}); };
-    if (i >= layout.columns * layout.rows) {
+    if (i >= cells) {
+      if (progress) progress(i, list.count);
       fail("outside the grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows));
       continue;
     }
-    OutputFile frame(output);  // removed again after this frame
-    if (!frame.ok()) {
-      fail(frame.error());
-      continue;
-    }
-    const std::string& temp = frame.path();
-    const RenderResult rendered = render_frame(e, options, temp, "", careful, false);
-    if (!rendered.crop) {
-      fail(with_message("cannot read the source", rendered.crop));
+    const CellOutcome& o = made.cells[i];
+    if (!o.crop) {
+      fail(with_message("cannot read the source", o.crop));
       continue;
     }
     // A frame whose logo or legend is missing is placed without it.
-    if (rendered.logo_asked && !rendered.logo) fail(with_message("no logo", rendered.logo));
-    if (rendered.legend_asked && !rendered.legend)
-      fail(with_message("no legend " + std::to_string(e.drop_legend), rendered.legend));
-
-    const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
-    TransformResult r;
+    if (o.logo_asked && !o.logo) fail(with_message("no logo", o.logo));
+    if (o.legend_asked && !o.legend) fail(with_message("no legend " + std::to_string(e.drop_legend), o.legend));
     if (i == 0) {
-      r = crop_jpeg_file(temp, grid.path(), {g.canvas_w, g.canvas_h, 0, 0}, comment, options.coding, options.copy,
-                         careful);
-      canvas = r.ok;
-      grid_components = read_jpeg_info(temp).components;
-      if (!canvas) fail(with_message("cannot make the grid", r));
-    } else if (!canvas) {
+      if (!o.placement) fail(with_message("cannot make the grid", o.placement));
+    } else if (!made.made) {
       fail("not placed: the grid could not be made from the first frame");
-      continue;
-    } else {
-      r = drop_jpeg_file(
-          grid.path(), temp, grid.path(),
-          {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h},
-          comment, options.coding, options.copy, careful);
-      if (!r) fail(with_message("not placed", r));
-      if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
-        report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
-    }
-    if (r.write_failed) {
-      // The grid itself could not be written: nothing is, and whatever
-      // stands at the output stays.
-      report.message = with_message("Cannot write the grid", r);
-      return report;
+    } else if (!o.placement) {
+      fail(with_message("not placed", o.placement));
+    } else if (o.grey) {
+      report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
     }
   }
-  if (canvas) {
-    report.written = grid.commit();
-    if (!report.written) report.message = grid.error();
+  if (!made.made) return report;
+  if (!made.write) {
+    // The grid itself could not be written: nothing is, and whatever
+    // stands at the output stays.
+    report.message = with_message("Cannot write the grid", made.write);
+    return report;
   }
+  report.written = grid.commit();
+  if (!report.written) report.message = grid.error();
   return report;
 }
 

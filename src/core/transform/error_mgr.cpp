@@ -2,6 +2,8 @@
 
 #include "core/transform/lossless.h"
 
+#include <cstdio>
+
 namespace quiltwin {
 namespace {
 
@@ -55,6 +57,20 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
 void unwind_with_message(j_common_ptr cinfo, const char* message) {
   if (std::string* m = manager_of(cinfo)->message) *m = message;
   std::longjmp(manager_of(cinfo)->jump_buffer, 1);
+}
+
+std::string codec_message(int code, const int* numbers, int count, const char* text) {
+  jpeg_error_mgr err;
+  jpeg_std_error(&err);
+  add_transform_messages(&err);
+  jpeg_common_struct cinfo{};
+  cinfo.err = &err;
+  err.msg_code = code;
+  for (int i = 0; i < count && i < 8; ++i) err.msg_parm.i[i] = numbers[i];
+  if (text) std::snprintf(err.msg_parm.s, JMSG_STR_PARM_MAX, "%s", text);
+  char buffer[JMSG_LENGTH_MAX];
+  (*err.format_message)(&cinfo, buffer);
+  return buffer;
 }
 
 void install_scan_limit(j_decompress_ptr cinfo, jpeg_progress_mgr* progress) {

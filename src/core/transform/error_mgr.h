@@ -37,6 +37,10 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
 // the jump leaves.
 [[noreturn]] void unwind_with_message(j_common_ptr cinfo, const char* message);
 
+// The codec's text (or the engine's) for a message code and its numbers or
+// string, as an error exit would record it.
+std::string codec_message(int code, const int* numbers = nullptr, int count = 0, const char* text = nullptr);
+
 // Stops a decoder at a scan beyond its manager's max_scans: each scan of a
 // progressive file may cost a pass over the whole image, so thousands of
 // tiny scans would run for minutes. progress must live as long as the

@@ -77,6 +77,13 @@ RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width,
   return r;
 }
 
+std::uint32_t imcu_rows_needed(const RegionResult& r, std::uint32_t offset_unit, std::uint32_t source_width,
+                               std::uint32_t source_height, std::uint32_t imcu_h) {
+  if (r.result_width > source_width || r.result_height > source_height) return (source_height + imcu_h - 1) / imcu_h;
+  const std::uint64_t bottom = std::uint64_t(r.y_offset_imcus) * offset_unit + r.result_height;
+  return static_cast<std::uint32_t>((bottom + imcu_h - 1) / imcu_h);
+}
+
 SamplingMismatch check_sampling(const SamplingFactors& src, const SamplingFactors& drop) {
   SamplingMismatch m;
   for (int i = 0; i < src.count && i < drop.count; ++i) {

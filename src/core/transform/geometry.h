@@ -39,6 +39,12 @@ struct RegionResult {
 RegionResult compute_region(const RegionRequest& request, std::uint32_t source_width, std::uint32_t source_height,
                             std::uint32_t imcu_w, std::uint32_t imcu_h);
 
+// The decoder's iMCU rows (imcu_h pixels each), from the top, that a
+// crop's output is made of; all of them when it extends the canvas.
+// offset_unit: the pixels of one step of the region's offset.
+std::uint32_t imcu_rows_needed(const RegionResult& region, std::uint32_t offset_unit, std::uint32_t source_width,
+                               std::uint32_t source_height, std::uint32_t imcu_h);
+
 struct SamplingFactors {
   int count = 0;
   int h[10] = {};

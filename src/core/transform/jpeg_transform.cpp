@@ -60,18 +60,12 @@ void setup_marker_saving(j_decompress_ptr srcinfo, int copy_option) {
     for (int n = 0; n < 16; ++n) jpeg_save_markers(srcinfo, JPEG_APP0 + n, 0xFFFF);
 }
 
-bool starts_with(const jpeg_saved_marker_ptr m, const char* id, unsigned n) {
-  return m->data_length >= 5 && std::memcmp(m->data, id, n) == 0;
-}
-
 // Copies the kept markers, except a JFIF or Adobe marker that the encoder
 // writes itself.
 void write_saved_markers(j_decompress_ptr srcinfo, j_compress_ptr dstinfo) {
-  for (jpeg_saved_marker_ptr m = srcinfo->marker_list; m; m = m->next) {
-    if (dstinfo->write_JFIF_header && m->marker == JPEG_APP0 && starts_with(m, "JFIF", 5)) continue;
-    if (dstinfo->write_Adobe_marker && m->marker == JPEG_APP0 + 14 && starts_with(m, "Adobe", 5)) continue;
-    jpeg_write_marker(dstinfo, m->marker, m->data, m->data_length);
-  }
+  for (jpeg_saved_marker_ptr m = srcinfo->marker_list; m; m = m->next)
+    if (!written_by_encoder(dstinfo, m->marker, m->data, m->data_length))
+      jpeg_write_marker(dstinfo, m->marker, m->data, m->data_length);
 }
 
 void set_coding(j_compress_ptr dstinfo, int coding_method) {
@@ -179,14 +173,14 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   jpeg_finish_compress(&op->dst);
 }
 
-// The source's iMCU rows, from the top, that a crop's output is made of;
-// all of them when it extends the canvas.
+// The source's iMCU rows that a crop's output is made of.
 JDIMENSION rows_needed(j_decompress_ptr src, const TransformOptions& info) {
-  if (info.result_width > src->image_width || info.result_height > src->image_height) return src->image_height;
-  const std::uint64_t bottom =
-      std::uint64_t(info.y_offset_imcus) * 8 * static_cast<unsigned>(info.imcu_v_factor) + info.result_height;
-  const std::uint64_t imcu_height = 8 * static_cast<unsigned>(src->max_v_samp_factor);
-  return static_cast<JDIMENSION>((bottom + imcu_height - 1) / imcu_height);
+  RegionResult r;
+  r.result_width = info.result_width;
+  r.result_height = info.result_height;
+  r.y_offset_imcus = info.y_offset_imcus;
+  return imcu_rows_needed(r, 8 * static_cast<unsigned>(info.imcu_v_factor), src->image_width, src->image_height,
+                          8 * static_cast<unsigned>(src->max_v_samp_factor));
 }
 
 // The source's parameters to the encoder, the blocks moved, the new file

@@ -97,6 +97,17 @@ bool align_tables(int components, int drop_components, const UINT16* const* base
   return changed;
 }
 
+bool is_exif_block(int code, const JOCTET* data, unsigned length) {
+  static const JOCTET id[6] = {'E', 'x', 'i', 'f', 0, 0};
+  return code == JPEG_APP0 + 1 && length >= 6 && std::memcmp(data, id, 6) == 0;
+}
+
+bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length) {
+  const auto starts = [&](const char* id) { return length >= 5 && std::memcmp(data, id, 5) == 0; };
+  return (dstinfo->write_JFIF_header && code == JPEG_APP0 && starts("JFIF")) ||
+         (dstinfo->write_Adobe_marker && code == JPEG_APP0 + 14 && starts("Adobe"));
+}
+
 void format_alignment_overflow(char* text, std::size_t size, int component) {
   std::snprintf(text, size, "Coefficient out of range after aligning the quantization tables (component %d)",
                 component);
@@ -127,7 +138,6 @@ void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
   std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b), color_space_name(a));
   (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
 }
-
 
 void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const UINT16* target) {
   const jpeg_component_info& comp = cinfo->comp_info[ci];
@@ -176,10 +186,7 @@ void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays, j
   }
 }
 
-bool is_exif_marker(const jpeg_saved_marker_ptr m) {
-  static const JOCTET id[6] = {'E', 'x', 'i', 'f', 0, 0};
-  return m && m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, id, 6) == 0;
-}
+bool is_exif_marker(const jpeg_saved_marker_ptr m) { return m && is_exif_block(m->marker, m->data, m->data_length); }
 
 // The first Exif block of the source's saved markers.
 jpeg_saved_marker_ptr exif_marker(j_decompress_ptr cinfo) {

@@ -125,6 +125,13 @@ bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio);
 // The largest magnitude a coefficient may reach by rescaling.
 constexpr long kMaxAligned = 32767;
 
+// An APP1 block that holds Exif data.
+bool is_exif_block(int code, const JOCTET* data, unsigned length);
+
+// A kept JFIF or Adobe marker that the encoder writes itself, so copying it
+// would give the file two.
+bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length);
+
 // "Coefficient out of range after aligning the quantization tables ..."
 void format_alignment_overflow(char* text, std::size_t size, int component);
 

@@ -68,7 +68,13 @@ jvirt_barray_ptr catch_request(j_common_ptr cinfo, int pool, boolean pre_zero, J
 // From the progress monitor, after each iMCU row read.
 void between_rows(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
-  if (cinfo->input_iMCU_row >= src->stop_row) std::longjmp(src->rows_done, 1);
+  if (src->marks) {
+    const long warnings = cinfo->err->num_warnings;
+    if (warnings > 0 && src->first_warning.empty() && src->err->message) src->first_warning = *src->err->message;
+    src->marks->push_back(
+        {cinfo->input_iMCU_row, warnings, src->err->first_warning_at, position(cinfo), first_mismatched_table(cinfo)});
+  }
+  if (src->stop_row && cinfo->input_iMCU_row >= src->stop_row) std::longjmp(src->rows_done, 1);
 }
 
 // Whether a marker other than the end of image follows the image data in
@@ -130,7 +136,7 @@ void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION
 }
 
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
-  if (src->stop_row == 0) return jpeg_read_coefficients(cinfo);
+  if (src->stop_row == 0 && !src->marks) return jpeg_read_coefficients(cinfo);
   src->array_count = 0;
   src->standard_request = cinfo->mem->request_virt_barray;
   cinfo->mem->request_virt_barray = catch_request;
@@ -147,6 +153,21 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   src->err->between_rows = nullptr;
   cinfo->mem->request_virt_barray = src->standard_request;
   return arrays;
+}
+
+int first_mismatched_table(j_decompress_ptr cinfo) {
+  for (int ci = 0; ci < cinfo->num_components; ++ci) {
+    const jpeg_component_info& c = cinfo->comp_info[ci];
+    if (!c.quant_table || c.quant_tbl_no < 0 || c.quant_tbl_no >= NUM_QUANT_TBLS) continue;
+    const JQUANT_TBL* slot = cinfo->quant_tbl_ptrs[c.quant_tbl_no];
+    if (slot && std::memcmp(slot->quantval, c.quant_table->quantval, sizeof slot->quantval) != 0) return c.quant_tbl_no;
+  }
+  return -1;
+}
+
+bool markers_follow(PartialSource* src, long long offset) {
+  if (fseeko(src->file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  return marker_follows(src, src->buffer, 0);
 }
 
 }  // namespace quiltwin

@@ -7,12 +7,29 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
 #include "core/transform/error_mgr.h"
 
 namespace quiltwin {
+
+// Where a read stood after a number of iMCU rows: what a read that stopped
+// there would have met.
+struct RowMark {
+  JDIMENSION rows = 0;              // completed
+  long warnings = 0;                // the codec's warnings so far
+  long long first_warning_at = -1;  // where in the file the first one was met
+  long long position = 0;           // the decoder's place in the file
+  int mismatched_table = -1;        // see first_mismatched_table
+};
+
+// The slot of the first component whose table the file has since defined
+// anew with other entries, or -1: an encoder cannot copy such a file's
+// tables.
+int first_mismatched_table(j_decompress_ptr cinfo);
 
 struct PartialSource {
   jpeg_source_mgr pub;
@@ -29,6 +46,10 @@ struct PartialSource {
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
   int array_count = 0;
   jvirt_barray_ptr (*standard_request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+  // When set, a mark is added after each iMCU row read, and the first
+  // warning's text is kept (a later error replaces the operation's message).
+  std::vector<RowMark>* marks = nullptr;
+  std::string first_warning;
   std::jmp_buf rows_done;
   JOCTET buffer[65536];
 };
@@ -47,5 +68,10 @@ void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION
 // stop (src->stopped) the decoder must be aborted, not finished, and the
 // rest of the file has been looked through (not decoded) for markers.
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
+
+// Whether a marker other than the end of image follows the image data in
+// the file from offset on (a position a mark gave), as a read that stopped
+// there looks; for after the decoder's last read of the file.
+bool markers_follow(PartialSource* src, long long offset);
 
 }  // namespace quiltwin

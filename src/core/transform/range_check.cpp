@@ -31,8 +31,7 @@ BlockLayout layout_of(j_compress_ptr dstinfo) {
   return l;
 }
 
-BlockLayout layout_for(int components, const int* h, const int* v, JDIMENSION width, JDIMENSION height,
-                       int precision) {
+BlockLayout layout_for(int components, const int* h, const int* v, JDIMENSION width, JDIMENSION height, int precision) {
   BlockLayout l;
   l.components = components;
   l.precision = precision;

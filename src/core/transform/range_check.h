@@ -29,8 +29,7 @@ BlockLayout layout_of(j_compress_ptr dstinfo);
 
 // The layout an encoder gives an image of that size and sampling (h, v per
 // component, 1x1 for a single component).
-BlockLayout layout_for(int components, const int* h, const int* v, JDIMENSION width, JDIMENSION height,
-                       int precision);
+BlockLayout layout_for(int components, const int* h, const int* v, JDIMENSION width, JDIMENSION height, int precision);
 
 // The largest magnitudes a coding can carry: Huffman codes have categories
 // up to precision + 2 bits for AC values and precision + 3 for DC
@@ -97,8 +96,7 @@ class RangeCheck {
 
 // "Coefficient out of range for ... coding: ..." for the check's fault;
 // arithmetic_can: arithmetic coding could carry the whole output.
-void format_range_fault(char* text, std::size_t size, const RangeCheck& fault, int coding_method,
-                        bool arithmetic_can);
+void format_range_fault(char* text, std::size_t size, const RangeCheck& fault, int coding_method, bool arithmetic_can);
 
 // Checks every band with the coding's bounds, and when that finds a fault,
 // also whether arithmetic coding could carry them; text receives the

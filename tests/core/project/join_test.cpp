@@ -144,7 +144,7 @@ TEST_F(Join, ReportsFramesThatCouldNotBePlaced) {
   add(photo("c.jpg", 3), {64, 48, 0, 0}, 0, 2);  // no legend 2 in the drop folder
   add(photo("d.jpg", 4), {64, 48, 0, 0});
   add(photo("e.jpg", 5), {64, 48, 0, 0});  // fifth frame of a 2 x 2 grid
-  layout.comment = "lost";
+  layout.comment = "kept";
   JoinReport r = join_project(list, layout, render_options(options), out);
   ASSERT_TRUE(r.written);
   ASSERT_EQ(r.failures.size(), 3u);
@@ -155,12 +155,13 @@ TEST_F(Join, ReportsFramesThatCouldNotBePlaced) {
   EXPECT_EQ(r.failures[2].index, 4);
   EXPECT_NE(r.failures[2].reason.find("outside the grid"), std::string::npos);
   EXPECT_NE(describe_failures(r).find("Frame 5 (e.jpg): outside"), std::string::npos);
-  // Frame c is there without its legend, frame d in the last cell; the comment rode on e.
+  // Frame c is there without its legend, frame d in the last cell; the
+  // comment is there although the last frame is not.
   Coefficients o = read_coefficients(out), c = read_coefficients(dir.file("c.jpg")),
                d = read_coefficients(dir.file("d.jpg"));
   EXPECT_TRUE(same_block(o.comps[0], 8 + 5, 7, c.comps[0], 5, 7));
   EXPECT_TRUE(same_block(o.comps[0], 8 + 5, 10 + 7, d.comps[0], 5, 7));
-  EXPECT_TRUE(comments(out).empty());
+  EXPECT_EQ(comments(out), (std::vector<std::string>{"kept"}));
 }
 
 TEST_F(Join, BadLayoutsAreRefusedBeforeWriting) {

@@ -1,0 +1,680 @@
+#include "core/transform/frame_blocks.h"
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/transform/lossless.h"
+#include "core/transform/safe_output.h"
+
+namespace quiltwin {
+namespace {
+
+j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
+
+// Opens path for a decoder, or leaves through its error exit with "Cannot
+// open <what> <path>: <why>". No object with a destructor lives in a frame
+// the jump leaves.
+FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size) {
+  char message[JMSG_LENGTH_MAX + 4096];
+  FILE* f;
+  {
+    std::string why;
+    f = open_input(path, &why, size);
+    if (!f) std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why.c_str());
+  }
+  if (!f) unwind_with_message(cinfo, message);
+  return f;
+}
+
+void create_decoder(jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
+                    std::string* message, const TransformControl& control) {
+  init_error_mgr(err, message, control.max_scans);
+  err->cancel = control.cancel;
+  cinfo->err = &err->pub;
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = static_cast<long>(control.memory_limit);
+  install_scan_limit(cinfo, progress);
+}
+
+SamplingFactors sampling_written(j_decompress_ptr cinfo) {
+  SamplingFactors f = sampling_of(cinfo);
+  if (f.count == 1) f.h[0] = f.v[0] = f.max_h = f.max_v = 1;
+  return f;
+}
+
+// The encoder's output goes nowhere: for setting it up only.
+struct NullDestination {
+  jpeg_destination_mgr pub;
+  JOCTET buffer[4096];
+};
+
+void null_init(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<NullDestination*>(cinfo->dest);
+  d->pub.next_output_byte = d->buffer;
+  d->pub.free_in_buffer = sizeof d->buffer;
+}
+
+boolean null_empty(j_compress_ptr cinfo) {
+  null_init(cinfo);
+  return TRUE;
+}
+
+void null_term(j_compress_ptr) {}
+
+// As the file operations set it.
+void set_coding(j_compress_ptr cinfo, int coding) {
+  if (coding == CODING_ARITHMETIC)
+    cinfo->arith_code = TRUE;
+  else
+    cinfo->optimize_coding = coding != CODING_STANDARD;
+}
+
+}  // namespace
+
+std::uint64_t BlockImage::bytes() const {
+  std::uint64_t total = 0;
+  for (const Plane& p : planes) total += std::uint64_t(p.width) * p.height * sizeof(JBLOCK);
+  return total;
+}
+
+struct SourceBlocks::Codec {
+  std::string path;
+  TransformControl control;
+  CopyOption copy;
+  jpeg_decompress_struct src;
+  TransformErrorMgr err;
+  jpeg_progress_mgr progress;
+  PartialSource reader;
+  bool created = false;
+  FILE* file = nullptr;
+  long long file_bytes = 0;
+  std::string message;
+  std::vector<RowMark> marks;
+  jvirt_barray_ptr* arrays = nullptr;
+  NullDestination null_destination;
+
+  void release() {
+    if (created) jpeg_destroy_decompress(&src);
+    created = false;
+    if (file) std::fclose(file);
+    file = nullptr;
+    arrays = nullptr;
+    marks.clear();
+    message.clear();
+    reader.first_warning.clear();
+    reader.marks = nullptr;
+  }
+};
+
+namespace {
+
+using Codec = SourceBlocks::Codec;
+
+bool open_codec(Codec* c) {
+  if (setjmp(c->err.jump_buffer)) return false;
+  create_decoder(&c->src, &c->err, &c->progress, &c->message, c->control);
+  c->created = true;
+  c->file = open_or_unwind(common(&c->src), c->path.c_str(), "source", &c->file_bytes);
+  install_partial_source(&c->src, &c->reader, c->file, &c->err);
+  if (c->copy != COPY_NONE) jpeg_save_markers(&c->src, JPEG_COM, 0xFFFF);
+  if (c->copy == COPY_ALL)
+    for (int n = 0; n < 16; ++n) jpeg_save_markers(&c->src, JPEG_APP0 + n, 0xFFFF);
+  jpeg_read_header(&c->src, TRUE);
+  return true;
+}
+
+bool read_codec(Codec* c, JDIMENSION stop_row) {
+  if (setjmp(c->err.jump_buffer)) return false;
+  c->reader.marks = &c->marks;
+  c->reader.stop_row = stop_row;
+  c->arrays = read_coefficients(&c->src, &c->reader);
+  if (!c->arrays) unwind_with_message(common(&c->src), "Cannot read the source's blocks");
+  return true;
+}
+
+// The arrays that a read which failed had filled so far.
+jvirt_barray_ptr* caught_arrays(Codec* c) {
+  return c->reader.array_count == c->src.num_components ? c->reader.arrays : nullptr;
+}
+
+using Encoder = SourceBlocks::Encoder;
+
+// The crop's encoder, set up from the source as far as writing the header:
+// what fails there fails for every frame of the source.
+bool set_up_encoder(Codec* c, Encoder* e, jvirt_barray_ptr* arrays, int coding) {
+  if (setjmp(e->err.jump_buffer)) return false;
+  init_error_mgr(&e->err, &e->message, c->control.max_scans);
+  e->cinfo.err = &e->err.pub;
+  jpeg_create_compress(&e->cinfo);
+  e->created = true;
+  jpeg_copy_critical_parameters(&c->src, &e->cinfo);
+  if (e->cinfo.num_components == 1) e->cinfo.comp_info[0].h_samp_factor = e->cinfo.comp_info[0].v_samp_factor = 1;
+  e->write_JFIF_header = e->cinfo.write_JFIF_header;
+  e->write_Adobe_marker = e->cinfo.write_Adobe_marker;
+  set_coding(&e->cinfo, coding);
+  c->null_destination.pub.init_destination = null_init;
+  c->null_destination.pub.empty_output_buffer = null_empty;
+  c->null_destination.pub.term_destination = null_term;
+  e->cinfo.dest = &c->null_destination.pub;
+  jpeg_write_coefficients(&e->cinfo, arrays);
+  jpeg_abort_compress(&e->cinfo);
+  e->cinfo.dest = nullptr;
+  return true;
+}
+
+// Copies the cut's real blocks out of the source's arrays, as a crop places
+// them: on an extended canvas only the source's complete iMCUs.
+bool copy_cut(Codec* c, jvirt_barray_ptr* arrays, const RegionResult& region, BlockImage* out) {
+  if (setjmp(c->err.jump_buffer)) return false;
+  j_decompress_ptr src = &c->src;
+  const JDIMENSION full_cols = src->image_width / (DCTSIZE * out->sampling.max_h);
+  const JDIMENSION full_rows = src->image_height / (DCTSIZE * out->sampling.max_v);
+  const bool extend_x = out->width > src->image_width, extend_y = out->height > src->image_height;
+  for (int ci = 0; ci < out->components; ++ci) {
+    Plane& p = out->planes[ci];
+    const JDIMENSION h = out->sampling.h[ci], v = out->sampling.v[ci];
+    const JDIMENSION xo = region.x_offset_imcus * h, yo = region.y_offset_imcus * v;
+    const JDIMENSION cw = full_cols * h, ch = full_rows * v;
+    for (JDIMENSION r = 0; r < p.height; ++r) {
+      JBLOCKROW to = p.row(r);
+      JDIMENSION from_row;
+      if (extend_y) {
+        if (r < yo || r >= yo + ch) continue;  // zero
+        from_row = r - yo;
+      } else {
+        from_row = r + yo;
+      }
+      JBLOCKROW from = (*src->mem->access_virt_barray)(common(src), arrays[ci], from_row, 1, FALSE)[0];
+      if (extend_x) {
+        const JDIMENSION n = std::min(cw, p.width > xo ? p.width - xo : 0);
+        if (n) std::memcpy(to + xo, from, n * sizeof(JBLOCK));
+      } else {
+        std::memcpy(to, from + xo, p.width * sizeof(JBLOCK));
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+SourceBlocks::SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding)
+    : codec_(new Codec), coding_(coding) {
+  codec_->path = path;
+  codec_->control = control;
+  codec_->copy = copy;
+}
+
+SourceBlocks::~SourceBlocks() {
+  codec_->release();
+  delete codec_;
+  if (encoder_) destroy_encoder(encoder_);
+}
+
+bool SourceBlocks::open() {
+  opened_ = {};
+  if (!open_codec(codec_)) {
+    opened_.message = codec_->message;
+    opened_.damaged_at = codec_->err.first_warning_at;
+    return false;
+  }
+  opened_.ok = true;
+  header_ = {codec_->src.image_width, codec_->src.image_height, codec_->src.num_components, codec_->src.data_precision};
+  // Asked now: after a failed read the decoder answers no more questions.
+  multi_scan_ = jpeg_has_multiple_scans(&codec_->src);
+  bytes_ = coefficient_bytes(&codec_->src);
+  file_bytes_ = codec_->file_bytes;
+  return true;
+}
+
+JDIMENSION SourceBlocks::width() const { return codec_->src.image_width; }
+JDIMENSION SourceBlocks::height() const { return codec_->src.image_height; }
+int SourceBlocks::components() const { return codec_->src.num_components; }
+J_COLOR_SPACE SourceBlocks::color_space() const { return codec_->src.jpeg_color_space; }
+int SourceBlocks::precision() const { return codec_->src.data_precision; }
+SamplingFactors SourceBlocks::written_sampling() const { return sampling_written(&codec_->src); }
+
+SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
+  Cut cut;
+  const j_decompress_ptr src = &codec_->src;
+  const bool single = src->num_components == 1;
+  const int hf = single ? 1 : src->max_h_samp_factor, vf = single ? 1 : src->max_v_samp_factor;
+  RegionRequest rq;
+  rq.kind = TRANSFORM_CROP;
+  rq.region_width = static_cast<std::uint32_t>(rect.width);
+  rq.region_height = static_cast<std::uint32_t>(rect.height);
+  rq.region_x = static_cast<std::uint32_t>(rect.x_offset);
+  rq.region_y = static_cast<std::uint32_t>(rect.y_offset);
+  rq.region_width_code = rq.region_height_code = rq.region_x_code = rq.region_y_code = REGION_FROM_START;
+  cut.region = compute_region(rq, src->image_width, src->image_height, DCTSIZE * hf, DCTSIZE * vf);
+  if (!cut.region.valid) {
+    cut.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
+    return cut;
+  }
+  if (cut.region.result_width > JPEG_MAX_DIMENSION || cut.region.result_height > JPEG_MAX_DIMENSION) {
+    const int limit = JPEG_MAX_DIMENSION;
+    cut.refusal = codec_message(JERR_IMAGE_TOO_BIG, &limit, 1);
+    return cut;
+  }
+  cut.rows =
+      imcu_rows_needed(cut.region, DCTSIZE * vf, src->image_width, src->image_height, DCTSIZE * src->max_v_samp_factor);
+  const SamplingFactors f = sampling_written(src);
+  const BlockLayout l =
+      layout_for(f.count, f.h, f.v, cut.region.result_width, cut.region.result_height, src->data_precision);
+  for (int ci = 0; ci < l.components; ++ci)
+    cut.bytes += std::uint64_t(l.width_in_blocks[ci]) * l.height_in_blocks[ci] * sizeof(JBLOCK);
+  return cut;
+}
+
+void SourceBlocks::read(const std::vector<Cut>& cuts) {
+  Codec* c = codec_;
+  const JDIMENSION imcu_h = DCTSIZE * c->src.max_v_samp_factor;
+  const JDIMENSION total = (c->src.image_height + imcu_h - 1) / imcu_h;
+  // A cut may stop the read at its last row, as a crop does, when the file
+  // has one scan.
+  const bool may_stop = !c->control.read_whole_source && !multi_scan_;
+  JDIMENSION deepest = 0, shallowest = total;
+  bool any_stops = false;
+  for (const Cut& cut : cuts) {
+    if (!cut.refusal.empty()) continue;
+    deepest = std::max(deepest, cut.rows);
+    if (may_stop && cut.rows > 0 && cut.rows < total) {
+      any_stops = true;
+      shallowest = std::min(shallowest, cut.rows);
+    }
+  }
+  const JDIMENSION stop = may_stop && deepest > 0 && deepest < total ? deepest : 0;
+  read_failed_ = !read_codec(c, stop);
+  whole_ = !c->reader.stopped && !read_failed_;
+  // What a crop that stopped would have found after its rows: markers after
+  // the image data make it read the whole file.
+  markers_after_ = false;
+  if (any_stops)
+    for (const RowMark& m : c->marks)
+      if (m.rows >= shallowest) {
+        markers_after_ = markers_follow(&c->reader, m.position);
+        break;
+      }
+  if (markers_after_ && c->reader.stopped) {
+    c->release();
+    open_codec(c);  // opened before, so as then
+    read_failed_ = !read_codec(c, 0);
+    whole_ = !read_failed_;
+  }
+  if (read_failed_) {
+    read_error_ = c->message;
+    error_damaged_at_ = c->err.first_warning_at;
+    // A marker the read failed on (a second frame header) may have changed
+    // the image's numbers before the codec refused it: back to those the
+    // frames were read with.
+    c->src.image_width = header_.width;
+    c->src.image_height = header_.height;
+    c->src.num_components = header_.components;
+    c->src.data_precision = header_.precision;
+  }
+  // The saved markers, before anything changes them.
+  for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next)
+    markers_.push_back({m->marker, std::vector<JOCTET>(m->data, m->data + m->data_length)});
+
+  jvirt_barray_ptr* arrays = read_failed_ ? caught_arrays(c) : c->arrays;
+  if (!arrays) return;
+  // A table defined anew while reading fails only the cuts whose reads
+  // went that far; the rest of the encoder's set-up is the same for all.
+  end_mismatch_ = first_mismatched_table(&c->src);
+  if (end_mismatch_ >= 0)
+    for (int ci = 0; ci < c->src.num_components; ++ci) {
+      jpeg_component_info& comp = c->src.comp_info[ci];
+      if (comp.quant_table && c->src.quant_tbl_ptrs[comp.quant_tbl_no])
+        std::memcpy(c->src.quant_tbl_ptrs[comp.quant_tbl_no]->quantval, comp.quant_table->quantval,
+                    sizeof comp.quant_table->quantval);
+    }
+  encoder_ = new Encoder;
+  if (!set_up_encoder(c, encoder_, arrays, coding_)) {
+    encoder_error_ = encoder_->message;
+    destroy_encoder(encoder_);
+    encoder_ = nullptr;
+  }
+  // What the encoder refuses only once it starts writing the blocks.
+  const SamplingFactors f = sampling_written(&c->src);
+  int blocks = 0;
+  for (int ci = 0; ci < f.count; ++ci) blocks += f.h[ci] * f.v[ci];
+  if (f.count > MAX_COMPS_IN_SCAN) {
+    const int n[2] = {f.count, MAX_COMPS_IN_SCAN};
+    finish_error_ = codec_message(JERR_COMPONENT_COUNT, n, 2);
+  } else if (f.count > 1 && blocks > C_MAX_BLOCKS_IN_MCU) {
+    finish_error_ = codec_message(JERR_BAD_MCU_SIZE);
+  }
+}
+
+StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
+  StepResult r;
+  if (!cut.refusal.empty()) {
+    r.message = cut.refusal;
+    return r;
+  }
+  Codec* c = codec_;
+  const JDIMENSION imcu_h = DCTSIZE * c->src.max_v_samp_factor;
+  const JDIMENSION total = (c->src.image_height + imcu_h - 1) / imcu_h;
+  const bool stops =
+      !c->control.read_whole_source && !multi_scan_ && cut.rows > 0 && cut.rows < total && !markers_after_;
+  // The damage this cut's own read would have met.
+  long warnings = 0;
+  bool reached = false;
+  int mismatch = -1;
+  if (stops) {
+    for (const RowMark& m : c->marks)
+      if (m.rows >= cut.rows) {
+        reached = true;
+        warnings = m.warnings;
+        r.damaged_at = m.first_warning_at;
+        mismatch = m.mismatched_table;
+        break;
+      }
+    if (warnings) r.message = c->reader.first_warning;
+  } else if (whole_) {
+    reached = true;
+    warnings = c->err.pub.num_warnings;
+    r.damaged_at = c->err.first_warning_at;
+    mismatch = end_mismatch_;
+    if (warnings) r.message = c->message;
+  }
+  if (!reached) {
+    r.message = read_error_;
+    r.damaged_at = error_damaged_at_;
+    return r;
+  }
+  if (mismatch >= 0) {
+    r.message = codec_message(JERR_MISMATCHED_QUANT_TABLE, &mismatch, 1);
+    return r;
+  }
+  if (!encoder_error_.empty()) {
+    r.message = encoder_error_;
+    return r;
+  }
+  jvirt_barray_ptr* arrays = read_failed_ ? caught_arrays(c) : c->arrays;
+  if (!arrays) {
+    r.message = read_error_;
+    return r;
+  }
+
+  const j_decompress_ptr src = &c->src;
+  out->components = src->num_components;
+  out->color = src->jpeg_color_space;
+  out->precision = src->data_precision;
+  out->width = cut.region.result_width;
+  out->height = cut.region.result_height;
+  out->sampling = sampling_written(src);
+  // The tables the blocks were quantized with, as the crop's read had them.
+  for (int ci = 0; ci < out->components; ++ci) {
+    const int t = src->comp_info[ci].quant_tbl_no;
+    if (t < 0 || t >= NUM_QUANT_TBLS) {
+      const int n = t;
+      r.message = codec_message(JERR_NO_QUANT_TABLE, &n, 1);
+      return r;
+    }
+    out->tables.slot[ci] = t;
+    if (const JQUANT_TBL* q = latched_table(src, ci))
+      std::memcpy(out->tables.q[t], q->quantval, sizeof out->tables.q[t]);
+  }
+  const BlockLayout l = out->layout();
+  out->planes.assign(out->components, Plane());
+  for (int ci = 0; ci < out->components; ++ci) out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci]);
+  if (!copy_cut(c, arrays, cut.region, out)) {
+    r.message = c->message;
+    return r;
+  }
+  const std::string fault = range_fault(*out, coding_);
+  if (!fault.empty()) {
+    r.message = fault;
+    return r;
+  }
+  if (!finish_error_.empty()) {
+    r.message = finish_error_;
+    return r;
+  }
+  r.ok = warnings == 0;
+  return r;
+}
+
+SourceBlocks::Encoder* SourceBlocks::take_encoder() {
+  Encoder* e = encoder_;
+  encoder_ = nullptr;
+  return e;
+}
+
+void destroy_encoder(SourceBlocks::Encoder* e) {
+  if (e->created) jpeg_destroy_compress(&e->cinfo);
+  delete e;
+}
+
+namespace {
+
+struct DropRead {
+  jpeg_decompress_struct cinfo;
+  TransformErrorMgr err;
+  jpeg_progress_mgr progress;
+  std::string message;
+  FILE* file = nullptr;
+  bool created = false;
+  bool header = false;  // read
+};
+
+bool read_drop(DropRead* d, const char* path, const TransformControl& control, DropImage* out) {
+  if (setjmp(d->err.jump_buffer)) return false;
+  create_decoder(&d->cinfo, &d->err, &d->progress, &d->message, control);
+  d->created = true;
+  long long size = 0;
+  d->file = open_or_unwind(common(&d->cinfo), path, "drop image", &size);
+  jpeg_stdio_src(&d->cinfo, d->file);
+  jpeg_read_header(&d->cinfo, TRUE);
+  d->header = true;
+  j_decompress_ptr c = &d->cinfo;
+  out->components = c->num_components;
+  out->color = c->jpeg_color_space;
+  out->width = c->image_width;
+  out->height = c->image_height;
+  out->sampling = sampling_of(c);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(c);
+  out->planes.assign(c->num_components, Plane());
+  for (int ci = 0; ci < c->num_components && ci < MAX_COMPONENTS; ++ci) {
+    const jpeg_component_info& comp = c->comp_info[ci];
+    if (const JQUANT_TBL* t = latched_table(c, ci)) {
+      std::memcpy(out->tables[ci], t->quantval, sizeof out->tables[ci]);
+      out->has_table[ci] = true;
+    }
+    out->max_access[ci] = comp.v_samp_factor;
+    const JDIMENSION rows = static_cast<JDIMENSION>(round_up_to(comp.height_in_blocks, comp.v_samp_factor));
+    Plane& p = out->planes[ci];
+    p.resize(comp.width_in_blocks, rows);
+    for (JDIMENSION r = 0; r < rows; ++r) {
+      JBLOCKROW from = (*c->mem->access_virt_barray)(common(c), arrays[ci], r, 1, FALSE)[0];
+      std::memcpy(p.row(r), from, p.width * sizeof(JBLOCK));
+    }
+  }
+  jpeg_finish_decompress(c);
+  out->warnings = d->err.pub.num_warnings;
+  if (out->warnings) out->first_warning = d->message;
+  return true;
+}
+
+}  // namespace
+
+DropImage read_drop_image(const std::string& path, const TransformControl& control) {
+  DropImage image;
+  DropRead d;
+  if (!read_drop(&d, path.c_str(), control, &image)) {
+    (d.header ? image.read_error : image.open_error) = d.message;
+    image.planes.clear();
+  }
+  if (d.created) jpeg_destroy_decompress(&d.cinfo);
+  if (d.file) std::fclose(d.file);
+  return image;
+}
+
+namespace {
+
+StepResult failure(const std::string& message) {
+  StepResult r;
+  r.message = message;
+  return r;
+}
+
+}  // namespace
+
+std::string range_fault(const BlockImage& image, int coding) {
+  char text[320];
+  auto row_at = [&image](int ci, JDIMENSION r) {
+    return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(image.planes[ci].block(r, 0)));
+  };
+  return range_ok(image.layout(), coding, row_at, text, sizeof text) ? std::string() : std::string(text);
+}
+
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding) {
+  if (!drop.open_error.empty()) return failure(drop.open_error);
+  RegionRequest rq;
+  rq.kind = TRANSFORM_DROP;
+  rq.region_width = drop.width;
+  rq.region_height = drop.height;
+  rq.region_width_code = rq.region_height_code = REGION_FROM_START;
+  rq.region_x = static_cast<std::uint32_t>(position.x);
+  rq.region_x_code = position.x_code;
+  rq.region_y = static_cast<std::uint32_t>(position.y);
+  rq.region_y_code = position.y_code;
+  const RegionResult region =
+      compute_region(rq, frame->width, frame->height, frame->imcu_width(), frame->imcu_height());
+  if (!region.valid) return failure(codec_message(QW_ERR_BAD_CROP_SPEC));
+  const bool pasted = region.drop_width_imcus && region.drop_height_imcus;
+  if (pasted) {
+    if (!color_spaces_mix(frame->color, drop.color)) {
+      const std::string text = std::string(color_space_name(drop.color)) + " into " + color_space_name(frame->color);
+      return failure(codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str()));
+    }
+    const SamplingMismatch m = check_sampling(frame->sampling, drop.sampling);
+    if (m.mismatch) {
+      const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
+      return failure(codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6));
+    }
+  }
+  if (!drop.read_error.empty()) return failure(drop.read_error);
+
+  BlockImage out = *frame;
+  const int n = frame->components;
+  int drop_ratio[MAX_COMPONENTS][DCTSIZE2];
+  bool drop_scaled[MAX_COMPONENTS] = {};
+  if (pasted) {
+    const UINT16* base[MAX_COMPONENTS] = {};
+    const UINT16* dropped[MAX_COMPONENTS] = {};
+    UINT16* slot[MAX_COMPONENTS] = {};
+    for (int i = 0; i < n; ++i) {
+      base[i] = frame->tables.of(i);
+      if (i < drop.components) dropped[i] = drop.latched(i);
+      slot[i] = out.tables.q[out.tables.slot[i]];
+    }
+    if (align_tables(n, std::min(n, drop.components), base, dropped, slot)) {
+      for (int i = 0; i < n; ++i) {
+        int ratio[DCTSIZE2];
+        if (rescale_ratios(frame->tables.of(i), slot[i], ratio)) {
+          Plane& p = out.planes[i];
+          for (std::size_t b = 0; b < p.coef.size(); b += DCTSIZE2)
+            for (int k = 0; k < DCTSIZE2; ++k) {
+              const long value = static_cast<long>(p.coef[b + k]) * ratio[k];
+              if (value > kMaxAligned || value < -kMaxAligned) {
+                char text[160];
+                format_alignment_overflow(text, sizeof text, i);
+                return failure(text);
+              }
+              p.coef[b + k] = static_cast<JCOEF>(value);
+            }
+        }
+        if (i < drop.components && drop.latched(i) && rescale_ratios(drop.latched(i), slot[i], drop_ratio[i])) {
+          drop_scaled[i] = true;
+          for (const JCOEF& coef : drop.planes[i].coef) {
+            const int k = static_cast<int>(&coef - drop.planes[i].coef.data()) % DCTSIZE2;
+            const long value = static_cast<long>(coef) * drop_ratio[i][k];
+            if (value > kMaxAligned || value < -kMaxAligned) {
+              char text[160];
+              format_alignment_overflow(text, sizeof text, i);
+              return failure(text);
+            }
+          }
+        }
+      }
+    }
+    for (int ci = 0; ci < n; ++ci) {
+      const JDIMENSION h = out.sampling.h[ci], v = out.sampling.v[ci];
+      const JDIMENSION xo = region.x_offset_imcus * h, yo = region.y_offset_imcus * v;
+      const JDIMENSION cols = region.drop_width_imcus * h, rows = region.drop_height_imcus * v;
+      if (ci < drop.components && (v > drop.max_access[ci] || rows > drop.planes[ci].height))
+        return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
+      Plane& p = out.planes[ci];
+      for (JDIMENSION r = 0; r < rows; ++r) {
+        JCOEF* to = p.coef.data() + (std::size_t(yo + r) * p.width + xo) * DCTSIZE2;
+        if (ci >= drop.components) {
+          std::memset(to, 0, std::size_t(cols) * sizeof(JBLOCK));
+          continue;
+        }
+        const JCOEF* from = drop.planes[ci].block(r, 0);
+        if (!drop_scaled[ci]) {
+          std::memcpy(to, from, std::size_t(cols) * sizeof(JBLOCK));
+          continue;
+        }
+        for (std::size_t i = 0; i < std::size_t(cols) * DCTSIZE2; ++i)
+          to[i] = static_cast<JCOEF>(from[i] * drop_ratio[ci][i % DCTSIZE2]);
+      }
+    }
+  }
+  const std::string fault = range_fault(out, coding);
+  if (!fault.empty()) return failure(fault);
+  if (drop.warnings) return failure(drop.first_warning);
+  *frame = std::move(out);
+  StepResult ok;
+  ok.ok = true;
+  return ok;
+}
+
+namespace {
+
+bool write_encoder(Encoder* e, FILE* file, JDIMENSION width, JDIMENSION height, const Tables& tables, int components,
+                   int coding, jvirt_barray_ptr* arrays, const std::string* comment,
+                   const std::vector<SourceBlocks::Saved>* markers, bool exif_first) {
+  if (setjmp(e->err.jump_buffer)) return false;
+  j_compress_ptr c = &e->cinfo;
+  c->image_width = width;
+  c->image_height = height;
+  for (int ci = 0; ci < components; ++ci) {
+    const int t = c->comp_info[ci].quant_tbl_no;
+    std::memcpy(c->quant_tbl_ptrs[t]->quantval, tables.q[t], sizeof tables.q[t]);
+  }
+  set_coding(c, coding);
+  c->write_JFIF_header = e->write_JFIF_header && !exif_first;
+  c->write_Adobe_marker = e->write_Adobe_marker;
+  jpeg_stdio_dest(c, file);
+  jpeg_write_coefficients(c, arrays);
+  if (!comment->empty())
+    jpeg_write_marker(c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment->data()),
+                      static_cast<unsigned>(comment->size()));
+  for (const SourceBlocks::Saved& m : *markers) {
+    const auto length = static_cast<unsigned>(m.data.size());
+    if (!written_by_encoder(c, m.code, m.data.data(), length)) jpeg_write_marker(c, m.code, m.data.data(), length);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
+}  // namespace
+
+StepResult finish_encoder(SourceBlocks::Encoder* e, FILE* file, JDIMENSION width, JDIMENSION height,
+                          const Tables& tables, int components, int coding, jvirt_barray_ptr* arrays,
+                          const std::string& comment, const std::vector<SourceBlocks::Saved>& markers,
+                          bool exif_first) {
+  StepResult r;
+  r.ok = write_encoder(e, file, width, height, tables, components, coding, arrays, &comment, &markers, exif_first);
+  if (!r.ok) r.message = e->message;
+  destroy_encoder(e);
+  return r;
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,204 @@
+// Frames as blocks in memory, made as the file operations would make them:
+// a source read once for all of its frames, each frame cut from it, a drop
+// image read once for every frame it goes into, and drops into a frame.
+// What the chain of files would hold, each step failing where the file
+// operation would fail and with its message. For the one-pass join.
+#pragma once
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/transform/error_mgr.h"
+#include "core/transform/geometry.h"
+#include "core/transform/partial_source.h"
+#include "core/transform/range_check.h"
+
+namespace quiltwin {
+
+// One component's blocks, row by row.
+struct Plane {
+  JDIMENSION width = 0, height = 0;
+  std::vector<JCOEF> coef;
+  void resize(JDIMENSION w, JDIMENSION h) {
+    width = w;
+    height = h;
+    coef.assign(std::size_t(w) * h * DCTSIZE2, 0);
+  }
+  JBLOCKROW row(JDIMENSION r) { return reinterpret_cast<JBLOCKROW>(coef.data() + std::size_t(r) * width * DCTSIZE2); }
+  const JCOEF* block(JDIMENSION r, JDIMENSION c) const { return coef.data() + (std::size_t(r) * width + c) * DCTSIZE2; }
+};
+
+// The quantization tables of an image by slot, and each component's slot.
+struct Tables {
+  UINT16 q[NUM_QUANT_TBLS][DCTSIZE2] = {};
+  int slot[MAX_COMPONENTS] = {};
+  const UINT16* of(int ci) const { return q[slot[ci]]; }
+};
+
+// Per component and coefficient, the largest magnitude among some blocks.
+struct Magnitudes {
+  std::int32_t m[MAX_COMPONENTS][DCTSIZE2] = {};
+  void add(int ci, const JCOEF* coef) {
+    for (int k = 0; k < DCTSIZE2; ++k) m[ci][k] = std::max<std::int32_t>(m[ci][k], std::abs(coef[k]));
+  }
+};
+
+// An image as a file this engine wrote would hold it: its real blocks (the
+// encoder makes the dummy blocks at the edges), the sampling it writes (1x1
+// for one component).
+struct BlockImage {
+  int components = 0;
+  J_COLOR_SPACE color = JCS_UNKNOWN;
+  int precision = 8;
+  JDIMENSION width = 0, height = 0;
+  SamplingFactors sampling;
+  Tables tables;
+  std::vector<Plane> planes;
+  BlockLayout layout() const { return layout_for(components, sampling.h, sampling.v, width, height, precision); }
+  JDIMENSION imcu_width() const { return DCTSIZE * sampling.max_h; }
+  JDIMENSION imcu_height() const { return DCTSIZE * sampling.max_v; }
+  std::uint64_t bytes() const;
+};
+
+// The result of a step: ok, or why not, as the file operation reports it.
+struct StepResult {
+  bool ok = false;
+  std::string message;        // the error, else the first warning
+  long long damaged_at = -1;  // where the source's first damage was met
+};
+
+// A source read once for several frames. A frame that the file operation
+// would read only down to its last row gets what that read would have met
+// there: damage below it does not count.
+class SourceBlocks {
+ public:
+  SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding);
+  ~SourceBlocks();
+  SourceBlocks(const SourceBlocks&) = delete;
+  SourceBlocks& operator=(const SourceBlocks&) = delete;
+
+  // Opens the file and reads its header; false with the message when that
+  // fails (every frame fails with it).
+  bool open();
+  const StepResult& open_result() const { return opened_; }
+
+  // After open(): what a crop of the rectangle gives (its region, or why
+  // none), and the bytes its blocks take.
+  struct Cut {
+    std::string refusal;  // the crop cannot be made; everything else unset
+    RegionResult region;
+    JDIMENSION rows = 0;  // iMCU rows of the source it needs
+    std::uint64_t bytes = 0;
+  };
+  Cut plan(const CropRect& rect) const;
+
+  // The codec's own objects; public for the functions that drive it.
+  struct Codec;
+
+  // Bytes of all the source's blocks, and the file's.
+  std::uint64_t bytes() const { return bytes_; }
+  long long file_bytes() const { return file_bytes_; }
+  JDIMENSION width() const;
+  JDIMENSION height() const;
+  int components() const;
+  J_COLOR_SPACE color_space() const;
+  int precision() const;
+  SamplingFactors written_sampling() const;  // a frame's: 1x1 for one component
+
+  // Reads the blocks the planned cuts need, all in one read.
+  void read(const std::vector<Cut>& cuts);
+
+  // The frame the cut gives, as a crop's output file would hold it, or why
+  // it cannot be made. After read().
+  StepResult cut(const Cut& cut, BlockImage* out);
+
+  // The saved markers, as a whole read keeps them; the Exif block first
+  // when it is the source's first.
+  struct Saved {
+    int code;
+    std::vector<JOCTET> data;
+  };
+  const std::vector<Saved>& markers() const { return markers_; }
+
+  // The encoder set up from this source as the crop's would be (parameters
+  // copied, one component sampled 1x1), or null when that fails; owned by
+  // the caller from then on, to be destroyed with finish_encoder.
+  struct Encoder;
+  Encoder* take_encoder();
+
+ private:
+  Codec* codec_;
+  int coding_;
+  StepResult opened_;
+  std::uint64_t bytes_ = 0;
+  long long file_bytes_ = 0;
+  bool multi_scan_ = false;
+  struct {
+    JDIMENSION width, height;
+    int components, precision;
+  } header_ = {};
+  std::vector<Saved> markers_;
+  // What the read gave.
+  bool read_failed_ = false;
+  std::string read_error_;
+  long long error_damaged_at_ = -1;
+  bool whole_ = false;          // the read went to the end of the image data
+  bool markers_after_ = false;  // a stopped read would have read the whole file again
+  int end_mismatch_ = -1;       // first_mismatched_table after the read
+  std::string encoder_error_;   // the crop's encoder set-up failed so
+  std::string finish_error_;    // the encoder would fail so when writing
+  Encoder* encoder_ = nullptr;
+};
+
+// A drop image read once, for every frame it goes into.
+struct DropImage {
+  std::string open_error;  // opening or the header: the drop fails with it first
+  std::string read_error;  // reading its blocks: the drop fails with it after the checks of its place
+  long warnings = 0;
+  std::string first_warning;
+  int components = 0;
+  J_COLOR_SPACE color = JCS_UNKNOWN;
+  JDIMENSION width = 0, height = 0;
+  SamplingFactors sampling;  // as the decoder has it
+  // Each component's table, where it has one.
+  bool has_table[MAX_COMPONENTS] = {};
+  UINT16 tables[MAX_COMPONENTS][DCTSIZE2] = {};
+  const UINT16* latched(int ci) const { return has_table[ci] ? tables[ci] : nullptr; }
+  // The decoder's arrays: every row it holds (the dummy rows of the last
+  // iMCU row too, which a rescale covers), the real blocks of each.
+  std::vector<Plane> planes;
+  JDIMENSION max_access[MAX_COMPONENTS] = {};
+};
+
+DropImage read_drop_image(const std::string& path, const TransformControl& control);
+
+// Drops the image into frame at the position, as a drop of their files
+// would; on failure frame is left as it was.
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding);
+
+// The message of a range fault in blocks held in memory, or "" when every
+// coefficient is one the coding can carry.
+std::string range_fault(const BlockImage& image, int coding);
+
+// The encoder an output is finally written with.
+struct SourceBlocks::Encoder {
+  jpeg_compress_struct cinfo;
+  TransformErrorMgr err;
+  std::string message;
+  bool created = false;
+  bool write_JFIF_header = false, write_Adobe_marker = false;  // as its colour space has them
+};
+
+// Writes arrays (of the size and tables given) through the encoder to
+// file, with the comment and markers; destroys the encoder.
+StepResult finish_encoder(SourceBlocks::Encoder* encoder, FILE* file, JDIMENSION width, JDIMENSION height,
+                          const Tables& tables, int components, int coding, jvirt_barray_ptr* arrays,
+                          const std::string& comment, const std::vector<SourceBlocks::Saved>& markers, bool exif_first);
+void destroy_encoder(SourceBlocks::Encoder* encoder);
+
+}  // namespace quiltwin

@@ -1,0 +1,377 @@
+// The one-pass join against the frame-by-frame procedure: the same bytes,
+// the same report, for each case of the table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "core/app/app_options.h"
+#include "core/project/join.h"
+#include "support/join_reference.h"
+#include "support/jpeg_fixtures.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+Bytes truncated(Bytes b, double keep) {
+  b.resize(static_cast<std::size_t>(b.size() * keep));
+  return b;
+}
+
+// A comment after the image data, before the end of image.
+Bytes with_trailing_comment(Bytes b) {
+  const Bytes com = {0xFF, 0xFE, 0x00, 0x07, 't', 'a', 'i', 'l', '!'};
+  b.insert(b.end() - 2, com.begin(), com.end());
+  return b;
+}
+
+Marker exif(int w, int h) { return {0xE1, make_exif(false, w, h)}; }
+Marker comment(const std::string& text) { return {0xFE, Bytes(text.begin(), text.end())}; }
+
+class OnePassJoin : public ::testing::Test {
+ public:
+  TempDir dir;
+  AppOptions options;
+  FrameList list;
+  ProjectLayout layout;
+  TransformControl control;
+
+  void SetUp() override {
+    std::filesystem::create_directory(dir.file("drop"));
+    build_drop_image_paths(options, dir.path());
+    layout.columns = 3;
+    layout.rows = 2;
+    layout.comment = "grid";
+  }
+
+  std::string photo(const std::string& name, JpegSpec spec) { return file(name, make_jpeg(spec)); }
+  std::string file(const std::string& name, const Bytes& bytes) {
+    write_file(dir.file(name), bytes);
+    return dir.file(name);
+  }
+  JpegSpec spec(int w, int h, int quality = 75, unsigned seed = 1) {
+    JpegSpec s = sized(w, h);
+    s.quality = quality;
+    s.seed = seed;
+    return s;
+  }
+  void add(const std::string& path, CropRect crop, int logo = 0, int legend = 0, int block = 16) {
+    Frame f;
+    f.source_path = path;
+    f.title = std::filesystem::path(path).filename();
+    f.crop = crop;
+    f.block_width = f.block_height = block;
+    f.drop_logo = logo;
+    f.drop_legend = legend;
+    add_frame(list, f);
+  }
+  // Logo and legends for 16 x 16 blocks, in tables of their own.
+  void drops(int quality = 40, int components = 3) {
+    JpegSpec logo = sized(32, 16, components);
+    logo.quality = quality;
+    photo("drop/logo_2x2.jpg", logo);
+    JpegSpec legend = sized(48, 32, components, 2, 2, 7);
+    legend.quality = 100 - quality / 2;
+    photo("drop/legend1_2x2.jpg", legend);
+    legend.width = 16;
+    photo("drop/legend2_2x2.jpg", legend);
+  }
+
+  void expect_same() {
+    const std::string ref = dir.file("reference.jpg"), out = dir.file("one-pass.jpg");
+    const JoinReport a = join_frame_by_frame(list, layout, render_options(options), ref, control);
+    const JoinReport b = join_project(list, layout, render_options(options), out, {}, control);
+    EXPECT_EQ(a.written, b.written);
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(describe_failures(a), describe_failures(b));
+    EXPECT_EQ(describe_notes(a), describe_notes(b));
+    if (a.written && b.written && read_file(ref) != read_file(out)) {
+      // Where, for whoever mends it.
+      ADD_FAILURE() << "the grids differ";
+      const Coefficients x = read_coefficients(ref), y = read_coefficients(out);
+      for (std::size_t c = 0; c < x.comps.size(); ++c) {
+        if (std::memcmp(x.comps[c].quant, y.comps[c].quant, sizeof x.comps[c].quant))
+          ADD_FAILURE() << "tables of component " << c << " differ";
+        for (unsigned r = 0; r < x.comps[c].height_in_blocks; ++r)
+          for (unsigned col = 0; col < x.comps[c].width_in_blocks; ++col)
+            if (std::memcmp(x.comps[c].block(r, col), y.comps[c].block(r, col), 128)) {
+              ADD_FAILURE() << "component " << c << " block " << r << "," << col
+                            << " differs: " << x.comps[c].block(r, col)[0] << " vs " << y.comps[c].block(r, col)[0];
+              r = x.comps[c].height_in_blocks;
+              break;
+            }
+      }
+    }
+  }
+};
+
+struct Case {
+  const char* name;
+  void (*build)(OnePassJoin&);
+};
+
+const Case kCases[] = {
+    {"FramesOfOnePhotoInOneTable",
+     [](OnePassJoin& t) {
+       const std::string a = t.photo("a.jpg", t.spec(160, 96));
+       for (int i = 0; i < 5; ++i) t.add(a, {48, 32, 16 * i, 16 * (i % 3)});
+     }},
+    {"SourcesInTablesOfTheirOwn",
+     [](OnePassJoin& t) {
+       const int quality[] = {50, 90, 75, 97, 60, 85};
+       for (int i = 0; i < 6; ++i) {
+         JpegSpec s = t.spec(96, 80, quality[i], i + 1);
+         s.own_cr_table = i == 3;
+         t.add(t.photo("p" + std::to_string(i) + ".jpg", s), {48 - 8 * (i % 2), 32, 16, 16});
+       }
+     }},
+    {"LogosAndLegendsInOtherTables",
+     [](OnePassJoin& t) {
+       t.drops(30);
+       const std::string a = t.photo("a.jpg", t.spec(128, 96, 85)), b = t.photo("b.jpg", t.spec(128, 96, 60, 3));
+       t.add(a, {64, 48, 16, 16}, 1, 1);
+       t.add(b, {64, 48, 0, 0}, 0, 2);
+       t.add(a, {64, 48, 32, 32}, 1, 0);
+       t.add(b, {64, 48, 48, 16}, 1, 2);
+     }},
+    {"OptimizedCoding",
+     [](OnePassJoin& t) {
+       t.options.coding_method = CODING_OPTIMIZED;
+       t.drops(50);
+       for (int i = 0; i < 4; ++i)
+         t.add(t.photo("p" + std::to_string(i) + ".jpg", t.spec(96, 64, 60 + 10 * i, i)), {48, 48, 16, 0}, i % 2);
+     }},
+    {"ArithmeticCoding",
+     [](OnePassJoin& t) {
+       t.options.coding_method = CODING_ARITHMETIC;
+       t.drops(50);
+       for (int i = 0; i < 4; ++i)
+         t.add(t.photo("p" + std::to_string(i) + ".jpg", t.spec(96, 64, 60 + 10 * i, i)), {48, 48, 16, 0}, 0, 1);
+     }},
+    {"ExifFirstCopiedWithTheFirstFramesSizes",
+     [](OnePassJoin& t) {
+       JpegSpec s = t.spec(96, 64);
+       s.jfif = false;
+       s.markers = {exif(96, 64), comment("first"), {0xE2, {'I', 'C', 'C', 0, 1, 2}}};
+       t.add(t.photo("a.jpg", s), {48, 32, 16, 16});
+       JpegSpec o = t.spec(96, 64, 80, 2);
+       o.markers = {exif(11, 12), comment("other")};
+       t.add(t.photo("b.jpg", o), {48, 32, 0, 0});
+     }},
+    {"JfifThenExifWithComments",
+     [](OnePassJoin& t) {
+       t.options.copy_option = COPY_COMMENTS;
+       JpegSpec s = t.spec(96, 64);
+       s.markers = {exif(96, 64), comment("one"), comment("two")};
+       t.add(t.photo("a.jpg", s), {48, 32, 0, 0});
+       t.add(t.photo("b.jpg", t.spec(96, 64, 70, 2)), {48, 32, 16, 0});
+     }},
+    {"JfifThenExifCopiedWhole",
+     [](OnePassJoin& t) {
+       JpegSpec s = t.spec(96, 64);
+       s.markers = {exif(96, 64), comment("one")};
+       t.add(t.photo("a.jpg", s), {96, 64, 0, 0});
+       t.add(t.photo("b.jpg", t.spec(96, 64, 70, 2)), {48, 32, 16, 0});
+     }},
+    {"NothingCopied",
+     [](OnePassJoin& t) {
+       t.options.copy_option = COPY_NONE;
+       JpegSpec s = t.spec(96, 64);
+       s.markers = {exif(96, 64), comment("one")};
+       t.add(t.photo("a.jpg", s), {48, 32, 0, 0});
+       t.add(t.photo("b.jpg", t.spec(96, 64, 70, 2)), {48, 32, 16, 0});
+     }},
+    {"FramesNotPlaced",
+     [](OnePassJoin& t) {
+       t.drops();
+       const std::string a = t.photo("a.jpg", t.spec(96, 64));
+       JpegSpec full = t.spec(96, 64, 75, 2);
+       full.h0 = full.v0 = 1;
+       t.add(a, {48, 32, 0, 0});
+       t.add(t.photo("full.jpg", full), {48, 32, 0, 0});  // sampling differs from the grid's
+       t.add(t.dir.file("gone.jpg"), {48, 32, 0, 0});     // no such file
+       t.add(a, {48, 32, 16, 16}, 1, 3, 8);               // no logo or legend for 8 x 8 blocks
+       t.add(a, {48, 32, 32, 0}, 0, 3);                   // no legend 3
+       t.add(a, {48, 32, 16, 0});
+       t.add(a, {48, 32, 0, 16});  // outside the grid
+     }},
+    {"GreyFramesInAColourGrid",
+     [](OnePassJoin& t) {
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+       t.add(t.photo("g.jpg", sized(96, 64, 1)), {48, 32, 16, 16});
+       JpegSpec g22 = sized(96, 64, 1, 2, 2, 4);
+       t.add(t.photo("g22.jpg", g22), {48, 32, 0, 0});
+     }},
+    {"ColourFramesInAGreyGrid",
+     [](OnePassJoin& t) {
+       t.drops(60, 1);
+       t.add(t.photo("g.jpg", sized(96, 64, 1)), {48, 32, 0, 0}, 1, 1, 8);
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 16, 16});
+       t.add(t.photo("h.jpg", sized(96, 64, 1, 1, 1, 3)), {40, 24, 8, 8}, 0, 0, 8);
+     }},
+    {"CmykFrameInAColourGrid",
+     [](OnePassJoin& t) {
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+       t.add(t.photo("k.jpg", sized(96, 64, 4, 2, 2)), {48, 32, 0, 0});
+       t.add(t.photo("b.jpg", t.spec(96, 64, 50, 2)), {48, 32, 0, 0});
+     }},
+    {"CmykGrid",
+     [](OnePassJoin& t) {
+       JpegSpec k = sized(96, 64, 4, 1, 1);
+       k.markers = {exif(96, 64)};
+       t.add(t.photo("k.jpg", k), {48, 32, 0, 0}, 0, 0, 8);
+       JpegSpec k2 = sized(96, 64, 4, 1, 1, 5);
+       k2.quality = 90;
+       t.add(t.photo("k2.jpg", k2), {48, 32, 8, 8}, 0, 0, 8);
+     }},
+    {"PartialEdgesAndOddSpacing",
+     [](OnePassJoin& t) {
+       t.layout.h_spacing = 5;
+       t.layout.v_spacing = 3;
+       const std::string a = t.photo("a.jpg", t.spec(100, 70)), b = t.photo("b.jpg", t.spec(90, 58, 88, 2));
+       t.add(a, {36, 22, 64, 48});  // to the edges
+       t.add(b, {42, 26, 48, 32});
+       t.add(a, {100, 70, 0, 0});
+       t.add(b, {26, 10, 64, 48});
+       t.add(a, {20, 70, 80, 0});
+     }},
+    {"NoSpacing",
+     [](OnePassJoin& t) {
+       t.layout.h_spacing = t.layout.v_spacing = 0;
+       t.layout.columns = 2;
+       const std::string a = t.photo("a.jpg", t.spec(100, 70)), b = t.photo("b.jpg", t.spec(90, 58, 60, 2));
+       t.add(a, {36, 22, 64, 48});
+       t.add(b, {42, 26, 48, 32});
+       t.add(b, {32, 32, 0, 0});
+       t.add(a, {48, 16, 16, 16});
+     }},
+    {"SourcesOfEveryKind",
+     [](OnePassJoin& t) {
+       JpegSpec p = t.spec(96, 64, 80, 2), a = t.spec(96, 64, 70, 3), r = t.spec(96, 64, 65, 4), s = t.spec(96, 64);
+       p.progressive = true;
+       a.arithmetic = true;
+       r.restart_rows = 1;
+       s.scans = 9;
+       t.add(t.photo("r.jpg", r), {48, 32, 16, 16});
+       t.add(t.photo("p.jpg", p), {48, 32, 16, 16});
+       t.add(t.photo("a.jpg", a), {48, 32, 32, 16});
+       t.add(t.photo("s.jpg", s), {48, 32, 0, 0});
+     }},
+    {"DamageBelowOneFrameAndInAnother",
+     [](OnePassJoin& t) {
+       const std::string cut = t.file("cut.jpg", truncated(make_jpeg(t.spec(160, 160, 90)), 0.55));
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+       t.add(cut, {48, 32, 16, 0});    // above the damage
+       t.add(cut, {48, 32, 16, 112});  // in it
+       t.add(cut, {160, 160, 0, 0});
+     }},
+    {"DamagedFirstFrame",
+     [](OnePassJoin& t) {
+       const std::string cut = t.file("cut.jpg", truncated(make_jpeg(t.spec(160, 160, 90)), 0.55));
+       t.add(cut, {48, 32, 16, 112});
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+     }},
+    {"CommentAfterTheImageData",
+     [](OnePassJoin& t) {
+       const std::string tail = t.file("tail.jpg", with_trailing_comment(make_jpeg(t.spec(96, 96))));
+       t.add(tail, {48, 32, 0, 0});
+       t.add(tail, {48, 32, 16, 48});
+     }},
+    {"CoefficientsHuffmanCannotCarry",
+     [](OnePassJoin& t) {
+       const Bytes base = make_jpeg(t.spec(64, 48));
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+       t.add(t.file("big.jpg", with_one_coefficient(base, 1, 5, 1500, true)), {48, 32, 0, 0});
+       t.add(t.file("quant64.jpg", with_one_coefficient(base, 64, 5, 1000, false)), {48, 32, 0, 0});
+       t.add(t.file("quant8.jpg", with_one_coefficient(base, 8, 5, 100, false)), {48, 32, 0, 0});
+       t.add(t.file("quant1.jpg", with_one_coefficient(base, 1, 0, 700, false)), {48, 32, 0, 0});
+     }},
+    {"TablesAlignedPastWhatHuffmanCarries",
+     [](OnePassJoin& t) {
+       const Bytes base = make_jpeg(t.spec(64, 48));
+       t.add(t.file("quant8.jpg", with_one_coefficient(base, 8, 5, 300, false)), {48, 32, 0, 0});
+       t.add(t.file("quant1.jpg", with_one_coefficient(base, 1, 3, 20, false)), {48, 32, 0, 0});
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+     }},
+    {"ArithmeticCarriesWhatHuffmanCannot",
+     [](OnePassJoin& t) {
+       t.options.coding_method = CODING_ARITHMETIC;
+       const Bytes base = make_jpeg(t.spec(64, 48));
+       t.add(t.file("quant8.jpg", with_one_coefficient(base, 8, 5, 300, false)), {48, 32, 0, 0});
+       t.add(t.file("quant1.jpg", with_one_coefficient(base, 1, 3, 20, false)), {48, 32, 0, 0});
+       t.add(t.file("big.jpg", with_one_coefficient(base, 1, 5, 1500, true)), {48, 32, 0, 0});
+       t.add(t.file("quant64.jpg", with_one_coefficient(base, 64, 5, 1000, false)), {48, 32, 0, 0});
+     }},
+    {"AlignedTablesOverflow",
+     [](OnePassJoin& t) {
+       t.options.coding_method = CODING_ARITHMETIC;
+       const Bytes base = make_jpeg(t.spec(64, 48));
+       t.add(t.file("quant64.jpg", with_one_coefficient(base, 64, 5, 1000, false)), {48, 32, 0, 0});
+       t.add(t.file("quant1.jpg", with_one_coefficient(base, 1, 3, 20, false)), {48, 32, 0, 0});
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+     }},
+    {"FramesLargerThanTheirSources",
+     [](OnePassJoin& t) {
+       const std::string a = t.photo("a.jpg", t.spec(40, 30)), b = t.photo("b.jpg", t.spec(96, 64, 90, 2));
+       t.add(b, {48, 32, 16, 16});
+       t.add(a, {64, 48, 16, 16});
+       t.add(a, {56, 40, 0, 0});
+     }},
+    {"OneFrame",
+     [](OnePassJoin& t) {
+       t.layout.columns = t.layout.rows = 1;
+       JpegSpec s = t.spec(96, 64);
+       s.jfif = false;
+       s.markers = {exif(1, 1)};
+       t.add(t.photo("a.jpg", s), {96, 64, 0, 0});
+     }},
+    {"TheFirstFrameFails",
+     [](OnePassJoin& t) {
+       t.drops();
+       t.add(t.dir.file("gone.jpg"), {48, 32, 0, 0});
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0}, 1, 1);
+       t.add(t.photo("b.jpg", t.spec(96, 64, 50)), {48, 32, 0, 0}, 0, 3);
+     }},
+    {"TheLastFrameFails",
+     [](OnePassJoin& t) {
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+       t.add(t.photo("b.jpg", t.spec(96, 64, 50)), {48, 32, 0, 0});
+       t.add(t.file("bad.jpg", {0xFF, 0xD8, 0xFF}), {48, 32, 0, 0});
+     }},
+    {"SamplingOfEveryKind",
+     [](OnePassJoin& t) {
+       t.layout.columns = 4;
+       const int shapes[][2] = {{2, 1}, {2, 1}, {1, 2}, {1, 1}, {2, 2}, {4, 1}};
+       for (int i = 0; i < 6; ++i) {
+         JpegSpec s = t.spec(96, 64, 70 + 4 * i, i);
+         s.h0 = shapes[i][0];
+         s.v0 = shapes[i][1];
+         t.add(t.photo("s" + std::to_string(i) + ".jpg", s), {48, 32, 16, 16});
+       }
+     }},
+    {"ManyFramesInAWideGrid",
+     [](OnePassJoin& t) {
+       t.layout.columns = 5;
+       t.layout.rows = 4;
+       t.drops(20);
+       const std::string a = t.photo("a.jpg", t.spec(320, 240, 92)), b = t.photo("b.jpg", t.spec(256, 192, 70, 5));
+       for (int i = 0; i < 20; ++i)
+         t.add(i % 3 ? a : b, {64 + 16 * (i % 3), 48, 16 * (i % 9), 8 * (i % 7)}, i % 4 == 1, i % 5);
+     }},
+};
+
+class OnePassJoinCases : public OnePassJoin, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(OnePassJoinCases, GivesTheFrameByFrameBytesAndReport) {
+  GetParam().build(*this);
+  expect_same();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OnePassJoinCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quiltwin
