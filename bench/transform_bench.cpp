@@ -2,7 +2,7 @@
 // against floors measured in the same run on the same files: reading all
 // coefficients of the source, and writing the output's coefficients.
 //
-//   quiltwin_bench [--runs N] [--size WxH]
+//   quiltwin_bench [--runs N] [--size WxH] [--only join]
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/view/zoom.h"
+#include "support/join_reference.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ constexpr int kJoinFrames = 20;
 
 // 20 frames of 1600 x 1200 cut from the photos in turn, at scattered places
 // on the block grid, as frames placed in the application are.
-FrameList join_frames(char** photos, int photo_count) {
+FrameList join_frames(char** photos, int photo_count, int frames) {
   FrameList list;
-  for (int i = 0; i < kJoinFrames; ++i) {
+  for (int i = 0; i < frames; ++i) {
     Frame e;
     e.source_path = photos[i % photo_count];
     e.title = "frame" + std::to_string(i);
@@ -40,52 +41,26 @@ FrameList join_frames(char** photos, int photo_count) {
   return list;
 }
 
-// The join's work as separate calls: each frame into a temporary file, the
-// first extended to the canvas, every further one dropped into the output.
-bool join_by_hand(const FrameList& list, const ProjectLayout& layout, const std::string& out) {
-  const JoinGeometry g = join_geometry(list, layout);
-  const std::string temp = out + ".frame.jpg";
-  bool ok = true;
-  for (int i = 0; i < list.count; ++i) {
-    const Frame& e = list.entries[i];
-    ok &= crop_jpeg_file(e.source_path, temp, {e.crop.width, e.crop.height, e.crop.x_offset, e.crop.y_offset}, "",
-                         CODING_STANDARD, COPY_ALL)
-              .ok;
-    if (i == 0)
-      ok &= crop_jpeg_file(temp, out, {g.canvas_w, g.canvas_h, 0, 0}, "", CODING_STANDARD, COPY_ALL).ok;
-    else
-      ok &= drop_jpeg_file(out, temp, out,
-                           {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START,
-                            (i / layout.columns) * g.cell_h},
-                           "", CODING_STANDARD, COPY_ALL)
-                .ok;
-    std::remove(temp.c_str());
-  }
-  return ok;
-}
-
 // Child side: one operation, its time (and bytes written) on stdout.
 int run_child(const std::string& name, char** args) {
-  if (name == "join" || name == "join-whole" || name == "join-by-hand") {
+  // join, join-whole, join-frame-by-frame: args are the frame count, the
+  // output and the photos.
+  if (name.rfind("join", 0) == 0) {
     int photo_count = 0;
-    while (args[photo_count + 1]) ++photo_count;
-    FrameList list = join_frames(args + 1, photo_count);
+    while (args[photo_count + 2]) ++photo_count;
+    FrameList list = join_frames(args + 2, photo_count, std::atoi(args[0]));
     ProjectLayout layout;
     layout.columns = 5;
     layout.rows = 4;
     AppOptions options;
+    TransformControl control;
+    control.read_whole_source = name == "join-whole";
     const double w0 = bench::written_bytes(), t0 = bench::now_seconds();
-    bool ok;
-    if (name != "join-by-hand") {
-      TransformControl control;
-      control.read_whole_source = name == "join-whole";
-      JoinReport r = join_project(list, layout, render_options(options), args[0], {}, control);
-      ok = r.written && r.failures.empty();
-    } else {
-      ok = join_by_hand(list, layout, args[0]);
-    }
+    const JoinReport r = name == "join-frame-by-frame"
+                             ? testing::join_frame_by_frame(list, layout, render_options(options), args[1], control)
+                             : join_project(list, layout, render_options(options), args[1], {}, control);
     std::printf("%f %f\n", bench::now_seconds() - t0, bench::written_bytes() - w0);
-    return ok ? 0 : 1;
+    return r.written && r.failures.empty() ? 0 : 1;
   }
   const std::string a = args[0] ? args[0] : "", b = args[0] && args[1] ? args[1] : "";
   const std::string c = b.empty() || !args[2] ? "" : args[2];
@@ -132,157 +107,182 @@ struct CropCase {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
   int runs = 5, width = 8000, height = 6000;
+  bool only_join = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    if (!std::strcmp(argv[i], "--only")) only_join = !std::strcmp(argv[i + 1], "join");
   }
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   char tmpl[] = "/tmp/quiltwin-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl;
   const std::string photo = dir + "/photo.jpg", out = dir + "/out.jpg", floor_out = dir + "/floor.jpg";
-  std::printf("generating %dx%d photo (%.1f megapixels)...\n", width, height, width * height / 1e6);
-  bench::write_photo(photo, width, height, 90, 1);
-  const double src_mib = bench::coefficient_bytes(photo) / 1048576.0;
-  bench::Measure read = bench::run_case(self, "read-floor", {photo}, runs);
-  std::printf("source %.1f MiB on disk, %.1f MiB of coefficients; read floor %.3f s, %.1f MiB peak\n\n",
-              std::filesystem::file_size(photo) / 1048576.0, src_mib, read.seconds, read.peak_mib);
-
-  char inside[64], extend[64];
-  std::snprintf(inside, sizeof inside, "%dx%d+%d+%d", width / 2, height / 2, width / 4 + 5, height / 4 + 3);
-  std::snprintf(extend, sizeof extend, "%dx%d+%d+%d", width + 512, height + 512, 256, 256);
-  std::string corner = std::to_string(width / 2) + "x" + std::to_string(height / 2) + "+0+0";
-  const CropCase crops[] = {{"crop top-left", corner.c_str()}, {"crop at offset", inside}, {"crop extension", extend}};
-
-  std::printf("%-18s %9s %9s %7s %9s %9s %7s  goal\n", "case", "time s", "floor s", "ratio", "peak MiB", "arrays",
-              "ratio");
   bool all_ok = true;
-  auto row = [&](const char* name, const bench::Measure& m, double floor, double arrays_mib, bool goal) {
-    const double tr = m.seconds / floor, mr = m.peak_mib / arrays_mib;
-    const bool ok = tr <= 1.1 && mr <= 1.15;
-    if (goal) all_ok = all_ok && ok;
-    std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", name, m.seconds, floor, tr, m.peak_mib, arrays_mib,
-                mr,
-                !goal ? "-"
-                : ok  ? "met"
-                      : "MISSED");
-  };
-  for (const CropCase& c : crops) {
-    // The crop's output must exist for its write floor: one untimed crop first.
-    bench::run_case(self, "crop", {photo, out, c.spec}, 1);
-    const std::vector<bench::Measure> ms = bench::run_interleaved(
-        self, {{"crop", {photo, out, c.spec}}, {"write-floor", {out, floor_out}}, {"read-floor", {photo}}}, runs);
-    const bench::Measure &m = ms[0], &w = ms[1];
-    read.seconds = std::min(read.seconds, ms[2].seconds);
-    // The arrays a crop holds: the source's, plus the workspace when it
-    // copies blocks.
-    const bool copies = std::strcmp(c.name, "crop top-left") != 0;
-    const double arrays = src_mib + (copies ? bench::coefficient_bytes(out) / 1048576.0 : 0);
-    row(c.name, m, read.seconds + w.seconds, arrays, true);
-  }
-  // A logo coded with the photo's tables, and one whose tables differ, so
-  // that both images are rescaled to shared tables.
-  for (int quality : {90, 75}) {
-    const std::string logo = dir + "/logo.jpg";
-    bench::write_photo(logo, 1024, 768, quality, 2);
-    bench::run_case(self, "drop", {photo, logo, out}, 1);
-    const std::vector<bench::Measure> ms = bench::run_interleaved(
-        self, {{"drop", {photo, logo, out}}, {"write-floor", {out, floor_out}}, {"read-floor", {logo}}}, runs);
-    const bench::Measure &m = ms[0], &w = ms[1], &logo_read = ms[2];
-    row(quality == 90 ? "drop same tables" : "drop other tables", m, read.seconds + logo_read.seconds + w.seconds,
-        src_mib + bench::coefficient_bytes(logo) / 1048576.0, false);
-  }
-  std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
+  if (!only_join) {
+    std::printf("generating %dx%d photo (%.1f megapixels)...\n", width, height, width * height / 1e6);
+    bench::write_photo(photo, width, height, 90, 1);
+    const double src_mib = bench::coefficient_bytes(photo) / 1048576.0;
+    bench::Measure read = bench::run_case(self, "read-floor", {photo}, runs);
+    std::printf("source %.1f MiB on disk, %.1f MiB of coefficients; read floor %.3f s, %.1f MiB peak\n\n",
+                std::filesystem::file_size(photo) / 1048576.0, src_mib, read.seconds, read.peak_mib);
 
-  // A crop reads only down to its frame: 1024 x 768 at four heights, each
-  // against the same crop reading the whole file.
-  std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "1024x768 crop at", "time s", "whole s", "ratio", "peak MiB",
-              "whole", "ratio");
-  const struct {
-    const char* name;
-    int y;
-    double time_goal, peak_goal;  // 0: none
-  } heights[] = {{"top", 0, 0.25, 0.3},
-                 {"1/4 height", height / 4 - 384, 0, 0},  // centred on that line
-                 {"1/2 height", height / 2 - 384, 0.6, 0},
-                 {"bottom", height - 768, 1.02, 0}};
-  for (const auto& hcase : heights) {
-    const std::string spec = "1024x768+512+" + std::to_string(hcase.y);
-    const std::vector<bench::Measure> ms =
-        bench::run_interleaved(self, {{"crop", {photo, out, spec}}, {"crop-whole", {photo, floor_out, spec}}}, runs);
-    const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / ms[1].peak_mib;
-    const bool met = (hcase.time_goal == 0 || tr <= hcase.time_goal) && (hcase.peak_goal == 0 || mr <= hcase.peak_goal);
-    std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", hcase.name, ms[0].seconds, ms[1].seconds, tr,
-                ms[0].peak_mib, ms[1].peak_mib, mr,
-                hcase.time_goal == 0 && hcase.peak_goal == 0 ? "-"
-                : met                                        ? "met"
-                                                             : "MISSED");
-  }
-  std::printf("goals: top <= 0.25 x time and <= 0.3 x peak, half height <= 0.6 x, bottom <= 1.02 x\n");
+    char inside[64], extend[64];
+    std::snprintf(inside, sizeof inside, "%dx%d+%d+%d", width / 2, height / 2, width / 4 + 5, height / 4 + 3);
+    std::snprintf(extend, sizeof extend, "%dx%d+%d+%d", width + 512, height + 512, 256, 256);
+    std::string corner = std::to_string(width / 2) + "x" + std::to_string(height / 2) + "+0+0";
+    const CropCase crops[] = {
+        {"crop top-left", corner.c_str()}, {"crop at offset", inside}, {"crop extension", extend}};
 
-  // A rotation against a crop of the whole image: both read every block and
-  // write them all again; the turn moves each block once more.
-  {
-    const std::string whole = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
-    std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "crop s", "ratio", "peak MiB",
-                "arrays", "ratio");
-    for (const char* op : {"90", "180", "transpose"}) {
-      const std::vector<bench::Measure> ms =
-          bench::run_interleaved(self, {{"rotate", {photo, out, op}}, {"crop-whole", {photo, floor_out, whole}}}, runs);
-      const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / src_mib;
-      const bool met = tr <= 1.3 && mr <= 2.1;
-      all_ok = all_ok && met;
-      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", op, ms[0].seconds, ms[1].seconds, tr,
-                  ms[0].peak_mib, src_mib, mr, met ? "met" : "MISSED");
+    std::printf("%-18s %9s %9s %7s %9s %9s %7s  goal\n", "case", "time s", "floor s", "ratio", "peak MiB", "arrays",
+                "ratio");
+    auto row = [&](const char* name, const bench::Measure& m, double floor, double arrays_mib, bool goal) {
+      const double tr = m.seconds / floor, mr = m.peak_mib / arrays_mib;
+      const bool ok = tr <= 1.1 && mr <= 1.15;
+      if (goal) all_ok = all_ok && ok;
+      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", name, m.seconds, floor, tr, m.peak_mib, arrays_mib,
+                  mr,
+                  !goal ? "-"
+                  : ok  ? "met"
+                        : "MISSED");
+    };
+    for (const CropCase& c : crops) {
+      // The crop's output must exist for its write floor: one untimed crop first.
+      bench::run_case(self, "crop", {photo, out, c.spec}, 1);
+      const std::vector<bench::Measure> ms = bench::run_interleaved(
+          self, {{"crop", {photo, out, c.spec}}, {"write-floor", {out, floor_out}}, {"read-floor", {photo}}}, runs);
+      const bench::Measure &m = ms[0], &w = ms[1];
+      read.seconds = std::min(read.seconds, ms[2].seconds);
+      // The arrays a crop holds: the source's, plus the workspace when it
+      // copies blocks.
+      const bool copies = std::strcmp(c.name, "crop top-left") != 0;
+      const double arrays = src_mib + (copies ? bench::coefficient_bytes(out) / 1048576.0 : 0);
+      row(c.name, m, read.seconds + w.seconds, arrays, true);
     }
-    std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 2.1 x the source's arrays\n");
+    // A logo coded with the photo's tables, and one whose tables differ, so
+    // that both images are rescaled to shared tables.
+    for (int quality : {90, 75}) {
+      const std::string logo = dir + "/logo.jpg";
+      bench::write_photo(logo, 1024, 768, quality, 2);
+      bench::run_case(self, "drop", {photo, logo, out}, 1);
+      const std::vector<bench::Measure> ms = bench::run_interleaved(
+          self, {{"drop", {photo, logo, out}}, {"write-floor", {out, floor_out}}, {"read-floor", {logo}}}, runs);
+      const bench::Measure &m = ms[0], &w = ms[1], &logo_read = ms[2];
+      row(quality == 90 ? "drop same tables" : "drop other tables", m, read.seconds + logo_read.seconds + w.seconds,
+          src_mib + bench::coefficient_bytes(logo) / 1048576.0, false);
+    }
+    std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
+
+    // A crop reads only down to its frame: 1024 x 768 at four heights, each
+    // against the same crop reading the whole file.
+    std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "1024x768 crop at", "time s", "whole s", "ratio", "peak MiB",
+                "whole", "ratio");
+    const struct {
+      const char* name;
+      int y;
+      double time_goal, peak_goal;  // 0: none
+    } heights[] = {{"top", 0, 0.25, 0.3},
+                   {"1/4 height", height / 4 - 384, 0, 0},  // centred on that line
+                   {"1/2 height", height / 2 - 384, 0.6, 0},
+                   {"bottom", height - 768, 1.02, 0}};
+    for (const auto& hcase : heights) {
+      const std::string spec = "1024x768+512+" + std::to_string(hcase.y);
+      const std::vector<bench::Measure> ms =
+          bench::run_interleaved(self, {{"crop", {photo, out, spec}}, {"crop-whole", {photo, floor_out, spec}}}, runs);
+      const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / ms[1].peak_mib;
+      const bool met =
+          (hcase.time_goal == 0 || tr <= hcase.time_goal) && (hcase.peak_goal == 0 || mr <= hcase.peak_goal);
+      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", hcase.name, ms[0].seconds, ms[1].seconds, tr,
+                  ms[0].peak_mib, ms[1].peak_mib, mr,
+                  hcase.time_goal == 0 && hcase.peak_goal == 0 ? "-"
+                  : met                                        ? "met"
+                                                               : "MISSED");
+    }
+    std::printf("goals: top <= 0.25 x time and <= 0.3 x peak, half height <= 0.6 x, bottom <= 1.02 x\n");
+
+    // A rotation against a crop of the whole image: both read every block and
+    // write them all again; the turn moves each block once more.
+    {
+      const std::string whole = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
+      std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "crop s", "ratio", "peak MiB",
+                  "arrays", "ratio");
+      for (const char* op : {"90", "180", "transpose"}) {
+        const std::vector<bench::Measure> ms = bench::run_interleaved(
+            self, {{"rotate", {photo, out, op}}, {"crop-whole", {photo, floor_out, whole}}}, runs);
+        const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / src_mib;
+        const bool met = tr <= 1.3 && mr <= 2.1;
+        all_ok = all_ok && met;
+        std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", op, ms[0].seconds, ms[1].seconds, tr,
+                    ms[0].peak_mib, src_mib, mr, met ? "met" : "MISSED");
+      }
+      std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 2.1 x the source's arrays\n");
+    }
+
+    // Opening an image: decoding it to the display bitmap.
+    const std::vector<bench::Measure> od =
+        bench::run_interleaved(self, {{"open", {photo}}, {"decode-floor", {photo}}}, runs);
+    const bench::Measure &open = od[0], &decode = od[1];
+    std::printf("\n%-24s %9s %9s %7s  goal\n", "open (decode to bitmap)", "time s", "floor s", "ratio");
+    std::printf("%-24s %9.3f %9.3f %7.2f  %s\n", "decode_jpeg_file", open.seconds, decode.seconds,
+                open.seconds / decode.seconds, open.seconds <= 1.05 * decode.seconds ? "met" : "MISSED");
+    all_ok = all_ok && open.seconds <= 1.05 * decode.seconds;
+
+    // The first painted view of a photo fitted into a 1600 x 1000 view: the
+    // codec's reduced decode that still covers the fitted size, against the
+    // full decode.
+    {
+      const double fit = std::min(1600.0 / width, 1000.0 / height);
+      const int reduce = reduction_covering(fit);
+      const std::vector<bench::Measure> fl =
+          bench::run_interleaved(self, {{"first-look", {photo, std::to_string(reduce)}}, {"open", {photo}}}, runs);
+      const double tr = fl[0].seconds / fl[1].seconds;
+      const double bitmap_ratio = double(((width + reduce - 1) / reduce) * 3 + 3) / 4 * 4 *
+                                  ((height + reduce - 1) / reduce) / (double((width * 3 + 3) / 4 * 4) * height);
+      const bool met = tr <= 0.65 && bitmap_ratio <= 0.1;
+      all_ok = all_ok && met;
+      std::printf("%-24s %9.3f %9.3f %7.2f  bitmap %.3f x, peak %.1f against %.1f MiB  %s\n", "first look",
+                  fl[0].seconds, fl[1].seconds, tr, bitmap_ratio, fl[0].peak_mib, fl[1].peak_mib,
+                  met ? "met" : "MISSED");
+      std::printf("goals: first painted view <= 0.65 x the full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
+                  reduce);
+    }
   }
-
-  // Opening an image: decoding it to the display bitmap.
-  const std::vector<bench::Measure> od =
-      bench::run_interleaved(self, {{"open", {photo}}, {"decode-floor", {photo}}}, runs);
-  const bench::Measure &open = od[0], &decode = od[1];
-  std::printf("\n%-24s %9s %9s %7s  goal\n", "open (decode to bitmap)", "time s", "floor s", "ratio");
-  std::printf("%-24s %9.3f %9.3f %7.2f  %s\n", "decode_jpeg_file", open.seconds, decode.seconds,
-              open.seconds / decode.seconds, open.seconds <= 1.05 * decode.seconds ? "met" : "MISSED");
-  all_ok = all_ok && open.seconds <= 1.05 * decode.seconds;
-
-  // The first painted view of a photo fitted into a 1600 x 1000 view: the
-  // codec's reduced decode that still covers the fitted size, against the
-  // full decode.
-  {
-    const double fit = std::min(1600.0 / width, 1000.0 / height);
-    const int reduce = reduction_covering(fit);
-    const std::vector<bench::Measure> fl =
-        bench::run_interleaved(self, {{"first-look", {photo, std::to_string(reduce)}}, {"open", {photo}}}, runs);
-    const double tr = fl[0].seconds / fl[1].seconds;
-    const double bitmap_ratio = double(((width + reduce - 1) / reduce) * 3 + 3) / 4 * 4 *
-                                ((height + reduce - 1) / reduce) / (double((width * 3 + 3) / 4 * 4) * height);
-    const bool met = tr <= 0.65 && bitmap_ratio <= 0.1;
-    all_ok = all_ok && met;
-    std::printf("%-24s %9.3f %9.3f %7.2f  bitmap %.3f x, peak %.1f against %.1f MiB  %s\n", "first look", fl[0].seconds,
-                fl[1].seconds, tr, bitmap_ratio, fl[0].peak_mib, fl[1].peak_mib, met ? "met" : "MISSED");
-    std::printf("goals: first painted view <= 0.65 x the full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
-                reduce);
-  }
-
-  // A project of 20 frames from three large photos.
-  std::vector<std::string> join_args = {out};
+  // A project of 20 frames from three 24-megapixel photos, against the
+  // frame-by-frame procedure (each frame through files of its own, the grid
+  // file read back and written again for every frame).
+  std::vector<std::string> photos;
   for (int p = 0; p < 3; ++p) {
-    join_args.push_back(dir + "/join" + std::to_string(p) + ".jpg");
-    bench::write_photo(join_args.back(), 6000, 4000, 90, 10 + p);
+    photos.push_back(dir + "/join" + std::to_string(p) + ".jpg");
+    bench::write_photo(photos.back(), 6000, 4000, 90, 10 + p);
   }
-  const std::vector<bench::Measure> jm =
-      bench::run_interleaved(self, {{"join", join_args}, {"join-by-hand", join_args}, {"join-whole", join_args}}, runs);
-  const bench::Measure &join = jm[0], &by_hand = jm[1], &whole = jm[2];
-  std::printf("\n%-24s %9s %12s %9s\n", "20-frame join, 5 x 4", "time s", "written MiB", "peak MiB");
-  std::printf("%-24s %9.3f %12.1f %9.1f\n", "join_project", join.seconds, join.written_mib, join.peak_mib);
-  std::printf("%-24s %9.3f %12.1f %9.1f\n", "separate crops and drops", by_hand.seconds, by_hand.written_mib,
-              by_hand.peak_mib);
-  std::printf("%-24s %9.3f %12.1f %9.1f\n", "join reading whole files", whole.seconds, whole.written_mib,
+  auto join_args = [&](int frames) {
+    std::vector<std::string> a = {std::to_string(frames), out};
+    a.insert(a.end(), photos.begin(), photos.end());
+    return a;
+  };
+  const std::vector<bench::Measure> jm = bench::run_interleaved(self,
+                                                                {{"join", join_args(kJoinFrames)},
+                                                                 {"join-frame-by-frame", join_args(kJoinFrames)},
+                                                                 {"join-whole", join_args(kJoinFrames)},
+                                                                 {"join", join_args(5)},
+                                                                 {"join", join_args(10)}},
+                                                                runs);
+  const bench::Measure &join = jm[0], &reference = jm[1], &whole = jm[2];
+  const double ratio = join.seconds / reference.seconds;
+  std::printf("\n%-28s %9s %12s %9s\n", "20-frame join, 5 x 4", "time s", "written MiB", "peak MiB");
+  std::printf("%-28s %9.3f %12.1f %9.1f\n", "join_project", join.seconds, join.written_mib, join.peak_mib);
+  std::printf("%-28s %9.3f %12.1f %9.1f\n", "frame by frame", reference.seconds, reference.written_mib,
+              reference.peak_mib);
+  std::printf("%-28s %9.3f %12.1f %9.1f\n", "join reading whole files", whole.seconds, whole.written_mib,
               whole.peak_mib);
-  std::printf("ratio to separate calls %.2f; to reading whole files %.2f\n", join.seconds / by_hand.seconds,
+  std::printf("ratio to frame by frame %.3f (goal 0.15, moonshot 0.06): %s; to reading whole files %.2f\n", ratio,
+              ratio <= 0.06   ? "moonshot met"
+              : ratio <= 0.15 ? "met"
+                              : "MISSED",
               join.seconds / whole.seconds);
+  std::printf("growth: 5 frames %.3f s, 10 frames %.3f s, 20 frames %.3f s (%.2f and %.2f x the 5-frame time)\n",
+              jm[3].seconds, jm[4].seconds, join.seconds, jm[4].seconds / jm[3].seconds, join.seconds / jm[3].seconds);
+  all_ok = all_ok && ratio <= 0.15;
   std::filesystem::remove_all(dir);
   return all_ok ? 0 : 3;
 }

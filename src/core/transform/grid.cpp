@@ -208,6 +208,7 @@ class GridJob {
   std::vector<char> done_;
   enum class GridState { Pending, Ready, None } grid_state_ = GridState::Pending;
   std::uint64_t reserved_ = 0, grid_bytes_ = 0;
+  int reading_ = 0, most_at_once_ = 0;
   bool refused_ = false;
   std::string refusal_;
   std::map<std::string, std::unique_ptr<DropEntry>> drops_;
@@ -247,12 +248,14 @@ bool GridJob::reserve(std::uint64_t bytes) {
   changed_.wait(lock, [&] { return abort_ || grid_bytes_ + reserved_ + bytes <= control_.memory_limit; });
   if (abort_) return false;
   reserved_ += bytes;
+  most_at_once_ = std::max(most_at_once_, ++reading_);
   return true;
 }
 
 void GridJob::release(std::uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   reserved_ -= bytes;
+  --reading_;
   changed_.notify_all();
 }
 
@@ -524,6 +527,9 @@ GridOutcome GridJob::run(const std::string& path) {
   }
   for (std::thread& t : threads_) t.join();
   threads_.clear();
+  out.most_read_at_once = most_at_once_;
+  // A cancel that came after the last frame was read still holds.
+  if (user_cancel_ && user_cancel_->load()) cancelled = true;
   if (refused_) {
     out.refused = true;
     out.message = refusal_;

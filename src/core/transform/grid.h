@@ -54,8 +54,9 @@ struct GridOutcome {
   bool cancelled = false;
   std::string message;
   std::vector<CellOutcome> cells;
-  bool made = false;      // the first cell made a grid, which was written...
-  TransformResult write;  // ...with this result
+  bool made = false;          // the first cell made a grid, which was written...
+  TransformResult write;      // ...with this result
+  int most_read_at_once = 0;  // sources held at the same time
 };
 
 // Builds the grid and writes it to path (a new file of the caller's, which
