@@ -66,6 +66,7 @@ Bytes make_jpeg(const JpegSpec& s) {
   c.comp_info[0].v_samp_factor = s.v0;
   for (int i = 1; i < s.components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   c.write_JFIF_header = s.jfif && (s.components == 1 || s.components == 3);
+  if (!s.adobe) c.write_Adobe_marker = FALSE;
   c.arith_code = s.arithmetic;
   c.restart_in_rows = s.restart_rows;
   if (s.progressive) jpeg_simple_progression(&c);
@@ -83,6 +84,17 @@ Bytes make_jpeg(const JpegSpec& s) {
         ac.Ss = ac.Se = k;
         script.push_back(ac);
       }
+    c.scan_info = script.data();
+    c.num_scans = static_cast<int>(script.size());
+  }
+  if (s.separate_scans) {
+    for (int ci = 0; ci < s.components; ++ci) {
+      jpeg_scan_info one{};
+      one.comps_in_scan = 1;
+      one.component_index[0] = ci;
+      one.Se = 63;
+      script.push_back(one);
+    }
     c.scan_info = script.data();
     c.num_scans = static_cast<int>(script.size());
   }

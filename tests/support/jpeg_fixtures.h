@@ -26,6 +26,8 @@ struct JpegSpec {
   bool arithmetic = false;
   int restart_rows = 0;
   bool jfif = true;
+  bool adobe = true;            // the codec's Adobe marker of a CMYK image
+  bool separate_scans = false;  // one sequential scan per component
   std::vector<Marker> markers;  // written after the codec's own markers
   unsigned seed = 1;            // picks the picture
 };

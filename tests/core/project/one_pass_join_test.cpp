@@ -352,6 +352,55 @@ const Case kCases[] = {
          t.add(t.photo("s" + std::to_string(i) + ".jpg", s), {48, 32, 16, 16});
        }
      }},
+    {"GreyAndColourLogos",
+     [](OnePassJoin& t) {
+       JpegSpec grey = sized(32, 16, 1, 1, 1);
+       t.photo("drop/logo_2x2.jpg", grey);  // cannot go into 4:2:0 frames
+       t.photo("drop/logo_1x1.jpg", grey);  // goes into 4:4:4 frames
+       t.photo("drop/legend1_1x1.jpg", sized(24, 16, 3, 1, 1, 5));
+       t.photo("drop/legend2_1x1.jpg", sized(24, 16, 4, 1, 1, 5));  // CMYK
+       JpegSpec full = t.spec(96, 64, 80, 2);
+       full.h0 = full.v0 = 1;
+       const std::string a = t.photo("a.jpg", t.spec(96, 64)), f = t.photo("f.jpg", full),
+                         g = t.photo("g.jpg", sized(96, 64, 1, 1, 1, 3));
+       t.add(f, {48, 32, 8, 8}, 1, 1, 8);
+       t.add(a, {48, 32, 16, 16}, 1, 0);
+       t.add(f, {48, 32, 0, 0}, 1, 2, 8);
+       t.add(g, {48, 32, 0, 0}, 1, 1, 8);
+     }},
+    {"DropsThatDoNotFitOrAreDamaged",
+     [](OnePassJoin& t) {
+       t.photo("drop/logo_2x2.jpg", sized(48, 16));
+       t.file("drop/legend1_2x2.jpg", truncated(make_jpeg(sized(32, 32, 3, 2, 2, 9)), 0.9));
+       JpegSpec prog = sized(40, 24, 3, 2, 2, 4);
+       prog.progressive = true;
+       prog.quality = 35;
+       t.photo("drop/legend2_2x2.jpg", prog);
+       const std::string a = t.photo("a.jpg", t.spec(100, 70));
+       t.add(a, {32, 32, 0, 0}, 1, 1);    // the logo is larger than the frame
+       t.add(a, {58, 38, 42, 32}, 1, 2);  // to the photo's edges
+       t.add(a, {64, 48, 16, 16}, 0, 1);
+       t.add(a, {50, 30, 16, 16}, 1, 2);
+     }},
+    {"CmykWithExifFirst",
+     [](OnePassJoin& t) {
+       JpegSpec k = sized(96, 64, 4, 1, 1);
+       k.adobe = false;
+       k.markers = {exif(96, 64), comment("k")};
+       t.add(t.photo("k.jpg", k), {48, 32, 0, 0}, 0, 0, 8);
+       t.add(t.photo("k2.jpg", sized(96, 64, 4, 1, 1, 5)), {48, 32, 8, 8}, 0, 0, 8);
+     }},
+    {"SamplingTooLargeForOneScan",
+     [](OnePassJoin& t) {
+       JpegSpec big = t.spec(128, 128);
+       big.h0 = big.v0 = 4;
+       big.separate_scans = true;
+       JpegSpec apart = t.spec(96, 64, 70, 3);
+       apart.separate_scans = true;
+       t.add(t.photo("apart.jpg", apart), {48, 32, 16, 16});
+       t.add(t.photo("big.jpg", big), {64, 64, 0, 0});
+       t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
+     }},
     {"ManyFramesInAWideGrid",
      [](OnePassJoin& t) {
        t.layout.columns = 5;
