@@ -580,6 +580,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
           Plane& p = out.planes[i];
           for (std::size_t b = 0; b < p.coef.size(); b += DCTSIZE2)
             for (int k = 0; k < DCTSIZE2; ++k) {
+              if (ratio[k] == 1) continue;
               const long value = static_cast<long>(p.coef[b + k]) * ratio[k];
               if (value > kMaxAligned || value < -kMaxAligned) {
                 char text[160];
@@ -593,6 +594,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
           drop_scaled[i] = true;
           for (const JCOEF& coef : drop.planes[i].coef) {
             const int k = static_cast<int>(&coef - drop.planes[i].coef.data()) % DCTSIZE2;
+            if (drop_ratio[i][k] == 1) continue;
             const long value = static_cast<long>(coef) * drop_ratio[i][k];
             if (value > kMaxAligned || value < -kMaxAligned) {
               char text[160];

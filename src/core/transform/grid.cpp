@@ -658,7 +658,7 @@ void GridJob::step(int j) {
         if (i < r.components && rescale_ratios(r.table[i], slot[i], drop_ratio[i])) {
           drop_any[i] = true;
           for (int k = 0; k < DCTSIZE2; ++k)
-            if (std::int64_t(r.whole.m[i][k]) * drop_ratio[i][k] > kMaxAligned) {
+            if (drop_ratio[i][k] != 1 && std::int64_t(r.whole.m[i][k]) * drop_ratio[i][k] > kMaxAligned) {
               char text[160];
               format_alignment_overflow(text, sizeof text, i);
               return fail(text);
