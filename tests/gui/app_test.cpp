@@ -474,6 +474,27 @@ class AppTest : public GuiFixture {
     QCOMPARE(titles, QStringList({"a.jpg", "b.jpg"}));
   }
 
+  // A frame drawn in a window that is not the active one makes it so: Add
+  // Frame and the menus then act on the photo the frame was drawn on.
+  void drawingInAnotherWindowMakesItActive() {
+    CQuiltwinApp& app = start({QString::fromStdString(photo("a.jpg"))});
+    app.open_document_file(QString::fromStdString(photo("b.jpg")));
+    settle();
+    QCOMPARE(app.main_frame()->active_document()->title(), QString("b.jpg"));
+    CDibView* a = nullptr;
+    for (QMdiSubWindow* sub : app.main_frame()->mdi_area()->subWindowList())
+      if (sub->windowTitle() == "a.jpg") a = qobject_cast<CDibView*>(sub->widget());
+    QVERIFY(a);
+    press(a->viewport(), {5, 5});
+    drag_to(a->viewport(), {6, 5});
+    drag_to(a->viewport(), {40, 30});
+    release(a->viewport(), {40, 30});
+    settle();
+    QCOMPARE(app.main_frame()->active_document()->title(), QString("a.jpg"));
+    QCOMPARE(app.main_frame()->active_view(), a);
+    QCOMPARE(QString::fromStdString(format_cropspec(app.main_frame()->active_document()->crop)), QString("48x32+0+0"));
+  }
+
   void newDocumentIsEmptyAndGrey() {
     CQuiltwinApp& app = start();
     app.main_frame()->action(ActionId::New)->trigger();

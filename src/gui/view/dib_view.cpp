@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -395,6 +397,10 @@ void CDibView::on_activate() {
 
 void CDibView::mousePressEvent(QMouseEvent* event) {
   QAbstractScrollArea::mousePressEvent(event);
+  // A press in a window that is not the active one makes it so: Add Frame
+  // and the menus act on the photo the user works on.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
   if (event->button() == Qt::RightButton) {
     context_menu(event->position().toPoint());
     return;
