@@ -177,7 +177,7 @@ class GridJob {
 
   void work();
   void read_source(const Source& source);
-  bool reserve(std::uint64_t bytes);
+  bool reserve(std::uint64_t bytes, const std::string& path);
   void release(std::uint64_t bytes);
   const DropImage& drop_image(const std::string& path);
   void render(int i, BlockImage* frame, const SourceBlocks& src);
@@ -235,12 +235,12 @@ void GridJob::refuse(const std::string& message) {
   changed_.notify_all();
 }
 
-bool GridJob::reserve(std::uint64_t bytes) {
+bool GridJob::reserve(std::uint64_t bytes, const std::string& path) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (grid_bytes_ + bytes > control_.memory_limit) {
     lock.unlock();
     const std::uint64_t mib = 1024 * 1024;
-    refuse("The grid and one source need " + std::to_string((grid_bytes_ + bytes + mib - 1) / mib) +
+    refuse("The grid and " + path + " need " + std::to_string((grid_bytes_ + bytes + mib - 1) / mib) +
            " MiB of memory, more than the limit of " + std::to_string(control_.memory_limit / mib) + " MiB");
     return false;
   }
@@ -322,7 +322,7 @@ void GridJob::read_source(const Source& source) {
         std::lock_guard<std::mutex> lock(mutex_);
         grid_bytes_ = grid_.bytes();
       }
-      if (!reserve(need)) return;
+      if (!reserve(need, source.path)) return;
       if (!allocate_arrays(&grid_, control_.memory_limit)) {
         release(need);
         refuse("Cannot hold the grid: " + grid_.message);
@@ -343,7 +343,7 @@ void GridJob::read_source(const Source& source) {
       changed_.wait(lock, [&] { return abort_ || grid_state_ != GridState::Pending; });
       if (abort_) return;
     }
-    if (refused.ok && !reserve(need)) return;
+    if (refused.ok && !reserve(need, source.path)) return;
   }
   if (!refused.ok) {
     for (int i : source.cells) {
