@@ -8,6 +8,7 @@
 
 #include "core/app/app_options.h"
 #include "core/project/join.h"
+#include "core/transform/grid.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
 
@@ -421,6 +422,97 @@ TEST_P(OnePassJoinCases, GivesTheFrameByFrameBytesAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OnePassJoinCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quiltwin
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+// Four photos, a frame of each.
+class OnePassJoinOfFour : public OnePassJoin {
+ public:
+  std::string paths[4];
+  void SetUp() override {
+    OnePassJoin::SetUp();
+    layout.columns = layout.rows = 2;
+    for (int i = 0; i < 4; ++i) {
+      paths[i] = photo("p" + std::to_string(i) + ".jpg", spec(512, 384, 60 + 10 * i, i + 1));
+      add(paths[i], {256, 192, 64 * i, 32 * i});
+    }
+  }
+  JoinReport join(const std::string& out) {
+    return join_project(list, layout, render_options(options), out, {}, control);
+  }
+};
+
+TEST_F(OnePassJoinOfFour, AFrameWhoseSourceVanishedIsReportedAndTheRestPlaced) {
+  std::filesystem::remove(paths[2]);  // after Add Frame, before the join
+  expect_same();
+  const JoinReport r = join(dir.file("grid.jpg"));
+  ASSERT_TRUE(r.written);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].index, 2);
+  EXPECT_NE(r.failures[0].reason.find("cannot read the source"), std::string::npos);
+  EXPECT_NE(r.failures[0].reason.find("p2.jpg"), std::string::npos);
+}
+
+// The smallest memory limit the join runs within holds the grid and one
+// source: the sources are then read one at a time, into the same bytes; a
+// limit below that refuses the join before anything is written.
+TEST_F(OnePassJoinOfFour, AMemoryLimitReadsOneSourceAtATimeOrRefuses) {
+  const std::string unlimited = dir.file("unlimited.jpg"), out = dir.file("grid.jpg");
+  ASSERT_TRUE(join(unlimited).written);
+  std::uint64_t fits = 64 << 20, refused = 0;
+  control.memory_limit = fits;
+  ASSERT_TRUE(join(out).written);
+  while (fits - refused > 4096) {
+    control.memory_limit = (fits + refused) / 2;
+    const JoinReport r = join(out);
+    (r.written ? fits : refused) = control.memory_limit;
+  }
+  control.memory_limit = fits;
+  std::filesystem::remove(out);
+  ASSERT_TRUE(join(out).written);
+  EXPECT_TRUE(read_file(out) == read_file(unlimited));
+
+  GridPlan plan;
+  const JoinGeometry g = join_geometry(list, layout);
+  plan.width = g.canvas_w;
+  plan.height = g.canvas_h;
+  for (int i = 0; i < 4; ++i) {
+    GridCell c;
+    c.source_path = paths[i];
+    c.crop = list.entries[i].crop;
+    c.x = (i % 2) * g.cell_w;
+    c.y = (i / 2) * g.cell_h;
+    plan.cells.push_back(c);
+  }
+  EXPECT_EQ(build_grid(plan, dir.file("plan.jpg"), control).most_read_at_once, 1);
+
+  control.memory_limit = refused;
+  write_file(out, {7, 7});
+  const JoinReport r = join(out);
+  EXPECT_TRUE(r.refused);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.message.find("more than the limit"), std::string::npos) << r.message;
+  EXPECT_TRUE(r.failures.empty());
+  EXPECT_EQ(read_file(out), (Bytes{7, 7}));
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".quiltwin", 0), std::string::npos) << e.path();
+}
+
+TEST_F(OnePassJoinOfFour, ProgressComesForEachFrameInOrder) {
+  add(paths[0], {16, 16, 0, 0});  // outside the grid
+  std::vector<int> seen;
+  ASSERT_TRUE(join_project(list, layout, render_options(options), dir.file("grid.jpg"), [&](int index, int count) {
+                EXPECT_EQ(count, 5);
+                seen.push_back(index);
+              }).written);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+}
 
 }  // namespace
 }  // namespace quiltwin
