@@ -116,27 +116,39 @@ bool allocate_arrays(Grid* g, std::uint64_t limit) {
   return true;
 }
 
-bool dc_fault(const Grid& g, int ci, const std::int64_t* scale, long bound) {
+// Whether a DC difference the encoder codes for component ci exceeds bound,
+// the blocks scaled by their frame's factor: among the blocks of bands
+// [first, end), the first against the block coded before them, and the
+// block coded after them against the last.
+bool dc_fault(const Grid& g, int ci, const std::int64_t* scale, long bound, JDIMENSION first, JDIMENSION end) {
   const BlockLayout& l = g.layout;
   const JDIMENSION wb = l.width_in_blocks[ci], hb = l.height_in_blocks[ci];
   const JDIMENSION h = l.interleaved() ? l.h[ci] : 1, v = l.interleaved() ? l.v[ci] : 1;
   const JDIMENSION count = l.interleaved() ? l.mcu_cols : wb;
+  const JDIMENSION bands = (hb + v - 1) / v;
   const JCOEF* dc = g.dc[ci].data();
   const std::uint8_t* owner = g.owner[ci].data();
+  auto value = [&](std::size_t at) { return static_cast<long>(dc[at] * scale[owner[at]]); };
   long previous = 0;
-  for (JDIMENSION r = 0; r < hb; r += v) {
-    const JDIMENSION real_rows = std::min(v, hb - r);
+  if (first > 0) {  // the last block of the band before: last row of its last MCU
+    const JDIMENSION r = (first - 1) * v, real_rows = std::min(v, hb - r);
+    previous = value(std::size_t(r + real_rows - 1) * wb + std::min(count * h, wb) - 1);
+  }
+  end = std::min(end, bands);
+  for (JDIMENSION b = first; b < end; ++b) {
+    const JDIMENSION r = b * v, real_rows = std::min(v, hb - r);
     for (JDIMENSION m = 0; m < count; ++m)
       for (JDIMENSION y = 0; y < real_rows; ++y) {
         const std::size_t at = std::size_t(r + y) * wb;
         for (JDIMENSION col = m * h; col < (m + 1) * h && col < wb; ++col) {
-          const long value = static_cast<long>(dc[at + col] * scale[owner[at + col]]);
-          if (std::labs(value - previous) > bound) return true;
-          previous = value;
+          const long current = value(at + col);
+          if (std::labs(current - previous) > bound) return true;
+          previous = current;
         }
       }
   }
-  return false;
+  // The first block of the next band, against the last of these.
+  return end < bands && std::labs(value(std::size_t(end * v) * wb) - previous) > bound;
 }
 
 class GridJob {
@@ -187,7 +199,8 @@ class GridJob {
   void refuse(const std::string& message);
 
   void steps();
-  bool range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, std::string* message) const;
+  bool range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, int added, const bool* rescaled,
+                   std::string* message) const;
   bool first_step();
   void step(int j);
   void write(const std::string& path, GridOutcome* out);
@@ -550,7 +563,10 @@ GridOutcome GridJob::run(const std::string& path) {
 // Whether the grid with the frames in `in`, each scaled so, holds a
 // coefficient its coding cannot carry; message: the fault, in the words of
 // the range check over the whole output.
-bool GridJob::range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, std::string* message) const {
+// The grid as it was passed the check; `added` is the frame that joins it
+// (-1: check everything), rescaled[ci] whether the DC values of ci changed.
+bool GridJob::range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, int added, const bool* rescaled,
+                          std::string* message) const {
   const CoefficientBounds bounds = bounds_for(plan_.coding, grid_.precision);
   bool fault = false;
   for (std::size_t f = 0; f < in.size() && !fault; ++f) {
@@ -567,7 +583,17 @@ bool GridJob::range_fails(const std::vector<bool>& in, const std::vector<Scale>&
     std::fill(std::begin(by_owner), std::end(by_owner), 0);
     for (std::size_t f = 0; f < in.size() && f < 255; ++f)
       if (in[f]) by_owner[f + 1] = scale[f].k[ci][0];
-    fault = dc_fault(grid_, ci, by_owner, bounds.dc_difference);
+    // Only the bands of the frame that joins change, unless DC values were
+    // rescaled.
+    const JDIMENSION v = grid_.layout.interleaved() ? grid_.layout.v[ci] : 1;
+    JDIMENSION first = 0, end = ~JDIMENSION(0);
+    if (added >= 0 && !rescaled[ci]) {
+      const Rendered& r = rendered_[added];
+      if (!r.pasted || r.rows[ci] == 0) continue;
+      first = r.row0[ci] / v;
+      end = (r.row0[ci] + r.rows[ci] - 1) / v + 1;
+    }
+    fault = dc_fault(grid_, ci, by_owner, bounds.dc_difference, first, end);
   }
   if (!fault) return false;
   // Where exactly, as the range check over the written grid says it.
@@ -609,7 +635,7 @@ bool GridJob::first_step() {
   in[0] = true;
   scale_[0].ones();
   std::string message;
-  if (range_fails(in, scale_, &message)) {
+  if (range_fails(in, scale_, -1, nullptr, &message)) {
     outcomes_[0].placement.message = message;
     return false;
   }
@@ -678,8 +704,10 @@ void GridJob::step(int j) {
   for (int i = 0; i < n && i < r.components; ++i)
     if (drop_any[i]) would[j].times(i, drop_ratio[i]);
   in[j] = true;
+  bool rescaled[MAX_COMPONENTS] = {};
+  for (int i = 0; i < n; ++i) rescaled[i] = grid_any[i] && grid_ratio[i][0] != 1;
   std::string message;
-  if (range_fails(in, would, &message)) return fail(message);
+  if (range_fails(in, would, j, rescaled, &message)) return fail(message);
   in_ = in;
   scale_ = would;
   tables_ = next;
