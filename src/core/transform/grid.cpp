@@ -1,6 +1,7 @@
 #include "core/transform/grid.h"
 
 #include <jerror.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,14 @@
 
 namespace quiltwin {
 namespace {
+
+// The cores this process may run on (fewer than the machine's under an
+// affinity mask or a container's limit).
+unsigned usable_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 TransformResult result_of(const StepResult& s) {
   TransformResult r;
@@ -518,7 +527,7 @@ GridOutcome GridJob::run(const std::string& path) {
   GridOutcome out;
   const std::size_t n = plan_.cells.size();
   if (n == 0) return out;
-  const std::size_t count = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), sources_.size());
+  const std::size_t count = std::min<std::size_t>(usable_cores(), sources_.size());
   for (std::size_t t = 0; t < count; ++t) threads_.emplace_back([this] { work(); });
   bool cancelled = false;
   for (std::size_t next = 0; next < n && !cancelled;) {
