@@ -402,6 +402,24 @@ const Case kCases[] = {
        t.add(t.photo("big.jpg", big), {64, 64, 0, 0});
        t.add(t.photo("a.jpg", t.spec(96, 64)), {48, 32, 0, 0});
      }},
+    {"RealFiles",
+     [](OnePassJoin& t) {
+       t.drops(45);
+       t.layout.columns = 4;
+       t.add(testdata("testorig.jpg"), {112, 80, 16, 16}, 1, 1);
+       t.add(testdata("exif-be-59x100.jpg"), {59, 100, 0, 0});
+       t.add(testdata("testimgari.jpg"), {227, 149, 0, 0}, 0, 2);
+       t.add(testdata("monkey12.jpg"), {64, 64, 0, 0});
+       t.add(testdata("testimgint.jpg"), {96, 64, 128, 80}, 1, 0);
+       t.add(testdata("exif-le-100x68.jpg"), {48, 40, 8, 8}, 0, 0, 8);
+       t.add(testdata("testorig.jpg"), {227, 149, 0, 0});
+     }},
+    {"RealFilesWithExifFirst",
+     [](OnePassJoin& t) {
+       t.add(testdata("exif-be-59x100.jpg"), {48, 64, 0, 16});
+       t.add(testdata("testorig.jpg"), {48, 64, 16, 16});
+       t.add(testdata("exif-le-100x68.jpg"), {48, 40, 8, 8}, 0, 0, 8);
+     }},
     {"ManyFramesInAWideGrid",
      [](OnePassJoin& t) {
        t.layout.columns = 5;
