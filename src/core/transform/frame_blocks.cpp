@@ -286,7 +286,8 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
       shallowest = std::min(shallowest, cut.rows);
     }
   }
-  const JDIMENSION stop = may_stop && deepest > 0 && deepest < total ? deepest : 0;
+  if (deepest == 0) return;  // no cut to read for: each says why
+  const JDIMENSION stop = may_stop && deepest < total ? deepest : 0;
   read_failed_ = !read_codec(c, stop);
   whole_ = !c->reader.stopped && !read_failed_;
   // What a crop that stopped would have found after its rows: markers after

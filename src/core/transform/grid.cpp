@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "core/transform/exif.h"
@@ -301,7 +302,12 @@ void GridJob::work() {
       if (abort_ || next_source_ >= sources_.size()) return;
       s = next_source_++;
     }
-    read_source(sources_[s]);
+    try {
+      read_source(sources_[s]);
+    } catch (const std::exception& e) {  // out of memory, most likely: nothing is written
+      refuse(std::string("Cannot join the frames: ") + e.what());
+      return;
+    }
   }
 }
 
