@@ -53,6 +53,15 @@ inline void jump_out(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<Decoder*>(reinterpret_cast<char*>(cinfo) - offsetof(Decoder, cinfo))->jump, 1);
 }
 inline void quiet(j_common_ptr) {}
+// Counts the warnings about the image; those about what an APP marker says
+// (an odd JFIF version, an unknown Adobe transform) concern a
+// marker copied as the source had it, and do not count.
+inline void count_warnings(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM) return;
+  ++cinfo->err->num_warnings;
+}
 enum class Outcome { Clean, Warned, Failed, Unsupported };
 // Every block entropy-decoded, and then (pixels) every row reconstructed.
 inline Outcome decode_all(Decoder* d, FILE* f, bool pixels, std::vector<JSAMPLE>* row) {
@@ -83,6 +92,7 @@ inline Outcome decode_file(const std::string& path, bool pixels) {
   d.cinfo.err = jpeg_std_error(&d.err);
   d.err.error_exit = jump_out;
   d.err.output_message = quiet;
+  d.err.emit_message = count_warnings;
   std::vector<JSAMPLE> row;
   const Outcome o = decode_all(&d, f, pixels, &row);
   jpeg_destroy_decompress(&d.cinfo);
