@@ -3,41 +3,15 @@
 #include <jerror.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "core/transform/codec_setup.h"
 #include "core/transform/lossless.h"
-#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {
 
 j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
-
-// Opens path for a decoder, or leaves through its error exit with "Cannot
-// open <what> <path>: <why>". No object with a destructor lives in a frame
-// the jump leaves.
-FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size) {
-  char message[JMSG_LENGTH_MAX + 4096];
-  FILE* f;
-  {
-    std::string why;
-    f = open_input(path, &why, size);
-    if (!f) std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why.c_str());
-  }
-  if (!f) unwind_with_message(cinfo, message);
-  return f;
-}
-
-void create_decoder(jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
-                    std::string* message, const TransformControl& control) {
-  init_error_mgr(err, message, control.max_scans);
-  err->cancel = control.cancel;
-  cinfo->err = &err->pub;
-  jpeg_create_decompress(cinfo);
-  cinfo->mem->max_memory_to_use = static_cast<long>(control.memory_limit);
-  install_scan_limit(cinfo, progress);
-}
 
 SamplingFactors sampling_written(j_decompress_ptr cinfo) {
   SamplingFactors f = sampling_of(cinfo);
@@ -63,14 +37,6 @@ boolean null_empty(j_compress_ptr cinfo) {
 }
 
 void null_term(j_compress_ptr) {}
-
-// As the file operations set it.
-void set_coding(j_compress_ptr cinfo, int coding) {
-  if (coding == CODING_ARITHMETIC)
-    cinfo->arith_code = TRUE;
-  else
-    cinfo->optimize_coding = coding != CODING_STANDARD;
-}
 
 }  // namespace
 
@@ -119,9 +85,7 @@ bool open_codec(Codec* c) {
   c->created = true;
   c->file = open_or_unwind(common(&c->src), c->path.c_str(), "source", &c->file_bytes);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
-  if (c->copy != COPY_NONE) jpeg_save_markers(&c->src, JPEG_COM, 0xFFFF);
-  if (c->copy == COPY_ALL)
-    for (int n = 0; n < 16; ++n) jpeg_save_markers(&c->src, JPEG_APP0 + n, 0xFFFF);
+  save_markers(&c->src, c->copy);
   jpeg_read_header(&c->src, TRUE);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/transform/codec_setup.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
@@ -47,32 +48,12 @@ BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed
 
 namespace {
 
-// No object with a destructor may be alive across the jump.
-[[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why) {
-  char message[JMSG_LENGTH_MAX + 4096];
-  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why);
-  unwind_with_message(cinfo, message);
-}
-
-void setup_marker_saving(j_decompress_ptr srcinfo, int copy_option) {
-  if (copy_option != COPY_NONE) jpeg_save_markers(srcinfo, JPEG_COM, 0xFFFF);
-  if (copy_option == COPY_ALL)
-    for (int n = 0; n < 16; ++n) jpeg_save_markers(srcinfo, JPEG_APP0 + n, 0xFFFF);
-}
-
 // Copies the kept markers, except a JFIF or Adobe marker that the encoder
 // writes itself.
 void write_saved_markers(j_decompress_ptr srcinfo, j_compress_ptr dstinfo) {
   for (jpeg_saved_marker_ptr m = srcinfo->marker_list; m; m = m->next)
     if (!written_by_encoder(dstinfo, m->marker, m->data, m->data_length))
       jpeg_write_marker(dstinfo, m->marker, m->data, m->data_length);
-}
-
-void set_coding(j_compress_ptr dstinfo, int coding_method) {
-  if (coding_method == CODING_ARITHMETIC)
-    dstinfo->arith_code = TRUE;
-  else
-    dstinfo->optimize_coding = coding_method != CODING_STANDARD;
 }
 
 void write_comment(j_compress_ptr dstinfo, const char* comment, std::size_t length) {
@@ -124,13 +105,8 @@ void release(Operation* op) {
 
 void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
                     bool* created) {
-  init_error_mgr(err, &op->message, op->control.max_scans);
-  err->cancel = op->control.cancel;
-  cinfo->err = &err->pub;
-  jpeg_create_decompress(cinfo);
+  create_decoder(cinfo, err, progress, &op->message, op->control);
   *created = true;
-  cinfo->mem->max_memory_to_use = static_cast<long>(op->control.memory_limit);
-  install_scan_limit(cinfo, progress);
 }
 
 void create_encoder(Operation* op) {
@@ -138,18 +114,6 @@ void create_encoder(Operation* op) {
   op->dst.err = &op->dst_err.pub;
   jpeg_create_compress(&op->dst);
   op->dst_created = true;
-}
-
-FILE* open_or_unwind(void* cinfo, const char* path, const char* what, long long* size) {
-  char reason[256] = "";
-  FILE* f;
-  {  // the string is gone before any jump
-    std::string why;
-    f = open_input(path, &why, size);
-    if (!f) std::snprintf(reason, sizeof reason, "%s", why.c_str());
-  }
-  if (!f) unwind_open_failure(static_cast<j_common_ptr>(cinfo), what, path, reason);
-  return f;
 }
 
 // From the opened, closed source to the finished destination, all in the
@@ -239,9 +203,9 @@ TransformResult run_crop(Operation* op) {
   create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
   create_encoder(op);
 
-  op->file = open_or_unwind(&op->src, op->src_path, "source", &op->info.source_bytes);
+  op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "source", &op->info.source_bytes);
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
-  setup_marker_saving(&op->src, op->copy_option);
+  save_markers(&op->src, op->copy_option);
   if (op->info.rotation == Rotation::Auto && op->copy_option != COPY_ALL) {
     jpeg_save_markers(&op->src, JPEG_APP0 + 1, 0xFFFF);  // for the orientation tag only
     op->info.drop_app_markers = true;
@@ -274,12 +238,12 @@ TransformResult run_drop(Operation* op) {
   create_encoder(op);
 
   long long drop_bytes = 0;
-  op->file = open_or_unwind(&op->src, op->src_path, "base", &op->info.source_bytes);
-  op->drop_file = open_or_unwind(&op->drop, op->drop_path, "drop image", &drop_bytes);
+  op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "base", &op->info.source_bytes);
+  op->drop_file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->drop), op->drop_path, "drop image", &drop_bytes);
   op->info.source_bytes += drop_bytes;
   jpeg_stdio_src(&op->src, op->file);
   jpeg_stdio_src(&op->drop, op->drop_file);
-  setup_marker_saving(&op->src, op->copy_option);
+  save_markers(&op->src, op->copy_option);
   jpeg_read_header(&op->src, TRUE);
   jpeg_read_header(&op->drop, TRUE);
   op->info.region_width = op->drop.image_width;

@@ -1,0 +1,48 @@
+#include "core/transform/codec_setup.h"
+
+#include "core/transform/safe_output.h"
+
+namespace quiltwin {
+
+void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, std::string* message,
+                    const TransformControl& control) {
+  init_error_mgr(err, message, control.max_scans);
+  err->cancel = control.cancel;
+  cinfo->err = &err->pub;
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = static_cast<long>(control.memory_limit);
+  install_scan_limit(cinfo, progress);
+}
+
+void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why) {
+  char message[JMSG_LENGTH_MAX + 4096];
+  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why);
+  unwind_with_message(cinfo, message);
+}
+
+FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size) {
+  char reason[256] = "";
+  FILE* f;
+  {  // the string is gone before any jump
+    std::string why;
+    f = open_input(path, &why, size);
+    if (!f) std::snprintf(reason, sizeof reason, "%s", why.c_str());
+  }
+  if (!f) unwind_open_failure(cinfo, what, path, reason);
+  return f;
+}
+
+void save_markers(j_decompress_ptr cinfo, int copy_option) {
+  if (copy_option != COPY_NONE) jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+  if (copy_option == COPY_ALL)
+    for (int n = 0; n < 16; ++n) jpeg_save_markers(cinfo, JPEG_APP0 + n, 0xFFFF);
+}
+
+void set_coding(j_compress_ptr cinfo, int coding_method) {
+  if (coding_method == CODING_ARITHMETIC)
+    cinfo->arith_code = TRUE;
+  else
+    cinfo->optimize_coding = coding_method != CODING_STANDARD;
+}
+
+}  // namespace quiltwin

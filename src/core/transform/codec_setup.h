@@ -1,0 +1,32 @@
+// Setting up the codec's objects the same way for every operation: the
+// file operations and the one-pass join alike.
+#pragma once
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <string>
+
+#include "core/transform/error_mgr.h"
+#include "core/transform/jpeg_transform.h"
+
+namespace quiltwin {
+
+// A decoder with the engine's error manager (texts to *message), the
+// control's scan limit, cancel flag and memory limit.
+void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, std::string* message,
+                    const TransformControl& control);
+
+// Opens path (an input, see open_input) or leaves through cinfo's error
+// exit with "Cannot open <what> <path>: <why>". No object with a
+// destructor may live in a frame the jump leaves.
+FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size);
+[[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why);
+
+// Keeps the markers the copy option copies: comments, and all APP markers.
+void save_markers(j_decompress_ptr cinfo, int copy_option);
+
+void set_coding(j_compress_ptr cinfo, int coding_method);
+
+}  // namespace quiltwin
