@@ -497,32 +497,40 @@ std::string range_fault(const BlockImage& image, int coding) {
   return range_ok(image.layout(), coding, row_at, text, sizeof text) ? std::string() : std::string(text);
 }
 
-StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding) {
-  if (!drop.open_error.empty()) return failure(drop.open_error);
+DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const SamplingFactors& base_sampling,
+                         J_COLOR_SPACE base_color, JDIMENSION width, JDIMENSION height, const SamplingFactors& sampling,
+                         J_COLOR_SPACE color, const DropPosition& position) {
+  DropPlacement p;
   RegionRequest rq;
   rq.kind = TRANSFORM_DROP;
-  rq.region_width = drop.width;
-  rq.region_height = drop.height;
+  rq.region_width = width;
+  rq.region_height = height;
   rq.region_width_code = rq.region_height_code = REGION_FROM_START;
   rq.region_x = static_cast<std::uint32_t>(position.x);
   rq.region_x_code = position.x_code;
   rq.region_y = static_cast<std::uint32_t>(position.y);
   rq.region_y_code = position.y_code;
-  const RegionResult region =
-      compute_region(rq, frame->width, frame->height, frame->imcu_width(), frame->imcu_height());
-  if (!region.valid) return failure(codec_message(QW_ERR_BAD_CROP_SPEC));
-  const bool pasted = region.drop_width_imcus && region.drop_height_imcus;
-  if (pasted) {
-    if (!color_spaces_mix(frame->color, drop.color)) {
-      const std::string text = std::string(color_space_name(drop.color)) + " into " + color_space_name(frame->color);
-      return failure(codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str()));
-    }
-    const SamplingMismatch m = check_sampling(frame->sampling, drop.sampling);
-    if (m.mismatch) {
-      const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
-      return failure(codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6));
-    }
+  p.region = compute_region(rq, base_width, base_height, DCTSIZE * base_sampling.max_h, DCTSIZE * base_sampling.max_v);
+  if (!p.region.valid) {
+    p.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
+  } else if (p.pasted() && !color_spaces_mix(base_color, color)) {
+    const std::string text = std::string(color_space_name(color)) + " into " + color_space_name(base_color);
+    p.refusal = codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
+  } else if (p.pasted()) {
+    const SamplingMismatch m = check_sampling(base_sampling, sampling);
+    const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
+    if (m.mismatch) p.refusal = codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6);
   }
+  return p;
+}
+
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding) {
+  if (!drop.open_error.empty()) return failure(drop.open_error);
+  const DropPlacement place = place_drop(frame->width, frame->height, frame->sampling, frame->color, drop.width,
+                                         drop.height, drop.sampling, drop.color, position);
+  if (!place.refusal.empty()) return failure(place.refusal);
+  const RegionResult& region = place.region;
+  const bool pasted = place.pasted();
   if (!drop.read_error.empty()) return failure(drop.read_error);
 
   BlockImage out = *frame;

@@ -177,6 +177,19 @@ struct DropImage {
 
 DropImage read_drop_image(const std::string& path, const TransformControl& control);
 
+// Where a drop lands in its base, or why the drop is refused before any
+// block is read: its place, then (when a whole iMCU of it lands) the colour
+// spaces and the sampling, as the file operation checks them. The base's
+// iMCU follows from its sampling.
+struct DropPlacement {
+  RegionResult region;
+  std::string refusal;
+  bool pasted() const { return region.valid && region.drop_width_imcus && region.drop_height_imcus; }
+};
+DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const SamplingFactors& base_sampling,
+                         J_COLOR_SPACE base_color, JDIMENSION width, JDIMENSION height, const SamplingFactors& sampling,
+                         J_COLOR_SPACE color, const DropPosition& position);
+
 // Drops the image into frame at the position, as a drop of their files
 // would; on failure frame is left as it was.
 StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding);

@@ -468,35 +468,13 @@ void GridJob::place_first(const BlockImage& frame, JDIMENSION source_width, JDIM
 void GridJob::place(int i, const BlockImage& frame) {
   Rendered& r = rendered_[i];
   const GridCell& cell = plan_.cells[i];
-  RegionRequest rq;
-  rq.kind = TRANSFORM_DROP;
-  rq.region_width = frame.width;
-  rq.region_height = frame.height;
-  rq.region_width_code = rq.region_height_code = REGION_FROM_START;
-  rq.region_x = cell.x;
-  rq.region_y = cell.y;
-  rq.region_x_code = rq.region_y_code = REGION_FROM_START;
-  const RegionResult region =
-      compute_region(rq, grid_.width, grid_.height, DCTSIZE * grid_.sampling.max_h, DCTSIZE * grid_.sampling.max_v);
-  if (!region.valid) {
-    r.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
-    return;
-  }
-  if (!region.drop_width_imcus || !region.drop_height_imcus) {
-    r.empty = true;
-    return;
-  }
-  if (!color_spaces_mix(grid_.color, frame.color)) {
-    const std::string text = std::string(color_space_name(frame.color)) + " into " + color_space_name(grid_.color);
-    r.refusal = codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
-    return;
-  }
-  const SamplingMismatch m = check_sampling(grid_.sampling, frame.sampling);
-  if (m.mismatch) {
-    const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
-    r.refusal = codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6);
-    return;
-  }
+  const DropPlacement place = place_drop(
+      grid_.width, grid_.height, grid_.sampling, grid_.color, frame.width, frame.height, frame.sampling, frame.color,
+      {REGION_FROM_START, static_cast<int>(cell.x), REGION_FROM_START, static_cast<int>(cell.y)});
+  r.refusal = place.refusal;
+  r.empty = place.refusal.empty() && !place.pasted();
+  if (!place.refusal.empty() || r.empty) return;
+  const RegionResult& region = place.region;
   for (int ci = 0; ci < grid_.components; ++ci) {
     const JDIMENSION h = grid_.layout.h[ci], v = grid_.layout.v[ci];
     r.row0[ci] = region.y_offset_imcus * v;
