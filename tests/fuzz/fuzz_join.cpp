@@ -14,15 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string out = fuzz::scratch("join-out.jpg");
   static const std::string files[3] = {fuzz::scratch("join-a.jpg"), fuzz::scratch("join-b.jpg"),
                                        fuzz::scratch("join-c.jpg")};
-  std::size_t rest = size - 5, at = 5;
-  const std::size_t lengths[2] = {std::min<std::size_t>((data[1] << 8) | data[2], rest),
-                                  std::min<std::size_t>((data[3] << 8) | data[4], rest)};
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t n = i < 2 ? std::min(lengths[i], rest) : rest;
-    fuzz::put(files[i], data + at, n);
-    at += n;
-    rest -= n;
-  }
+  fuzz::put_three_files(data, size, files);
   FrameList list;
   for (int i = 0; i < 4; ++i) {
     Frame e;

@@ -31,18 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool made = mkdir(folder.c_str(), 0700) == 0 && mkdir((folder + "/drop").c_str(), 0700) == 0;
   (void)made;
   const std::string files[3] = {folder + "/a.jpg", folder + "/b.jpg", folder + "/c.jpg"};
-  std::size_t rest = size - 5, at = 5;
-  const std::size_t lengths[2] = {std::min<std::size_t>((data[1] << 8) | data[2], rest),
-                                  std::min<std::size_t>((data[3] << 8) | data[4], rest)};
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t n = i < 2 ? std::min(lengths[i], rest) : rest;
-    fuzz::put(files[i], data + at, n);
-    if (i == 2)
-      for (const char* name : {"/drop/logo_2x2.jpg", "/drop/logo_1x1.jpg", "/drop/legend1_2x2.jpg"})
-        fuzz::put(folder + name, data + at, n);
-    at += n;
-    rest -= n;
-  }
+  const fuzz::Span logo = fuzz::put_three_files(data, size, files)[2];
+  for (const char* name : {"/drop/logo_2x2.jpg", "/drop/logo_1x1.jpg", "/drop/legend1_2x2.jpg"})
+    fuzz::put(folder + name, logo.data, logo.size);
   struct Shape {
     int file;
     CropRect crop;

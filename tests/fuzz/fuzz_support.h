@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,27 @@ inline std::vector<std::uint8_t> get(const std::string& path) {
     std::fclose(f);
   }
   return bytes;
+}
+
+// The three files of a join input: bytes 1-4 give the lengths of the first
+// two (cut to what there is), the third is the rest; each is written to
+// its path. The first byte is the caller's.
+struct Span {
+  const std::uint8_t* data;
+  std::size_t size;
+};
+inline std::vector<Span> put_three_files(const std::uint8_t* data, std::size_t size, const std::string* paths) {
+  std::vector<Span> spans;
+  std::size_t rest = size - 5, at = 5;
+  const std::size_t lengths[2] = {(std::size_t(data[1]) << 8) | data[2], (std::size_t(data[3]) << 8) | data[4]};
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t n = i < 2 ? std::min(lengths[i], rest) : rest;
+    put(paths[i], data + at, n);
+    spans.push_back({data + at, n});
+    at += n;
+    rest -= n;
+  }
+  return spans;
 }
 
 namespace detail {
