@@ -264,18 +264,23 @@ void CDibView::paintEvent(QPaintEvent* event) {
     for (int y = std::max(bh, (visible.top() + bh - 1) / bh * bh); y < bottom; y += bh) p.drawLine(0, y, right - 1, y);
   }
 
+  paint_frame(p, event->rect() == viewport()->rect(), [](const QRect& r) { return r; });
+}
+
+// The frame (dotted) and the drag outline (inverting), placed on the
+// painter by to_painter; whole: the paint covers the whole view.
+void CDibView::paint_frame(QPainter& p, bool whole, const std::function<QRect(const QRect&)>& to_painter) {
+  const int w = doc_->image_width(), h = doc_->image_height();
   resolve_pending(frame_, w, h);
   doc_->crop = crop_rect_of(frame_, w, h);
-  const bool whole = event->rect() == viewport()->rect();
   if (whole || outline_.isEmpty()) drawn_frame_ = frame_;
   const CropFrame& f = drawn_frame_;
   if (f.left || f.top || f.right_margin || f.bottom_margin) {
-    QPen dots(Qt::black, 1, Qt::DotLine);
-    p.setPen(dots);
+    const QRect r = to_painter(QRect(QPoint(f.left, f.top), QPoint(last_column(f, w), last_row(f, h))));
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(Qt::white);
-    const int r = last_column(f, w), b = last_row(f, h);
-    const QPoint corners[] = {{f.left, f.top}, {r, f.top}, {r, b}, {f.left, b}, {f.left, f.top}};
+    const QPoint corners[] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
     p.drawPolyline(corners, 5);
     p.setBackgroundMode(Qt::TransparentMode);
   }
@@ -284,11 +289,10 @@ void CDibView::paintEvent(QPaintEvent* event) {
     p.setCompositionMode(QPainter::CompositionMode_Difference);
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(outline_.adjusted(0, 0, -1, -1));
+    p.drawRect(to_painter(outline_).adjusted(0, 0, -1, -1));
   }
 }
 
-// The same at a zoom other than 1:1, in view coordinates throughout.
 void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
   const QPoint s = scroll();
   if (!doc_->has_dib()) {
@@ -352,25 +356,7 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
     }
   }
 
-  resolve_pending(frame_, w, h);
-  doc_->crop = crop_rect_of(frame_, w, h);
-  if (area == viewport()->rect() || outline_.isEmpty()) drawn_frame_ = frame_;
-  const CropFrame& f = drawn_frame_;
-  if (f.left || f.top || f.right_margin || f.bottom_margin) {
-    const QRect r = on_view(QRect(QPoint(f.left, f.top), QPoint(last_column(f, w), last_row(f, h))));
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.setBackground(Qt::white);
-    const QPoint corners[] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
-    p.drawPolyline(corners, 5);
-    p.setBackgroundMode(Qt::TransparentMode);
-  }
-  if (!outline_.isEmpty()) {
-    p.setCompositionMode(QPainter::CompositionMode_Difference);
-    p.setPen(QPen(Qt::white, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(on_view(outline_).adjusted(0, 0, -1, -1));
-  }
+  paint_frame(p, area == viewport()->rect(), [this](const QRect& r) { return on_view(r); });
 }
 
 void CDibView::show_outline(bool erase_old) {

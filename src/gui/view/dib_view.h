@@ -3,6 +3,8 @@
 // all in image pixels whatever the zoom.
 #pragma once
 
+#include <functional>
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPoint>
@@ -134,6 +136,7 @@ class CDibView : public QAbstractScrollArea {
   // Scrolls toward a pointer dragged past the edge; false when inside.
   bool scroll_toward(QPoint client);
   void paint_zoomed(QPainter& p, const QRect& area);
+  void paint_frame(QPainter& p, bool whole, const std::function<QRect(const QRect&)>& to_painter);
   ImageGrid grid() const;
   QRect frame_rect() const;  // image coordinates, right and bottom exclusive
   // Shows the drag outline at the frame, repainting only its strips and
