@@ -273,12 +273,6 @@ TEST_F(CliRun, DefaultsComeFromTheWorkingDirectorySettings) {
   EXPECT_FALSE(read_coefficients(dst).arithmetic);
 }
 
-}  // namespace
-}  // namespace quiltwin::cli
-
-namespace quiltwin::cli {
-namespace {
-
 TEST_F(CliRun, RotateExitCodesAndInPlace) {
   write_file(src, make_jpeg(sized(64, 40)));  // 4:2:0: 40 is not a multiple of 16
   const Bytes before = read_file(src);
@@ -298,12 +292,6 @@ TEST_F(CliRun, RotateExitCodesAndInPlace) {
   EXPECT_EQ(read_coefficients(src).width, 40);
   EXPECT_EQ(cli("rotate " + dir.file("missing.jpg") + " " + dst + " auto"), 1);
 }
-
-}  // namespace
-}  // namespace quiltwin::cli
-
-namespace quiltwin::cli {
-namespace {
 
 TEST_F(CliRun, MessagesSayWhatHappened) {
   write_file(src, make_jpeg(sized(96, 64)));  // 16 x 16 blocks
@@ -330,12 +318,6 @@ TEST_F(CliRun, MessagesSayWhatHappened) {
   const std::string e = err();
   EXPECT_EQ(e.find("Not a JPEG file"), e.rfind("Not a JPEG file")) << e;
 }
-
-}  // namespace
-}  // namespace quiltwin::cli
-
-namespace quiltwin::cli {
-namespace {
 
 // Without a drop folder of its own, the images that come with the program
 // are dropped.

@@ -441,14 +441,6 @@ TEST_P(OnePassJoinCases, GivesTheFrameByFrameBytesAndReport) {
 INSTANTIATE_TEST_SUITE_P(Table, OnePassJoinCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace quiltwin
-
-namespace quiltwin {
-namespace {
-
-using namespace quiltwin::testing;
-
 // Four photos, a frame of each.
 class OnePassJoinOfFour : public OnePassJoin {
  public:
