@@ -1,5 +1,7 @@
 #include "support/join_reference.h"
 
+#include <cstdint>
+
 #include "core/document/decode.h"
 #include "core/transform/safe_output.h"
 
@@ -33,7 +35,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       return report;
     }
     auto fail = [&](const std::string& reason) { report.failures.push_back({i, e.title, reason}); };
-    if (i >= layout.columns * layout.rows) {
+    if (i >= std::int64_t(layout.columns) * layout.rows) {
       fail("outside the grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows));
       continue;
     }

@@ -38,8 +38,8 @@ std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
     max_w = std::max<std::int64_t>(max_w, list.entries[i].crop.width);
     max_h = std::max<std::int64_t>(max_h, list.entries[i].crop.height);
   }
-  const std::int64_t w = layout.columns * (max_w + layout.h_spacing) - layout.h_spacing;
-  const std::int64_t h = layout.rows * (max_h + layout.v_spacing) - layout.v_spacing;
+  const std::int64_t w = std::int64_t(layout.columns) * (max_w + layout.h_spacing) - layout.h_spacing;
+  const std::int64_t h = std::int64_t(layout.rows) * (max_h + layout.v_spacing) - layout.v_spacing;
   if (w > kMaxDimension || h > kMaxDimension)
     return "The grid would be " + std::to_string(w) + " x " + std::to_string(h) +
            " pixels; a JPEG image holds at most 65500 x 65500.";
@@ -82,7 +82,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     return report;
   }
   // Frames beyond the grid's cells come last; the rest are its cells.
-  const int cells = std::min(list.count, layout.columns * layout.rows);
+  const int cells = static_cast<int>(std::min<std::int64_t>(list.count, std::int64_t(layout.columns) * layout.rows));
   GridPlan plan;
   plan.width = static_cast<std::uint32_t>(g.canvas_w);
   plan.height = static_cast<std::uint32_t>(g.canvas_h);

@@ -7,6 +7,7 @@
 
 #include "core/transform/codec_setup.h"
 #include "core/transform/lossless.h"
+#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {
@@ -57,6 +58,7 @@ struct SourceBlocks::Codec {
   bool created = false;
   FILE* file = nullptr;
   long long file_bytes = 0;
+  FileIdentity identity;  // of the file as it was opened
   std::string message;
   std::vector<RowMark> marks;
   jvirt_barray_ptr* arrays = nullptr;
@@ -84,6 +86,7 @@ bool open_codec(Codec* c) {
   create_decoder(&c->src, &c->err, &c->progress, &c->message, c->control);
   c->created = true;
   c->file = open_or_unwind(common(&c->src), c->path.c_str(), "source", &c->file_bytes);
+  c->identity = identity_of(c->file);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
   save_markers(&c->src, c->copy);
   jpeg_read_header(&c->src, TRUE);
@@ -264,8 +267,18 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
         break;
       }
   if (markers_after_ && c->reader.stopped) {
+    const FileIdentity before = c->identity;
     c->release();
-    open_codec(c);  // opened before, so as then
+    // Opened before, so as then, unless the file went or another took its
+    // name meanwhile: its frames would not be the ones planned.
+    const bool reopened = open_codec(c);
+    if (!reopened || c->identity != before) {
+      read_failed_ = gone_ = true;
+      read_error_ = reopened ? c->path + ": the file changed while it was read" : c->message;
+      error_damaged_at_ = -1;
+      c->release();
+      return;
+    }
     read_failed_ = !read_codec(c, 0);
     whole_ = !read_failed_;
   }
@@ -318,6 +331,10 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
   StepResult r;
   if (!cut.refusal.empty()) {
     r.message = cut.refusal;
+    return r;
+  }
+  if (gone_) {  // the decoder holds nothing of the file now
+    r.message = read_error_;
     return r;
   }
   Codec* c = codec_;

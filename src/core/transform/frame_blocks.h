@@ -145,6 +145,7 @@ class SourceBlocks {
   std::vector<Saved> markers_;
   // What the read gave.
   bool read_failed_ = false;
+  bool gone_ = false;  // a second read found the file gone or replaced
   std::string read_error_;
   long long error_damaged_at_ = -1;
   bool whole_ = false;          // the read went to the end of the image data

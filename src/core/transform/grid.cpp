@@ -436,9 +436,11 @@ void GridJob::place_first(const BlockImage& frame, JDIMENSION source_width, JDIM
   const JDIMENSION full_cols = frame.width / frame.imcu_width(), full_rows = frame.height / frame.imcu_height();
   for (int ci = 0; ci < grid_.components; ++ci) {
     const Plane& p = frame.planes[ci];
-    r.rows[ci] = extend_y ? std::min(p.height, full_rows * frame.sampling.v[ci]) : p.height;
-    r.cols[ci] = extend_x ? std::min(p.width, full_cols * frame.sampling.h[ci]) : p.width;
-    const JDIMENSION wb = grid_.layout.width_in_blocks[ci];
+    // Where the grid is smaller (a frame moved onto the block grid grows
+    // past its cell), only the grid's own blocks, as the crop to it takes.
+    const JDIMENSION wb = grid_.layout.width_in_blocks[ci], hb = grid_.layout.height_in_blocks[ci];
+    r.rows[ci] = std::min(hb, extend_y ? std::min(p.height, full_rows * frame.sampling.v[ci]) : p.height);
+    r.cols[ci] = std::min(wb, extend_x ? std::min(p.width, full_cols * frame.sampling.h[ci]) : p.width);
     for (JDIMENSION y = 0; y < r.rows[ci]; ++y) {
       const JCOEF* from = p.block(y, 0);
       std::memcpy(grid_.rows[ci][y], from, std::size_t(r.cols[ci]) * sizeof(JBLOCK));

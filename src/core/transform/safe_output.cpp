@@ -210,6 +210,18 @@ FILE* open_input(const std::string& path, std::string* why, long long* size) {
   return f;
 }
 
+FileIdentity identity_of(FILE* file) {
+  FileIdentity id;
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0) return id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<long long>(st.st_size);
+  id.mtime_sec = static_cast<long long>(st.st_mtim.tv_sec);
+  id.mtime_nsec = static_cast<long long>(st.st_mtim.tv_nsec);
+  return id;
+}
+
 void install_output_cleanup() {
   struct sigaction sa {};
   sa.sa_handler = remove_pending_and_die;

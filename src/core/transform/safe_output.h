@@ -47,7 +47,21 @@ class OutputFile {
 // block forever), refusing anything but a regular file. On failure returns
 // null and sets why ("No such file or directory", "not a regular file").
 // size, when given, receives the file's length.
-FILE* open_input(const std::string& path, std::string* why, long long* size = nullptr);
+[[nodiscard]] FILE* open_input(const std::string& path, std::string* why, long long* size = nullptr);
+
+// What tells one file from another that took its name: device, inode,
+// size and modification time.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  long long size = -1, mtime_sec = 0, mtime_nsec = 0;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && mtime_sec == o.mtime_sec &&
+           mtime_nsec == o.mtime_nsec;
+  }
+  bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+// The identity of an open file; size -1 when it cannot be read.
+[[nodiscard]] FileIdentity identity_of(FILE* file);
 
 // The folder part of a path ("." when there is none).
 std::string folder_of(const std::string& path);

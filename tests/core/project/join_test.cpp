@@ -178,6 +178,16 @@ TEST_F(Join, BadLayoutsAreRefusedBeforeWriting) {
   }
 }
 
+// The largest layout with empty frames: its cells are counted in 64 bits
+// (UndefinedBehaviorSanitizer holds the count), and nothing is written.
+TEST_F(Join, TheLargestLayoutIsCountedWithoutOverflow) {
+  add(photo("a.jpg", 1), {0, 0, 0, 0});
+  write_file(out, {1, 2, 3});
+  const JoinReport r = join_project(list, {65500, 65500, 0, 0, ""}, render_options(options), out);
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(read_file(out), (Bytes{1, 2, 3}));
+}
+
 // The save dialog proposes the first frame's source as the output.
 TEST_F(Join, OutputMayBeOneOfTheSources) {
   const std::string a = photo("a.jpg", 1);

@@ -8,6 +8,7 @@
 
 #include "core/app/app_options.h"
 #include "core/project/join.h"
+#include "core/transform/frame_blocks.h"
 #include "core/transform/grid.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
@@ -321,6 +322,31 @@ const Case kCases[] = {
        t.add(a, {64, 48, 16, 16});
        t.add(a, {56, 40, 0, 0});
      }},
+    // Frames off the block grid, as a frame kept from another photo can be:
+    // each is aligned as the file crop aligns it, on both axes.
+    {"UnalignedFirstFrameTallerThanTheGrid",
+     [](OnePassJoin& t) {
+       t.layout.columns = 3;
+       t.layout.rows = 1;
+       t.add(t.photo("a.jpg", t.spec(640, 480)), {320, 240, 8, 8});
+     }},
+    {"UnalignedFramesWiderThanTheGrid",
+     [](OnePassJoin& t) {
+       t.layout.columns = 1;
+       t.layout.rows = 2;
+       const std::string a = t.photo("a.jpg", t.spec(240, 200));
+       t.add(a, {100, 100, 7, 7});
+       t.add(a, {100, 100, 3, 21});
+     }},
+    {"UnalignedFramesInEveryCell",
+     [](OnePassJoin& t) {
+       t.drops();
+       const std::string a = t.photo("a.jpg", t.spec(300, 220, 80, 3));
+       t.add(a, {92, 52, 8, 8}, 1, 1);
+       t.add(a, {90, 60, 13, 5});
+       t.add(a, {64, 48, 250, 170}, 0, 2);
+       t.add(a, {70, 40, 1, 1});
+     }},
     {"OneFrame",
      [](OnePassJoin& t) {
        t.layout.columns = t.layout.rows = 1;
@@ -522,6 +548,31 @@ TEST_F(OnePassJoinOfFour, ProgressComesForEachFrameInOrder) {
                 seen.push_back(index);
               }).written);
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A source with markers after its image data is read a second time, whole;
+// a file that went or was replaced in between fails its frames with the
+// reason instead of giving another picture's blocks (or none at all).
+TEST_F(OnePassJoin, ASourceThatChangedBetweenItsTwoReadsFailsItsFrames) {
+  const std::string a = file("a.jpg", with_trailing_comment(make_jpeg(spec(160, 128))));
+  const Bytes other = make_jpeg(spec(160, 128, 30, 9));
+  for (bool replaced : {false, true}) {
+    SourceBlocks src(a, control, COPY_ALL, CODING_STANDARD);
+    ASSERT_TRUE(src.open());
+    const std::vector<SourceBlocks::Cut> cuts = {src.plan({32, 16, 0, 0})};
+    if (replaced) {
+      write_file(dir.file("other.jpg"), other);
+      std::filesystem::rename(dir.file("other.jpg"), a);
+    } else {
+      std::filesystem::remove(a);
+    }
+    src.read(cuts);
+    BlockImage frame;
+    const StepResult r = src.cut(cuts[0], &frame);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(replaced ? "changed while it was read" : "No such file"), std::string::npos) << r.message;
+    write_file(a, with_trailing_comment(make_jpeg(spec(160, 128))));
+  }
 }
 
 }  // namespace
