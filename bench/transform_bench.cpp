@@ -36,7 +36,7 @@ FrameList join_frames(char** photos, int photo_count, int frames) {
     e.title = "frame" + std::to_string(i);
     e.crop = {1600, 1200, 16 * ((i * 373) % 4000 / 16), 16 * ((i * 211) % 2700 / 16)};
     e.block_width = e.block_height = 16;
-    add_frame(list, e);
+    if (!add_frame(list, e)) std::abort();
   }
   return list;
 }

@@ -65,7 +65,7 @@ const char kHelp[] =
 constexpr long long kMaxDimension = 65500;
 
 // Reads a decimal number at text[pos]; false if none or above 65500.
-bool read_number(const std::string& text, std::size_t& pos, int& value) {
+[[nodiscard]] bool read_number(const std::string& text, std::size_t& pos, int& value) {
   std::size_t start = pos;
   long long v = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
@@ -78,7 +78,7 @@ bool read_number(const std::string& text, std::size_t& pos, int& value) {
   return true;
 }
 
-bool read_signed_offset(const std::string& text, std::size_t& pos, RegionCode& code, int& value) {
+[[nodiscard]] bool read_signed_offset(const std::string& text, std::size_t& pos, RegionCode& code, int& value) {
   if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-')) return false;
   code = text[pos] == '+' ? REGION_FROM_START : REGION_FROM_END;
   ++pos;
@@ -97,7 +97,7 @@ struct Options {
   std::vector<std::string> positional;
 };
 
-bool read_pair(const std::string& text, int& a, int& b) {
+[[nodiscard]] bool read_pair(const std::string& text, int& a, int& b) {
   std::size_t pos = 0;
   return read_number(text, pos, a) && pos < text.size() && text[pos++] == 'x' && read_number(text, pos, b) &&
          pos == text.size();
@@ -262,7 +262,7 @@ int run_join(Options& o, std::ostream& err) {
   for (std::size_t i = 1; i < o.positional.size(); ++i) {
     auto frame = parse_frame_arg(o.positional[i]);
     if (!frame) return usage_error(err, "bad frame '" + o.positional[i] + "'");
-    add_frame(list, *frame);
+    if (!add_frame(list, *frame)) return usage_error(err, "a project holds at most 20 frames");
   }
   o.layout.comment = o.comment;
   const std::string& out = o.positional[0];

@@ -214,7 +214,7 @@ class CommandsTest : public GuiFixture {
     for (const char* t : {"a", "b"}) {
       Frame e;
       e.title = t;
-      add_frame(app.frames, e);
+      QVERIFY(add_frame(app.frames, e));
     }
     answers_->on_dialog = [](QDialog* d) {
       auto* list = d->findChild<QTreeWidget*>("frames");
@@ -410,7 +410,7 @@ class CommandsTest : public GuiFixture {
     for (int i = 0; i < 4; ++i) {
       Frame e = view()->document()->frame();
       e.crop = {1024, 768, 512 * i, 0};
-      add_frame(app.frames, e);
+      QVERIFY(add_frame(app.frames, e));
     }
     ticks = 0;
     answers_->save_as = QString::fromStdString(dir_->file("grid.jpg"));
@@ -454,7 +454,7 @@ class CommandsTest : public GuiFixture {
     for (const char* t : {"a", "b", "c"}) {
       Frame e;
       e.title = t;
-      add_frame(app.frames, e);
+      QVERIFY(add_frame(app.frames, e));
     }
     struct Step {
       QList<int> select;
@@ -484,7 +484,7 @@ class CommandsTest : public GuiFixture {
     for (const char* t : {"d", "e"}) {
       Frame e;
       e.title = t;
-      add_frame(app.frames, e);
+      QVERIFY(add_frame(app.frames, e));
     }
     // Row 2 alone; then only the keyboard focus on row 1.
     answers_->boxes.clear();

@@ -156,7 +156,7 @@ class GuiFixture : public QObject {
   }
   CQuiltwinApp& start(const QStringList& args = {}, const std::vector<std::string>& native = {}) {
     app_ = std::make_unique<CQuiltwinApp>();
-    app_->startup(args, native);
+    static_cast<void>(app_->startup(args, native));  // a file that does not open is for the test to check
     return *app_;
   }
   CMainFrame* frame() { return app_->main_frame(); }

@@ -9,11 +9,11 @@ namespace quiltwin {
 namespace {
 
 unsigned char lower(char c) { return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))); }
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+[[nodiscard]] bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
-bool is_jpeg_name(const std::string& name) {
+[[nodiscard]] bool is_jpeg_name(const std::string& name) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || dot == 0) return false;
   std::string ext = name.substr(dot + 1);
@@ -21,7 +21,7 @@ bool is_jpeg_name(const std::string& name) {
   return ext == "jpg" || ext == "jpeg" || ext == "jpe";
 }
 
-bool file_manager_less(const std::string& a, const std::string& b) {
+[[nodiscard]] bool file_manager_less(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (digit(a[i]) && digit(b[j])) {

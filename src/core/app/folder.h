@@ -8,11 +8,11 @@
 namespace quiltwin {
 
 // Whether a name ends in .jpg, .jpeg or .jpe, in any case.
-bool is_jpeg_name(const std::string& name);
+[[nodiscard]] bool is_jpeg_name(const std::string& name);
 
 // a before b as a file manager sorts names: case-insensitively, runs of
 // digits by their value ("img9" before "img10").
-bool file_manager_less(const std::string& a, const std::string& b);
+[[nodiscard]] bool file_manager_less(const std::string& a, const std::string& b);
 
 // The JPEG files among names, in that order.
 std::vector<std::string> jpeg_files_in_order(std::vector<std::string> names);

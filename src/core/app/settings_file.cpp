@@ -70,7 +70,7 @@ void skip_space(FILE* f) {
 // Matches "KEY = %d " as a formatted read would: any run of white space
 // around '=', a decimal with optional sign, then all white space after it.
 // On a mismatch the stream stays at the first character that did not match.
-bool scan_int_key(FILE* f, const char* key, int& value) {
+[[nodiscard]] bool scan_int_key(FILE* f, const char* key, int& value) {
   for (const char* k = key; *k; ++k) {
     const int c = getc(f);
     if (c != static_cast<unsigned char>(*k)) {
@@ -104,7 +104,7 @@ bool scan_int_key(FILE* f, const char* key, int& value) {
 
 // One line of at most 255 characters, not counting its line end, which
 // comes with it; a longer line comes back in pieces.
-bool read_line(FILE* f, std::string& line) {
+[[nodiscard]] bool read_line(FILE* f, std::string& line) {
   line.clear();
   auto content = [&line] { return line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0); };
   int c;
@@ -155,7 +155,7 @@ void read_settings_file(AppOptions& options) {
   std::fclose(f);
 }
 
-bool write_settings_file(const AppOptions& options, std::string* why) {
+[[nodiscard]] bool write_settings_file(const AppOptions& options, std::string* why) {
   OutputFile out(options.settings_path);
   FILE* f = out.open_stream();
   if (!f) {
@@ -165,9 +165,10 @@ bool write_settings_file(const AppOptions& options, std::string* why) {
   AppOptions o = options;  // the field accessors, shared with reading, take a writable record
   for (const IntKey& k : kIntKeys) std::fprintf(f, "%s = %d\n", k.key, options.*k.field);
   for (const TextKey& k : kTextKeys) std::fprintf(f, "%s = %s\n", k.key, k.field(o)->c_str());
-  const bool written = !std::ferror(f) && std::fclose(f) == 0;
+  const bool clean = !std::ferror(f);
+  const bool written = std::fclose(f) == 0 && clean;  // closed either way
   if (!written) {
-    if (why) *why = "Cannot write " + options.settings_path + ": " + std::strerror(errno);
+    if (why) *why = "Cannot write " + options.settings_path + ": " + error_text(errno);
     return false;
   }
   if (!out.commit()) {

@@ -13,6 +13,6 @@ void read_settings_file(AppOptions& options);
 
 // Writes the options to settings_path; false when it could not be written,
 // with the reason in why. The old file is replaced only by a complete new one.
-bool write_settings_file(const AppOptions& options, std::string* why = nullptr);
+[[nodiscard]] bool write_settings_file(const AppOptions& options, std::string* why = nullptr);
 
 }  // namespace quiltwin

@@ -25,7 +25,7 @@ int orientation_of(j_decompress_ptr cinfo) {
   return 0;
 }
 
-bool read_header(HeaderRead* r, JpegInfo* info) {
+[[nodiscard]] bool read_header(HeaderRead* r, JpegInfo* info) {
   if (setjmp(r->err.jump_buffer)) return false;
   jpeg_create_decompress(&r->cinfo);
   jpeg_stdio_src(&r->cinfo, r->file);
@@ -69,7 +69,7 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
 }
 
 // The jump lands here; only plain data lives in this frame.
-bool decode(Decode* d) {
+[[nodiscard]] bool decode(Decode* d) {
   DecodeResult* r = d->result;
   if (setjmp(d->err.jump_buffer)) {
     r->failure = DecodeFailure::CodecError;

@@ -9,7 +9,7 @@
 
 namespace quiltwin {
 
-struct JpegInfo {
+struct [[nodiscard]] JpegInfo {
   bool ok = false;
   int width = 0, height = 0;
   int components = 0;
@@ -34,7 +34,7 @@ enum class DecodeFailure {
   NoDibHandle,  // "Failed to create a DIB Handle"
 };
 
-struct DecodeResult {
+struct [[nodiscard]] DecodeResult {
   DibHandle dib;  // none on failure
   DecodeFailure failure = DecodeFailure::None;
   std::string message;        // the codec's or the system's words: the error, else the first warning

@@ -14,7 +14,7 @@ using le::get32;
 using le::put16;
 using le::put32;
 
-bool is_info(const std::uint8_t* h) { return get32(h) == kInfoHeaderSize; }
+[[nodiscard]] bool is_info(const std::uint8_t* h) { return get32(h) == kInfoHeaderSize; }
 
 std::uint64_t stride_of(std::uint64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
@@ -79,7 +79,7 @@ std::uint64_t dib_stride(const std::uint8_t* h) {
   return stride_of(w < 0 ? 0 : static_cast<std::uint64_t>(w), dib_bit_count(h));
 }
 
-bool check_dib_block(const std::uint8_t* data, std::size_t size) {
+[[nodiscard]] bool check_dib_block(const std::uint8_t* data, std::size_t size) {
   if (!data || size < 12) return false;
   const std::uint64_t header = get32(data);
   // Headers other than the information header are read as core headers.

@@ -55,7 +55,7 @@ std::uint64_t dib_stride(const std::uint8_t* header);
 // Whether a block from outside really holds its header, colour table and
 // rows: sizes that overflow or run past the block, unknown depths and
 // compressed rows are refused. Guards every use of such a block.
-bool check_dib_block(const std::uint8_t* data, std::size_t size);
+[[nodiscard]] bool check_dib_block(const std::uint8_t* data, std::size_t size);
 
 struct PaletteEntry {
   std::uint8_t red, green, blue, flags;

@@ -49,7 +49,7 @@ CropRect align_to_blocks(const CropRect& rect, int block_width, int block_height
 
 // What each step of a render did; a step not asked for (or not reached)
 // stays unset.
-struct RenderResult {
+struct [[nodiscard]] RenderResult {
   TransformResult crop;
   bool logo_asked = false, legend_asked = false;
   TransformResult logo, legend;
@@ -67,7 +67,7 @@ struct RenderResult {
 RenderResult render_frame(const Frame& frame, const RenderOptions& options, const std::string& path,
                           const std::string& comment, const TransformControl& control, bool stop_at_failure);
 
-struct SaveResult {
+struct [[nodiscard]] SaveResult {
   bool ok = false;
   std::string message;  // why not, for the caller's report
 };

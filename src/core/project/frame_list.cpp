@@ -4,7 +4,7 @@
 
 namespace quiltwin {
 
-bool add_frame(FrameList& list, const Frame& frame) {
+[[nodiscard]] bool add_frame(FrameList& list, const Frame& frame) {
   if (list.count >= FrameList::kCapacity) return false;
   list.entries[list.count] = frame;
   if (list.menu_item_count == 0) list.menu_separator = true;

@@ -26,7 +26,7 @@ constexpr int kFirstFrameCommand = 100;
 
 // Appends a frame and brings the menu listing up to date; false (and nothing
 // changed) when the list is full.
-bool add_frame(FrameList& list, const Frame& frame);
+[[nodiscard]] bool add_frame(FrameList& list, const Frame& frame);
 
 // Removes every marked entry, keeping the order of the rest. The menu
 // listing is left for the next add_frame to rebuild.

@@ -32,7 +32,7 @@ struct JoinFailure {
   std::string reason;
 };
 
-struct JoinReport {
+struct [[nodiscard]] JoinReport {
   // The join was refused before anything was written (message says why).
   bool refused = false;
   // What went wrong for the join as a whole; empty when nothing did.

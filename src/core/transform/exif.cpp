@@ -18,7 +18,8 @@ void write_long_entry(std::uint8_t* entry, bool big, std::uint32_t value) {
 
 // The TIFF header: byte order and where the first directory starts; false
 // when malformed or out of the block.
-bool first_directory(const std::uint8_t* data, std::size_t length, ByteOrder* order, std::size_t* offset) {
+[[nodiscard]] bool first_directory(const std::uint8_t* data, std::size_t length, ByteOrder* order,
+                                   std::size_t* offset) {
   if (length < 12) return false;
   if (data[0] == 0x49 && data[1] == 0x49) {
     if (data[2] != 0x2A || data[3] != 0 || data[6] != 0 || data[7] != 0) return false;

@@ -81,7 +81,7 @@ namespace {
 
 using Codec = SourceBlocks::Codec;
 
-bool open_codec(Codec* c) {
+[[nodiscard]] bool open_codec(Codec* c) {
   if (setjmp(c->err.jump_buffer)) return false;
   create_decoder(&c->src, &c->err, &c->progress, &c->message, c->control);
   c->created = true;
@@ -93,7 +93,7 @@ bool open_codec(Codec* c) {
   return true;
 }
 
-bool read_codec(Codec* c, JDIMENSION stop_row) {
+[[nodiscard]] bool read_codec(Codec* c, JDIMENSION stop_row) {
   if (setjmp(c->err.jump_buffer)) return false;
   c->reader.marks = &c->marks;
   c->reader.stop_row = stop_row;
@@ -111,7 +111,7 @@ using Encoder = SourceBlocks::Encoder;
 
 // The crop's encoder, set up from the source as far as writing the header:
 // what fails there fails for every frame of the source.
-bool set_up_encoder(Codec* c, Encoder* e, jvirt_barray_ptr* arrays, int coding) {
+[[nodiscard]] bool set_up_encoder(Codec* c, Encoder* e, jvirt_barray_ptr* arrays, int coding) {
   if (setjmp(e->err.jump_buffer)) return false;
   init_error_mgr(&e->err, &e->message, c->control.max_scans);
   e->cinfo.err = &e->err.pub;
@@ -134,7 +134,7 @@ bool set_up_encoder(Codec* c, Encoder* e, jvirt_barray_ptr* arrays, int coding) 
 
 // Copies the cut's real blocks out of the source's arrays, as a crop places
 // them: on an extended canvas only the source's complete iMCUs.
-bool copy_cut(Codec* c, jvirt_barray_ptr* arrays, const RegionResult& region, BlockImage* out) {
+[[nodiscard]] bool copy_cut(Codec* c, jvirt_barray_ptr* arrays, const RegionResult& region, BlockImage* out) {
   if (setjmp(c->err.jump_buffer)) return false;
   j_decompress_ptr src = &c->src;
   const JDIMENSION full_cols = src->image_width / (DCTSIZE * out->sampling.max_h);
@@ -444,7 +444,7 @@ struct DropRead {
   bool header = false;  // read
 };
 
-bool read_drop(DropRead* d, const char* path, const TransformControl& control, DropImage* out) {
+[[nodiscard]] bool read_drop(DropRead* d, const char* path, const TransformControl& control, DropImage* out) {
   if (setjmp(d->err.jump_buffer)) return false;
   create_decoder(&d->cinfo, &d->err, &d->progress, &d->message, control);
   d->created = true;
@@ -629,9 +629,9 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
 
 namespace {
 
-bool write_encoder(Encoder* e, FILE* file, JDIMENSION width, JDIMENSION height, const Tables& tables, int components,
-                   int coding, jvirt_barray_ptr* arrays, const std::string* comment,
-                   const std::vector<SourceBlocks::Saved>* markers, bool exif_first) {
+[[nodiscard]] bool write_encoder(Encoder* e, FILE* file, JDIMENSION width, JDIMENSION height, const Tables& tables,
+                                 int components, int coding, jvirt_barray_ptr* arrays, const std::string* comment,
+                                 const std::vector<SourceBlocks::Saved>* markers, bool exif_first) {
   if (setjmp(e->err.jump_buffer)) return false;
   j_compress_ptr c = &e->cinfo;
   c->image_width = width;

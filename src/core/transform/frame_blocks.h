@@ -66,7 +66,7 @@ struct BlockImage {
 };
 
 // The result of a step: ok, or why not, as the file operation reports it.
-struct StepResult {
+struct [[nodiscard]] StepResult {
   bool ok = false;
   std::string message;        // the error, else the first warning
   long long damaged_at = -1;  // where the source's first damage was met
@@ -84,7 +84,7 @@ class SourceBlocks {
 
   // Opens the file and reads its header; false with the message when that
   // fails (every frame fails with it).
-  bool open();
+  [[nodiscard]] bool open();
   const StepResult& open_result() const { return opened_; }
 
   // After open(): what a crop of the rectangle gives (its region, or why
@@ -185,7 +185,7 @@ DropImage read_drop_image(const std::string& path, const TransformControl& contr
 struct DropPlacement {
   RegionResult region;
   std::string refusal;
-  bool pasted() const { return region.valid && region.drop_width_imcus && region.drop_height_imcus; }
+  [[nodiscard]] bool pasted() const { return region.valid && region.drop_width_imcus && region.drop_height_imcus; }
 };
 DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const SamplingFactors& base_sampling,
                          J_COLOR_SPACE base_color, JDIMENSION width, JDIMENSION height, const SamplingFactors& sampling,

@@ -4,8 +4,8 @@ namespace quiltwin {
 namespace {
 
 // Tests one axis; fills size when it was not given. All comparisons unsigned.
-bool axis_valid(TransformKind kind, std::uint32_t source, std::uint32_t& size, RegionCode size_code,
-                std::uint32_t offset) {
+[[nodiscard]] bool axis_valid(TransformKind kind, std::uint32_t source, std::uint32_t& size, RegionCode size_code,
+                              std::uint32_t offset) {
   if (size_code != REGION_UNSET) {
     if (source >= size) return !(offset >= source || size == 0 || offset > source - size);
     // Region larger than the source: only a crop may extend the canvas.

@@ -23,7 +23,7 @@ struct RegionRequest {
   RegionCode region_y_code = REGION_UNSET;
 };
 
-struct RegionResult {
+struct [[nodiscard]] RegionResult {
   bool valid = false;
   std::uint32_t result_width = 0;
   std::uint32_t result_height = 0;

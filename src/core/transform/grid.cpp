@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "core/transform/exif.h"
 #include "core/transform/frame_blocks.h"
 #include "core/transform/lossless.h"
+#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {
@@ -109,7 +111,7 @@ struct Grid {
   }
 };
 
-bool allocate_arrays(Grid* g, std::uint64_t limit) {
+[[nodiscard]] bool allocate_arrays(Grid* g, std::uint64_t limit) {
   if (setjmp(g->err.jump_buffer)) return false;
   init_error_mgr(&g->err, &g->message, 0);
   g->holder.err = &g->err.pub;
@@ -130,7 +132,8 @@ bool allocate_arrays(Grid* g, std::uint64_t limit) {
 // the blocks scaled by their frame's factor: among the blocks of bands
 // [first, end), the first against the block coded before them, and the
 // block coded after them against the last.
-bool dc_fault(const Grid& g, int ci, const std::int64_t* scale, long bound, JDIMENSION first, JDIMENSION end) {
+[[nodiscard]] bool dc_fault(const Grid& g, int ci, const std::int64_t* scale, long bound, JDIMENSION first,
+                            JDIMENSION end) {
   const BlockLayout& l = g.layout;
   const JDIMENSION wb = l.width_in_blocks[ci], hb = l.height_in_blocks[ci];
   const JDIMENSION h = l.interleaved() ? l.h[ci] : 1, v = l.interleaved() ? l.v[ci] : 1;
@@ -514,7 +517,14 @@ GridOutcome GridJob::run(const std::string& path) {
   const std::size_t n = plan_.cells.size();
   if (n == 0) return out;
   const std::size_t count = std::min<std::size_t>(usable_cores(), sources_.size());
-  for (std::size_t t = 0; t < count; ++t) threads_.emplace_back([this] { work(); });
+  for (std::size_t t = 0; t < count; ++t) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {  // a process or memory limit: fewer readers
+      break;
+    }
+  }
+  if (threads_.empty()) work();  // not one thread to be had: this one reads
   bool cancelled = false;
   for (std::size_t next = 0; next < n && !cancelled;) {
     bool ready;
@@ -732,7 +742,7 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
   TransformResult& w = out->write;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    w.message = "Cannot write " + path + ": " + std::strerror(errno);
+    w.message = "Cannot write " + path + ": " + error_text(errno);
     w.write_failed = true;
     destroy_encoder(encoder_);
     encoder_ = nullptr;
@@ -743,7 +753,7 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
   encoder_ = nullptr;
   const bool closed = std::fclose(file) == 0;
   if (!r.ok || !closed) {
-    w.message = r.ok ? "Cannot write " + path + ": " + std::strerror(errno) : r.message;
+    w.message = r.ok ? "Cannot write " + path + ": " + error_text(errno) : r.message;
     w.write_failed = true;
     return;
   }

@@ -38,7 +38,7 @@ struct GridPlan {
   CopyOption copy = COPY_ALL;
 };
 
-struct CellOutcome {
+struct [[nodiscard]] CellOutcome {
   TransformResult crop;  // the frame cut from its source
   bool logo_asked = false, legend_asked = false;
   TransformResult logo, legend;  // a failed one leaves the frame without it
@@ -47,7 +47,7 @@ struct CellOutcome {
   bool grey = false;  // placed in a greyscale grid, the frame having colour
 };
 
-struct GridOutcome {
+struct [[nodiscard]] GridOutcome {
   // Nothing was written: the join cannot run within the memory limit, or
   // was cancelled; message says why.
   bool refused = false;

@@ -128,7 +128,7 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   op->file = op->out->open_stream();
   if (!op->file)
     unwind_open_failure(reinterpret_cast<j_common_ptr>(&op->dst), "destination", op->out->path().c_str(),
-                        std::strerror(errno));
+                        error_text(errno).c_str());
   jpeg_stdio_dest(&op->dst, op->file);
   jpeg_write_coefficients(&op->dst, out_arrays);
   write_comment(&op->dst, op->comment, op->comment_length);
@@ -170,7 +170,7 @@ TransformResult finish(Operation* op, long warnings) {
   const bool closed = std::fclose(op->file) == 0;
   op->file = nullptr;
   if (!closed) {
-    r.message = std::string("Cannot write ") + op->dst_path + ": " + std::strerror(errno);
+    r.message = std::string("Cannot write ") + op->dst_path + ": " + error_text(errno);
     r.write_failed = true;
     return r;
   }

@@ -60,7 +60,7 @@ enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };
 BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
                            std::uint32_t height, long long file_bytes, std::string* message);
 
-struct TransformResult {
+struct [[nodiscard]] TransformResult {
   bool ok = false;            // ran to its end without any codec warning
   bool written = false;       // the destination holds the complete new file
   std::string message;        // the error, or else the first warning; empty when clean

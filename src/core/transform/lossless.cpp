@@ -67,11 +67,11 @@ const char* color_space_name(J_COLOR_SPACE space) {
   }
 }
 
-bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop) {
+[[nodiscard]] bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop) {
   return base == drop || base == JCS_GRAYSCALE || drop == JCS_GRAYSCALE;
 }
 
-bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio) {
+[[nodiscard]] bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio) {
   bool any = false;
   for (int k = 0; k < DCTSIZE2; ++k) {
     ratio[k] = 1;
@@ -83,8 +83,8 @@ bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio) {
   return any;
 }
 
-bool align_tables(int components, int drop_components, const UINT16* const* base, const UINT16* const* drop,
-                  UINT16* const* slot) {
+[[nodiscard]] bool align_tables(int components, int drop_components, const UINT16* const* base,
+                                const UINT16* const* drop, UINT16* const* slot) {
   bool changed = false;
   for (int i = 0; i < components && i < drop_components; ++i) {
     const UINT16 *s = base[i], *d = drop[i];
@@ -97,12 +97,12 @@ bool align_tables(int components, int drop_components, const UINT16* const* base
   return changed;
 }
 
-bool is_exif_block(int code, const JOCTET* data, unsigned length) {
+[[nodiscard]] bool is_exif_block(int code, const JOCTET* data, unsigned length) {
   static const JOCTET id[6] = {'E', 'x', 'i', 'f', 0, 0};
   return code == JPEG_APP0 + 1 && length >= 6 && std::memcmp(data, id, 6) == 0;
 }
 
-bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length) {
+[[nodiscard]] bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length) {
   const auto starts = [&](const char* id) { return length >= 5 && std::memcmp(data, id, 5) == 0; };
   return (dstinfo->write_JFIF_header && code == JPEG_APP0 && starts("JFIF")) ||
          (dstinfo->write_Adobe_marker && code == JPEG_APP0 + 14 && starts("Adobe"));
@@ -186,7 +186,9 @@ void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays, j
   }
 }
 
-bool is_exif_marker(const jpeg_saved_marker_ptr m) { return m && is_exif_block(m->marker, m->data, m->data_length); }
+[[nodiscard]] bool is_exif_marker(const jpeg_saved_marker_ptr m) {
+  return m && is_exif_block(m->marker, m->data, m->data_length);
+}
 
 // The first Exif block of the source's saved markers.
 jpeg_saved_marker_ptr exif_marker(j_decompress_ptr cinfo) {

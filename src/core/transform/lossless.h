@@ -106,7 +106,7 @@ const char* color_space_name(J_COLOR_SPACE space);
 
 // Whether a drop of one colour space into another means anything: the same
 // space, or greyscale on either side (luma only).
-bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop);
+[[nodiscard]] bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop);
 
 // Aligning a drop's quantization with the base's. For each of the output's
 // components: base[i] and drop[i] its tables in the two images (null where
@@ -115,22 +115,22 @@ bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop);
 // greatest common divisor of the slot's and the drop's; true when any
 // component's tables differed, and both images must then be rescaled
 // against the slots' entries.
-bool align_tables(int components, int drop_components, const UINT16* const* base, const UINT16* const* drop,
-                  UINT16* const* slot);
+[[nodiscard]] bool align_tables(int components, int drop_components, const UINT16* const* base,
+                                const UINT16* const* drop, UINT16* const* slot);
 
 // What a rescale from own to target multiplies each coefficient by (1 where
 // they agree or target is 0); false when that is 1 everywhere.
-bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio);
+[[nodiscard]] bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio);
 
 // The largest magnitude a coefficient may reach by rescaling.
 constexpr long kMaxAligned = 32767;
 
 // An APP1 block that holds Exif data.
-bool is_exif_block(int code, const JOCTET* data, unsigned length);
+[[nodiscard]] bool is_exif_block(int code, const JOCTET* data, unsigned length);
 
 // A kept JFIF or Adobe marker that the encoder writes itself, so copying it
 // would give the file two.
-bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length);
+[[nodiscard]] bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length);
 
 // "Coefficient out of range after aligning the quantization tables ..."
 void format_alignment_overflow(char* text, std::size_t size, int component);

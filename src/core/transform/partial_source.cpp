@@ -80,7 +80,7 @@ void between_rows(j_decompress_ptr cinfo) {
 // Whether a marker other than the end of image follows the image data in
 // what is left of the file: entropy-coded data holds 0xFF only as 0xFF 0x00
 // or before a restart marker.
-bool marker_follows(PartialSource* src, const JOCTET* rest, std::size_t count) {
+[[nodiscard]] bool marker_follows(PartialSource* src, const JOCTET* rest, std::size_t count) {
   bool after_ff = false;  // the last byte looked at was 0xFF
   for (;;) {
     const JOCTET* p = rest;
@@ -165,7 +165,7 @@ int first_mismatched_table(j_decompress_ptr cinfo) {
   return -1;
 }
 
-bool markers_follow(PartialSource* src, long long offset) {
+[[nodiscard]] bool markers_follow(PartialSource* src, long long offset) {
   if (fseeko(src->file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   return marker_follows(src, src->buffer, 0);
 }

@@ -72,6 +72,6 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 // Whether a marker other than the end of image follows the image data in
 // the file from offset on (a position a mark gave), as a read that stopped
 // there looks; for after the decoder's last read of the file.
-bool markers_follow(PartialSource* src, long long offset);
+[[nodiscard]] bool markers_follow(PartialSource* src, long long offset);
 
 }  // namespace quiltwin

@@ -21,7 +21,7 @@ struct BlockLayout {
   JDIMENSION mcu_cols = 0;  // MCUs per row when interleaved
   int h[MAX_COMPONENTS] = {}, v[MAX_COMPONENTS] = {};
   JDIMENSION width_in_blocks[MAX_COMPONENTS] = {}, height_in_blocks[MAX_COMPONENTS] = {};
-  bool interleaved() const { return components > 1; }
+  [[nodiscard]] bool interleaved() const { return components > 1; }
 };
 
 // After jpeg_write_coefficients, which computed the sizes.
@@ -43,7 +43,7 @@ CoefficientBounds bounds_for(int coding_method, int precision);
 // Whether an AC value lies beyond +-ac: shifted into 0..2ac, anything
 // outside wraps above it. Branch-free, so that the 63 values of a block are
 // checked together; this runs over every block of every output.
-inline bool ac_out_of_range(const JCOEF* coef, long ac) {
+[[nodiscard]] inline bool ac_out_of_range(const JCOEF* coef, long ac) {
   const auto shift = static_cast<std::uint16_t>(ac), span = static_cast<std::uint16_t>(2 * ac);
   bool out = false;
   for (int k = 1; k < DCTSIZE2; ++k)
@@ -102,7 +102,8 @@ void format_range_fault(char* text, std::size_t size, const RangeCheck& fault, i
 // also whether arithmetic coding could carry them; text receives the
 // message. False when a coefficient is out of range.
 template <class RowAt>
-bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, char* text, std::size_t size) {
+[[nodiscard]] bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, char* text,
+                            std::size_t size) {
   RangeCheck check(layout, coding_method);
   check.all(row_at);
   if (!check.found) return true;

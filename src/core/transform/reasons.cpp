@@ -5,9 +5,9 @@
 namespace quiltwin {
 namespace {
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+[[nodiscard]] bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+[[nodiscard]] bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 // The system's words for a file that could not be opened.
 std::string plain_open_failure(const std::string& why) {

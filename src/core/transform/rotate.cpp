@@ -35,7 +35,7 @@ Axes axes_of(Rotation r) {
 
 }  // namespace
 
-bool transposes(Rotation r) { return axes_of(r).transpose; }
+[[nodiscard]] bool transposes(Rotation r) { return axes_of(r).transpose; }
 
 Rotation rotation_for_orientation(int orientation) {
   switch (orientation) {

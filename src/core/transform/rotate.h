@@ -13,7 +13,7 @@
 namespace quiltwin {
 
 // Whether the transform exchanges the axes.
-bool transposes(Rotation r);
+[[nodiscard]] bool transposes(Rotation r);
 
 // The transform an Exif orientation value (1 to 8) asks for to show the
 // photo upright; Rotation::None for 1 and for values out of range.

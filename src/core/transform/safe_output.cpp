@@ -67,9 +67,9 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-std::string reason() { return std::strerror(errno); }
+std::string reason() { return error_text(errno); }
 
-bool sync_folder(const std::string& folder) {
+[[nodiscard]] bool sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = fsync(fd) == 0;
@@ -109,6 +109,12 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
       return;
     }
     close(probe);
+    // Root may open anything for writing: a file its owner may not write is
+    // left alone whoever runs the program.
+    if (!(st.st_mode & S_IWUSR)) {
+      error_ = "Cannot write " + target + ": the file is read-only";
+      return;
+    }
     existed_ = true;
   } else if (errno != ENOENT) {
     error_ = "Cannot write " + target + ": " + reason();
@@ -183,7 +189,8 @@ bool OutputFile::commit(bool sync) {
   }
   release_slot(slot_);
   path_.clear();
-  if (sync) sync_folder(folder_of(target_));  // the rename itself
+  // The rename itself; it has happened either way, so the result stands.
+  if (sync) static_cast<void>(sync_folder(folder_of(target_)));
   return true;
 }
 
@@ -208,6 +215,13 @@ FILE* open_input(const std::string& path, std::string* why, long long* size) {
   }
   if (size) *size = static_cast<long long>(st.st_size);
   return f;
+}
+
+std::string error_text(int errnum) {
+  char text[256] = "";
+  // The GNU form returns its text, which need not be the buffer.
+  const char* said = strerror_r(errnum, text, sizeof text);
+  return said && *said ? said : "error " + std::to_string(errnum);
 }
 
 FileIdentity identity_of(FILE* file) {

@@ -21,7 +21,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  [[nodiscard]] bool ok() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
 
@@ -32,7 +32,7 @@ class OutputFile {
   // committed later) and moves it over the target, with the target's
   // permissions, owner and group when it existed (owner and group as far as
   // the process may set them), else the usual ones for a new file.
-  bool commit(bool sync = true);
+  [[nodiscard]] bool commit(bool sync = true);
 
  private:
   std::string target_;  // links resolved
@@ -62,6 +62,9 @@ struct FileIdentity {
 };
 // The identity of an open file; size -1 when it cannot be read.
 [[nodiscard]] FileIdentity identity_of(FILE* file);
+
+// The system's words for an error number; safe on any thread.
+[[nodiscard]] std::string error_text(int errnum);
 
 // The folder part of a path ("." when there is none).
 std::string folder_of(const std::string& path);

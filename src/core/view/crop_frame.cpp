@@ -75,7 +75,7 @@ void extend_new_frame(CropFrame& f, Point c, const ImageGrid& g, bool snap) {
   f.bottom_margin = g.height - far_edge(c.y, f.top, g.block_height, g.height, snap) - 1;
 }
 
-bool drag_grip(CropFrame& f, FrameGrip grip, Point c, const ImageGrid& g, bool snap) {
+[[nodiscard]] bool drag_grip(CropFrame& f, FrameGrip grip, Point c, const ImageGrid& g, bool snap) {
   const bool left = grip == FrameGrip::Left || grip == FrameGrip::TopLeft || grip == FrameGrip::BottomLeft;
   const bool top = grip == FrameGrip::Top || grip == FrameGrip::TopLeft || grip == FrameGrip::TopRight;
   const bool right = grip == FrameGrip::Right || grip == FrameGrip::TopRight || grip == FrameGrip::BottomRight;

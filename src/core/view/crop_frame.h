@@ -43,7 +43,7 @@ int last_row(const CropFrame& f, int image_height);
 void start_new_frame(CropFrame& f, Point anchor, Point current, const ImageGrid& g, bool snap);
 void extend_new_frame(CropFrame& f, Point current, const ImageGrid& g, bool snap);
 // True when the frame changed.
-bool drag_grip(CropFrame& f, FrameGrip grip, Point current, const ImageGrid& g, bool snap);
+[[nodiscard]] bool drag_grip(CropFrame& f, FrameGrip grip, Point current, const ImageGrid& g, bool snap);
 void center_frame_at(CropFrame& f, Point p, const ImageGrid& g);
 // values: the defined frame, in and out (normalised values written back).
 void apply_defined_frame(CropFrame& f, CropRect& values, const ImageGrid& g);

@@ -49,6 +49,6 @@ int content_length(int image_length, double zoom) {
 
 int grip_tolerance(double zoom) { return zoom == 1 ? 1 : std::max(1, static_cast<int>(std::ceil(4 / zoom))); }
 
-bool grid_drawn(int block, double zoom) { return block * zoom >= 4; }
+[[nodiscard]] bool grid_drawn(int block, double zoom) { return block * zoom >= 4; }
 
 }  // namespace quiltwin

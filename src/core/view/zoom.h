@@ -34,6 +34,6 @@ int grip_tolerance(double zoom);
 
 // Whether grid lines block pixels apart are drawn: not when closer than 4
 // screen pixels.
-bool grid_drawn(int block, double zoom);
+[[nodiscard]] bool grid_drawn(int block, double zoom);
 
 }  // namespace quiltwin

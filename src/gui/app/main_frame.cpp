@@ -70,7 +70,7 @@ QString ask_target(const QString& proposed, const QString& title) {
 }
 
 // Whether the document may close: asks "Save changes to %1?" when modified.
-bool can_close(CDibDoc* doc, CMainFrame* frame) {
+[[nodiscard]] bool can_close(CDibDoc* doc, CMainFrame* frame) {
   if (!doc->is_modified()) return true;
   switch (ask_save_changes(doc->title())) {
     case QMessageBox::No:

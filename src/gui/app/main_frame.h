@@ -86,17 +86,17 @@ class CMainFrame : public QMainWindow {
   // Titles the document's windows "name", or "name:1", "name:2", ...
   void retitle_windows(CDibDoc* doc);
   // Activates a window of the document; false when it has none.
-  bool bring_forward(CDibDoc* doc);
+  [[nodiscard]] bool bring_forward(CDibDoc* doc);
   // Asks for a target and saves the document's frame there.
   void save_frame_as(CDibDoc* doc);
   // Saves the document's frame to target; a failure shows "Cannot save
   // image" and leaves target as it was. Documents showing target reload.
-  bool save_document(CDibDoc* doc, const QString& target);
+  [[nodiscard]] bool save_document(CDibDoc* doc, const QString& target);
   // Reads the document's file again and shows it.
   void reload_document(CDibDoc* doc);
   // Shows a decoded file in the document's windows, its frames kept where
   // they fit or fresh; says why not. False when it could not be shown.
-  bool show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame);
+  [[nodiscard]] bool show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame);
   // Turns the document's file in place without loss (asking first when an
   // edge must be trimmed) and shows it again.
   void rotate_document(CDibDoc* doc, Rotation rotation);

@@ -32,7 +32,7 @@ class CQuiltwinApp : public QObject {
   // be opened (after its message): the program then ends.
   // native: the same arguments as the system's bytes, when known (file
   // names need not be text).
-  bool startup(const QStringList& args, const std::vector<std::string>& native = {});
+  [[nodiscard]] bool startup(const QStringList& args, const std::vector<std::string>& native = {});
 
   // A new document and window for the file, or null after its message.
   CDibDoc* open_document_file(const QString& path);

@@ -161,12 +161,6 @@ Frame CDibDoc::frame() const {
 int CDibDoc::image_width() const { return !dib ? 0 : image_w_ ? image_w_ : dib_width(dib->data()); }
 int CDibDoc::image_height() const { return !dib ? 0 : image_h_ ? image_h_ : dib_height(dib->data()); }
 
-SaveResult CDibDoc::save(const std::string& target, const RenderOptions& options) {
-  const SaveResult result = save_frame(frame(), options, target);
-  modified_ = false;
-  return result;
-}
-
 void CDibDoc::rename(const QString& path) {
   path_name_ = QFileInfo(path).absoluteFilePath();
   native_path_ = QFile::encodeName(path_name_).toStdString();

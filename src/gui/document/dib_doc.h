@@ -29,17 +29,14 @@ class CDibDoc : public QObject {
   ~CDibDoc() override;
 
   // An empty document: no file, no bitmap.
-  bool on_new_document();
+  [[nodiscard]] bool on_new_document();
   // Takes the decoded file (native: its path as the system's bytes, which
   // need not be text). False, with nothing taken, when the decode gave no
   // bitmap or one the views cannot show.
-  bool load(const std::string& native, DecodeResult decoded);
+  [[nodiscard]] bool load(const std::string& native, DecodeResult decoded);
   // The same for another photo shown in the document's windows, whose
   // frames stay where they fit.
-  bool load_other(const std::string& native, DecodeResult decoded);
-  // Saves the frame with the document's drops to target; a failure leaves
-  // target as it was.
-  SaveResult save(const std::string& target, const RenderOptions& options);
+  [[nodiscard]] bool load_other(const std::string& native, DecodeResult decoded);
   // The document now stands for the file at path (after a Save As).
   void rename(const QString& path);
   // A pasted bitmap replaces the image; the views keep their frames.
@@ -51,7 +48,7 @@ class CDibDoc : public QObject {
   void set_drop_logo(int on) { drop_logo = on; }
   void set_drop_legend(int legend) { drop_legend = legend; }
 
-  bool has_dib() const { return dib != nullptr; }
+  [[nodiscard]] bool has_dib() const { return dib != nullptr; }
   // The bitmap's rows as an image in storage order (bottom row first); it
   // refers to the bitmap's memory, nothing is copied.
   const QImage& storage_image() const { return image_; }
@@ -62,7 +59,7 @@ class CDibDoc : public QObject {
   const std::string& native_path() const { return native_path_; }
   // Shown from a reduced decode while the full bitmap is decoded in the
   // background; the image's size is its own throughout.
-  bool is_reduced() const { return reduced_; }
+  [[nodiscard]] bool is_reduced() const { return reduced_; }
   // Starts decoding the full bitmap on a thread of its own; it replaces the
   // reduced one when done (full_ready). Closing the document stops it.
   void decode_full_in_background();
@@ -73,7 +70,7 @@ class CDibDoc : public QObject {
   // Why the file is damaged, in plain words; empty when it decoded cleanly.
   const QString& damage() const { return damage_; }
   const QString& title() const { return title_; }
-  bool is_modified() const { return modified_; }
+  [[nodiscard]] bool is_modified() const { return modified_; }
   void set_modified(bool m) { modified_ = m; }
 
   // Views count themselves in and out, so that closing knows the last one.
@@ -105,8 +102,8 @@ class CDibDoc : public QObject {
  private:
   // The image over the bitmap's rows; false (and no bitmap) when its size
   // cannot be shown.
-  bool refresh_image();
-  bool take(const std::string& native, DecodeResult& decoded);
+  [[nodiscard]] bool refresh_image();
+  [[nodiscard]] bool take(const std::string& native, DecodeResult& decoded);
   // Stops a full decode running in the background and waits for its thread.
   void stop_full_decode();
 

@@ -35,7 +35,6 @@ class CFrameListDlg : public QDialog {
 
  public:
   CFrameListDlg(FrameList& list, QWidget* parent = nullptr);
-  QTreeWidget* list_view() const { return view_; }
   void on_delete();
 
  private:

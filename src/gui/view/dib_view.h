@@ -72,8 +72,8 @@ class CDibView : public QAbstractScrollArea {
   }
   // Frame changes (a drawn frame, a grip drag, a move, Define Frame), one
   // step at a time.
-  bool can_undo() const { return !undo_.empty(); }
-  bool can_redo() const { return !redo_.empty(); }
+  [[nodiscard]] bool can_undo() const { return !undo_.empty(); }
+  [[nodiscard]] bool can_redo() const { return !redo_.empty(); }
   void undo();
   void redo();
 
@@ -134,7 +134,7 @@ class CDibView : public QAbstractScrollArea {
   // One mouse move (also the ones auto-scrolling repeats).
   void pointer_moved(QPoint client, bool down);
   // Scrolls toward a pointer dragged past the edge; false when inside.
-  bool scroll_toward(QPoint client);
+  [[nodiscard]] bool scroll_toward(QPoint client);
   void paint_zoomed(QPainter& p, const QRect& area);
   void paint_frame(QPainter& p, bool whole, const std::function<QRect(const QRect&)>& to_painter);
   ImageGrid grid() const;

@@ -38,18 +38,18 @@ TEST(FrameList, AddsUpToTwentyAndListsThemInTheMenu) {
 
 TEST(FrameList, RowTexts) {
   FrameList l;
-  add_frame(l, frame("a.jpg"));
+  EXPECT_TRUE(add_frame(l, frame("a.jpg")));
   EXPECT_EQ(frame_row_texts(l, 0), (std::array<std::string, 6>{" 1.", "a.jpg", "320x240+16+32", "16x8", "1", "2"}));
 }
 
 TEST(FrameList, DeletingKeepsOrderAndTheMenuCatchesUpOnNextAdd) {
   FrameList l;
-  for (const char* t : {"A", "B", "C"}) add_frame(l, frame(t));
+  for (const char* t : {"A", "B", "C"}) EXPECT_TRUE(add_frame(l, frame(t)));
   l.marks[1] = 1;
   delete_marked_frames(l);
   EXPECT_EQ(titles(l), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(l.menu_items.size(), 3u);  // still A, B, C
-  add_frame(l, frame("D"));
+  EXPECT_TRUE(add_frame(l, frame("D")));
   ASSERT_EQ(l.menu_items.size(), 3u);
   EXPECT_EQ(l.menu_items[1].substr(0, 5), "&2 C ");
   EXPECT_EQ(l.menu_items[2].substr(0, 5), "&3 D ");
@@ -65,7 +65,7 @@ TEST(FrameList, DeletingKeepsOrderAndTheMenuCatchesUpOnNextAdd) {
   l.marks[0] = 1;
   delete_marked_frames(l);
   EXPECT_EQ(l.count, 0);
-  add_frame(l, frame("E"));
+  EXPECT_TRUE(add_frame(l, frame("E")));
   EXPECT_TRUE(l.menu_separator);
   EXPECT_EQ(l.menu_items, (std::vector<std::string>{"&1 E 320x240+16+32 16x8 1 2"}));
 }
@@ -73,9 +73,9 @@ TEST(FrameList, DeletingKeepsOrderAndTheMenuCatchesUpOnNextAdd) {
 TEST(FrameList, EntriesAreCopies) {
   FrameList l;
   Frame e = frame("a");
-  add_frame(l, e);
+  EXPECT_TRUE(add_frame(l, e));
   e.crop.width = 1;
-  add_frame(l, e);
+  EXPECT_TRUE(add_frame(l, e));
   EXPECT_EQ(l.entries[0].crop.width, 320);
   EXPECT_EQ(l.entries[1].crop.width, 1);
 }

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
 
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "support/jpeg_fixtures.h"
 
@@ -21,7 +26,7 @@ TEST(JoinGeometry, SevenFramesInDefaultLayout) {
   for (int i = 0; i < 7; ++i) {
     Frame e;
     e.crop = i % 2 ? CropRect{240, 320, 0, 0} : CropRect{320, 240, 0, 0};
-    add_frame(l, e);
+    EXPECT_TRUE(add_frame(l, e));
   }
   const JoinGeometry g = join_geometry(l, ProjectLayout{});
   EXPECT_EQ(g.max_w, 320);
@@ -69,7 +74,7 @@ class Join : public ::testing::Test {
     e.block_width = e.block_height = 16;
     e.drop_logo = logo;
     e.drop_legend = legend;
-    add_frame(list, e);
+    EXPECT_TRUE(add_frame(list, e));
   }
   std::vector<std::string> comments(const std::string& path) {
     std::vector<std::string> c;
@@ -186,6 +191,36 @@ TEST_F(Join, TheLargestLayoutIsCountedWithoutOverflow) {
   const JoinReport r = join_project(list, {65500, 65500, 0, 0, ""}, render_options(options), out);
   EXPECT_FALSE(r.written);
   EXPECT_EQ(read_file(out), (Bytes{1, 2, 3}));
+}
+
+// Where no thread can be started (a process limit), the join reads its
+// sources on the calling thread instead of ending the program.
+TEST_F(Join, AJoinWithoutThreadsReadsOnItsOwnThread) {
+  add(photo("a.jpg", 1), {64, 48, 0, 0});
+  add(photo("b.jpg", 2), {64, 48, 0, 0});
+  add(photo("c.jpg", 3), {32, 32, 16, 16});
+  ASSERT_TRUE(join_project(list, layout, render_options(options), dir.file("threads.jpg")).written);
+  chmod(dir.path().c_str(), 0777);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    const rlimit one = {1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(3);
+    try {
+      std::thread probe([] {});
+      probe.join();
+      _exit(4);  // the limit does not hold here
+    } catch (const std::system_error&) {
+    }
+    _exit(join_project(list, layout, render_options(options), out).written ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod(dir.path().c_str(), 0700);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 4) GTEST_SKIP() << "threads are not limited here";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(read_file(out) == read_file(dir.file("threads.jpg")));
 }
 
 // The save dialog proposes the first frame's source as the output.

@@ -68,7 +68,7 @@ class OnePassJoin : public ::testing::Test {
     f.block_width = f.block_height = block;
     f.drop_logo = logo;
     f.drop_legend = legend;
-    add_frame(list, f);
+    EXPECT_TRUE(add_frame(list, f));
   }
   // Logo and legends for 16 x 16 blocks, in tables of their own.
   void drops(int quality = 40, int components = 3) {

@@ -42,7 +42,7 @@ class Bounds : public ::testing::Test {
     e.source_path = bad;
     e.title = "bad.jpg";
     e.crop = {16, 16, 0, 0};
-    add_frame(list, e);
+    EXPECT_TRUE(add_frame(list, e));
     AppOptions options;
     JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out, {}, control);
     EXPECT_FALSE(j.written);

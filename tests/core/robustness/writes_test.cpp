@@ -124,7 +124,7 @@ TEST_F(Writes, KilledJoinOntoAnExistingOutputLeavesOldOrNew) {
   write_file(b, make_jpeg(sized(512, 384, 3, 2, 2, 5)));
   write_file(out, make_jpeg(sized(64, 64)));
   FrameList list;
-  for (int i = 0; i < 4; ++i) add_frame(list, frame_of(i % 2 ? b : a, 512, 384));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(add_frame(list, frame_of(i % 2 ? b : a, 512, 384)));
   ProjectLayout layout;
   layout.columns = 2;
   AppOptions options;
@@ -168,8 +168,8 @@ TEST_F(FullDisk, DropAndJoinLeaveTheOldFiles) {
   const std::string a = dir.file("a.jpg");
   write_file(a, photo);
   FrameList list;
-  add_frame(list, frame_of(a, 640, 480));
-  add_frame(list, frame_of(a, 640, 480));
+  EXPECT_TRUE(add_frame(list, frame_of(a, 640, 480)));
+  EXPECT_TRUE(add_frame(list, frame_of(a, 640, 480)));
   AppOptions options;
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), small_out);
   EXPECT_FALSE(j.written);
@@ -184,9 +184,9 @@ TEST_F(Writes, JoinFrameThatFailsLeavesTheGridWhole) {
   write_file(grey, make_jpeg(sized(128, 96, 1, 1, 1)));
   write_file(out, read_file(a));  // the output is also a source
   FrameList list;
-  add_frame(list, frame_of(out, 128, 96));
-  add_frame(list, frame_of(grey, 128, 96, 8));  // grey into 4:2:0: refused by the paste
-  add_frame(list, frame_of(a, 128, 96));
+  EXPECT_TRUE(add_frame(list, frame_of(out, 128, 96)));
+  EXPECT_TRUE(add_frame(list, frame_of(grey, 128, 96, 8)));  // grey into 4:2:0: refused by the paste
+  EXPECT_TRUE(add_frame(list, frame_of(a, 128, 96)));
   AppOptions options;
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
   EXPECT_TRUE(j.written);
@@ -256,8 +256,8 @@ TEST_F(Writes, JoinTableAlignmentPastTheCodingIsRefused) {
   for (auto c : cases) {
     write_file(a, with_one_coefficient(make_jpeg(sized(64, 64)), 255, 1, c.value, false));
     FrameList list;
-    add_frame(list, frame_of(a, 64, 64));
-    add_frame(list, frame_of(b, 64, 64));
+    EXPECT_TRUE(add_frame(list, frame_of(a, 64, 64)));
+    EXPECT_TRUE(add_frame(list, frame_of(b, 64, 64)));
     AppOptions options;
     options.coding_method = c.coding;
     const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
@@ -281,16 +281,16 @@ TEST_F(Writes, JoinAcrossColourSpaces) {
   AppOptions options;
   for (auto order : {std::pair{ycc, cmyk}, std::pair{cmyk, ycc}}) {
     FrameList list;
-    add_frame(list, frame_of(order.first, 64, 64, 8));
-    add_frame(list, frame_of(order.second, 64, 64, 8));
+    EXPECT_TRUE(add_frame(list, frame_of(order.first, 64, 64, 8)));
+    EXPECT_TRUE(add_frame(list, frame_of(order.second, 64, 64, 8)));
     const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
     EXPECT_TRUE(j.written);
     ASSERT_EQ(j.failures.size(), 1u);
     EXPECT_TRUE(contains(j.failures[0].reason, "colour space")) << j.failures[0].reason;
   }
   FrameList list;
-  add_frame(list, frame_of(grey, 64, 64, 8));
-  add_frame(list, frame_of(ycc, 64, 64, 8));
+  EXPECT_TRUE(add_frame(list, frame_of(grey, 64, 64, 8)));
+  EXPECT_TRUE(add_frame(list, frame_of(ycc, 64, 64, 8)));
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
   EXPECT_TRUE(j.written);
   EXPECT_TRUE(j.failures.empty()) << describe_failures(j);
@@ -315,7 +315,7 @@ TEST_F(Writes, HugeNumbersAreRefusedBeforeAnyArithmetic) {
     FrameList list;
     Frame e = frame_of(a, 64, 64);
     e.crop = c.crop;
-    add_frame(list, e);
+    EXPECT_TRUE(add_frame(list, e));
     ProjectLayout layout;
     layout.columns = c.columns;
     layout.rows = c.rows;
@@ -454,13 +454,27 @@ TEST_F(Targets, NoWiderRightsThanAPlainWrite) {
   chmod(dir.path().c_str(), 0700);
 }
 
+// Root may open any file for writing; a file its owner may not write is
+// refused all the same, with that reason, whoever runs the program.
+TEST_F(Targets, AFileItsOwnerMayNotWriteIsRefusedEvenForRoot) {
+  write_file(out, {'o', 'l', 'd'});
+  chmod(out.c_str(), 0444);
+  const TransformResult r = crop_to(out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.written);
+  EXPECT_TRUE(contains(r.message, "read-only") || contains(r.message, "Permission denied")) << r.message;
+  EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
+  chmod(out.c_str(), 0644);
+}
+
 TEST_F(Targets, ConcurrentSavesGiveOneWholeResult) {
   const std::string other = dir.file("other.jpg");
   ASSERT_TRUE(crop_jpeg_file(src, other, {96, 64, 0, 0}, "", CODING_STANDARD, COPY_ALL));
   const Bytes other_bytes = read_file(other);
   for (int round = 0; round < 10; ++round) {
-    std::thread t1([&] { crop_to(out); });
-    std::thread t2([&] { crop_jpeg_file(src, out, {96, 64, 0, 0}, "", CODING_STANDARD, COPY_ALL); });
+    // Either may lose the race to the other; the file is whole either way.
+    std::thread t1([&] { static_cast<void>(crop_to(out)); });
+    std::thread t2([&] { static_cast<void>(crop_jpeg_file(src, out, {96, 64, 0, 0}, "", CODING_STANDARD, COPY_ALL)); });
     t1.join();
     t2.join();
     const Bytes now = read_file(out);
@@ -513,7 +527,7 @@ TEST_F(Writes, FifoInputsAreRefusedWithoutWaiting) {
   EXPECT_EQ(decode_jpeg_file(fifo).failure, DecodeFailure::CannotOpen);
   EXPECT_FALSE(read_jpeg_info(fifo).ok);
   FrameList list;
-  add_frame(list, frame_of(fifo, 16, 16));
+  EXPECT_TRUE(add_frame(list, frame_of(fifo, 16, 16)));
   AppOptions options;
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
   ASSERT_EQ(j.failures.size(), 1u);
