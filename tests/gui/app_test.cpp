@@ -26,7 +26,7 @@ class AppTest : public GuiFixture {
   Q_OBJECT
 
   void settle() {
-    QApplication::processEvents();
+    idle();
     QApplication::processEvents();
   }
 
@@ -58,14 +58,18 @@ class AppTest : public GuiFixture {
   void startupWithBadFileFails() {
     write_file(dir_->file("text.jpg"), {'h', 'i', '\n'});
     app_ = std::make_unique<CQuiltwinApp>();
-    QVERIFY(!app_->startup({QString::fromStdString(dir_->file("text.jpg"))}));
+    QVERIFY(app_->startup({QString::fromStdString(dir_->file("text.jpg"))}));
+    idle();
+    QVERIFY(app_->start_failed());
     QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Cannot load image"}));
 
     JpegSpec cmyk;
     cmyk.components = 4;
     write_file(dir_->file("cmyk.jpg"), make_jpeg(cmyk));
     answers_->boxes.clear();
-    QVERIFY(!app_->open_document_file(QString::fromStdString(dir_->file("cmyk.jpg"))));
+    app_->open_document_file(QString::fromStdString(dir_->file("cmyk.jpg")));
+    idle();
+    QCOMPARE(app_->documents().size(), 0);
     QCOMPARE(answers_->boxes, QStringList({"JPEG Error|We do not support non-RGB color spaces",
                                            "Quiltwin Application|Cannot load image"}));
     // Beneath the headline: which file, and why in plain words.
@@ -85,6 +89,7 @@ class AppTest : public GuiFixture {
     };
     QCOMPARE(texts(), QStringList({"&Open...", "-", "Pr&eferences...", "-", "P&rint Setup...", "-", "E&xit"}));
     app.open_document_file(QString::fromStdString(photo()));
+    idle();
     const QStringList with = texts();
     QCOMPARE(with.mid(0, 9), QStringList({"&Open...", "&Close", "&Save Frame As...", "-", "Pr&eferences...", "-",
                                           "&Print...", "Print Pre&view", "P&rint Setup..."}));
@@ -131,7 +136,8 @@ class AppTest : public GuiFixture {
       release(port(), c.to);
       QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
       port()->repaint();
-      QCOMPARE(QString::fromStdString(" " + format_cropspec(view()->document()->crop)), QString(c.status));
+      QCOMPARE(QString::fromStdString(" " + format_cropspec(app.main_frame()->frame_of(view()->document()))),
+               QString(c.status));
     }
   }
 
@@ -190,7 +196,9 @@ class AppTest : public GuiFixture {
     QCOMPARE(view()->status_text(), QString(" 16x32+48+0"));
   }
 
-  void documentCropFollowsTheViewDrawnLast() {
+  // Two windows of one photo: the status bar, Add Frame and Save Frame As
+  // take the active window's frame, whichever was drawn or repainted last.
+  void theActiveWindowsFrameIsTheOneUsed() {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     CDibView* first = view();
     CDibDoc* doc = first->document();
@@ -198,14 +206,32 @@ class AppTest : public GuiFixture {
     CDibView* second = view();
     QVERIFY(second != first);
     QCOMPARE(second->document(), doc);
-    app.main_frame()->action(ActionId::Tile)->trigger();  // both in sight: a hidden view does not draw
+    app.main_frame()->action(ActionId::Tile)->trigger();  // both in sight
+    idle();
     settle();
-    first->set_frame(CropFrame{16, 16, 36, 12});
-    second->set_frame(CropFrame{0, 0, 50, 30});
-    first->viewport()->repaint();
-    QCOMPARE(doc->crop, (CropRect{48, 32, 16, 16}));
+    first->set_frame(CropFrame{16, 16, 36, 12});  // 48x32+16+16
+    second->set_frame(CropFrame{0, 0, 50, 30});   // 50x30+0+0
     second->viewport()->repaint();
-    QCOMPARE(doc->crop, (CropRect{50, 30, 0, 0}));
+    app.main_frame()->mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    settle();
+    second->viewport()->repaint();  // the other window painted last
+    QCOMPARE(app.main_frame()->frame_of(doc), (CropRect{48, 32, 16, 16}));
+    QCOMPARE(app.main_frame()->cropspec(), QString(" 48x32+16+16"));
+    // Space in the active window: the status bar still shows its frame.
+    photo("z.jpg");
+    QTest::keyClick(first, Qt::Key_Space);
+    settle();
+    QCOMPARE(doc->title(), QString("z.jpg"));
+    QCOMPARE(app.main_frame()->cropspec(), QString(" 48x32+16+16"));
+    // Add Frame and Save Frame As take it too.
+    app.main_frame()->action(ActionId::AddFrame)->trigger();
+    settle();
+    QCOMPARE(app.frames.count, 1);
+    QCOMPARE(app.frames.entries[0].crop, (CropRect{48, 32, 16, 16}));
+    answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
+    app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
+    settle();
+    QCOMPARE(read_coefficients(dir_->file("frame.jpg")).width, 48);
     app.main_frame()->action(ActionId::Cascade)->trigger();
   }
 
@@ -216,6 +242,7 @@ class AppTest : public GuiFixture {
     QVERIFY(!grid->isChecked());
     QVERIFY(snap->isChecked());
     grid->trigger();
+    idle();
     QCOMPARE(app.options.show_block_grid, 1);
     QVERIFY(grid->isChecked());
     settle();
@@ -226,8 +253,10 @@ class AppTest : public GuiFixture {
     QVERIFY(shot.pixel(0, 40) != qRgb(85, 85, 85));      // no line at 0
     QCOMPARE(shot.pixel(110, 40), qRgb(128, 128, 128));  // grey beyond the image
     grid->trigger();
+    idle();
     QCOMPARE(app.options.show_block_grid, 0);
     snap->trigger();
+    idle();
     QCOMPARE(app.options.endpoint_snap, 0);
     QVERIFY(!snap->isChecked());
   }
@@ -240,6 +269,7 @@ class AppTest : public GuiFixture {
     const std::string target = dir_->file("frame.jpg");
     answers_->save_as = QString::fromStdString(target);
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
     QCOMPARE(answers_->file_dialogs, 1);
     Coefficients out = read_coefficients(target), src = read_coefficients(dir_->file("photo.jpg"));
     QVERIFY(out.ok);
@@ -255,8 +285,11 @@ class AppTest : public GuiFixture {
     write_file(dir_->file("drop/logo_2x2.jpg"), make_jpeg(s));
     write_file(dir_->file("drop/legend2_2x2.jpg"), make_jpeg(s));
     app.main_frame()->action(ActionId::DropLogo)->trigger();
+    idle();
     app.main_frame()->action(ActionId::DropLegend2)->trigger();
+    idle();
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();  // replaces frame.jpg: the box is answered Yes
+    idle();
     out = read_coefficients(target);
     Coefficients logo = read_coefficients(dir_->file("drop/logo_2x2.jpg"));
     QCOMPARE(std::memcmp(out.comps[0].block(2, 0), logo.comps[0].block(0, 0), 128), 0);
@@ -266,8 +299,10 @@ class AppTest : public GuiFixture {
     // Legend 3 has no variant: the save fails and the target stays as it was.
     const Bytes before = read_file(target);
     app.main_frame()->action(ActionId::DropLegend3)->trigger();
+    idle();
     answers_->boxes.clear();
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
     QCOMPARE(read_file(target), before);
   }
@@ -292,10 +327,12 @@ class AppTest : public GuiFixture {
     QVERIFY(f->action(ActionId::DropLegend2)->isChecked());
     QVERIFY(!f->action(ActionId::NoLegend)->isChecked());
     f->action(ActionId::DropLegend3)->trigger();
+    idle();
     emit options->aboutToShow();
     QVERIFY(f->action(ActionId::DropLegend3)->isChecked());
     QVERIFY(!f->action(ActionId::DropLegend2)->isChecked());
     f->action(ActionId::DropLogo)->trigger();
+    idle();
     emit options->aboutToShow();
     QVERIFY(!f->action(ActionId::DropLogo)->isChecked());
     QCOMPARE(view()->document()->drop_logo, 0);
@@ -307,10 +344,12 @@ class AppTest : public GuiFixture {
     view()->document()->set_modified(true);
     answers_->button = QMessageBox::Cancel;
     app.main_frame()->action(ActionId::Close)->trigger();
+    idle();
     QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Save changes to photo.jpg?"}));
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     answers_->button = QMessageBox::No;
     app.main_frame()->action(ActionId::Close)->trigger();
+    idle();
     settle();
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
     QCOMPARE(app.main_frame()->menu_titles().size(), 5);
@@ -326,12 +365,14 @@ class AppTest : public GuiFixture {
     view()->document()->set_modified(true);
     answers_->button = QMessageBox::Yes;
     app.main_frame()->action(ActionId::Close)->trigger();  // the dialog is cancelled: nothing closes
+    idle();
     settle();
     QCOMPARE(answers_->file_dialogs, 1);
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     QCOMPARE(read_file(path), before);
     answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
     app.main_frame()->action(ActionId::Close)->trigger();
+    idle();
     settle();
     QCOMPARE(answers_->file_dialogs, 2);
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
@@ -345,7 +386,7 @@ class AppTest : public GuiFixture {
     write_file(bytes, read_file(photo()));
     CQuiltwinApp& app = start({QFile::decodeName(QByteArray::fromStdString(bytes))}, {bytes});
     QCOMPARE(app.documents().size(), 1);
-    QCOMPARE(view()->document()->frame().source_path, bytes);
+    QCOMPARE(view()->document()->native_path(), bytes);
   }
 
   // A small file that declares a huge image opens only when the user says so.
@@ -354,7 +395,8 @@ class AppTest : public GuiFixture {
     write_file(path, oversized_jpeg(24000));  // 1.7 GB of bitmap from a few hundred bytes
     answers_->button = QMessageBox::No;
     CQuiltwinApp& app = start();
-    QVERIFY(!app.open_document_file(QString::fromStdString(path)));
+    app.open_document_file(QString::fromStdString(path));
+    idle();
     QVERIFY2(!answers_->boxes.isEmpty() &&
                  answers_->boxes[0].startsWith("Quiltwin Application|" + QString::fromStdString(path) +
                                                " is a small file that declares a very large image."),
@@ -373,9 +415,11 @@ class AppTest : public GuiFixture {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(app.main_frame(), &drop);
+    idle();
     QCOMPARE(app.documents().size(), 2);
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 2);
     app.main_frame()->action(ActionId::About)->trigger();
+    idle();
     QCOMPARE(answers_->dialogs, QStringList({"About Quiltwin"}));
   }
 
@@ -386,12 +430,14 @@ class AppTest : public GuiFixture {
     port()->repaint();
     answers_->save_as = QString::fromStdString(dir_->file("photo.jpg"));
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();  // "replace it?" is answered Yes
+    idle();
     QCOMPARE(view()->document()->image_width(), 64);
     QCOMPARE(view()->document()->image_height(), 32);
     QCOMPARE(app.main_frame()->statusBar()->currentMessage(), QString("Saved photo.jpg"));
     // The next save cuts from what is on disk now.
     answers_->save_as = QString::fromStdString(dir_->file("again.jpg"));
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
     QVERIFY(read_file(dir_->file("again.jpg")) == read_file(dir_->file("photo.jpg")));  // the whole new photo
   }
 
@@ -407,14 +453,18 @@ class AppTest : public GuiFixture {
       if (a->text().endsWith("gone.jpg")) entry = a;
     QVERIFY(entry);
     entry->trigger();
+    idle();
     QVERIFY(!app.recent_files().contains(gone));
   }
 
   void failureBoxesSayWhichFileAndWhy() {
     CQuiltwinApp& app = start();
     write_file(dir_->file("notes.jpg"), Bytes{'h', 'e', 'l', 'l', 'o'});
-    QVERIFY(!app.open_document_file(QString::fromStdString(dir_->file("notes.jpg"))));
-    QVERIFY(!app.open_document_file(QString::fromStdString(dir_->file("gone.jpg"))));
+    app.open_document_file(QString::fromStdString(dir_->file("notes.jpg")));
+    idle();
+    app.open_document_file(QString::fromStdString(dir_->file("gone.jpg")));
+    idle();
+    QCOMPARE(app.documents().size(), 0);
     QCOMPARE(answers_->boxes,
              QStringList({"Quiltwin Application|Cannot load image", "Quiltwin Application|Cannot load image"}));
     QCOMPARE(
@@ -439,6 +489,7 @@ class AppTest : public GuiFixture {
              qPrintable(notice->text()));
     // A clean photo in front: no notice.
     app.open_document_file(QString::fromStdString(photo()));
+    idle();
     settle();
     QVERIFY(!notice->isVisible());
   }
@@ -446,7 +497,9 @@ class AppTest : public GuiFixture {
   void theWindowMenuListsTheWindows() {
     CQuiltwinApp& app = start({QString::fromStdString(photo("a.jpg"))});
     app.open_document_file(QString::fromStdString(photo("b.jpg")));
+    idle();
     app.main_frame()->action(ActionId::NewWindow)->trigger();  // a second window on b.jpg
+    idle();
     settle();
     QStringList titles;
     for (QMdiSubWindow* sub : app.main_frame()->mdi_area()->subWindowList()) titles << sub->windowTitle();
@@ -464,6 +517,7 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->active_document()->title(), QString("a.jpg"));
     // Opening an open file does too, without a second document.
     app.open_document_file(QString::fromStdString(dir_->file("b.jpg")));
+    idle();
     QCOMPARE(app.documents().size(), 2);
     QCOMPARE(app.main_frame()->active_document()->title(), QString("b.jpg"));
     // Closing one of b's windows leaves the other titled plainly.
@@ -479,6 +533,7 @@ class AppTest : public GuiFixture {
   void drawingInAnotherWindowMakesItActive() {
     CQuiltwinApp& app = start({QString::fromStdString(photo("a.jpg"))});
     app.open_document_file(QString::fromStdString(photo("b.jpg")));
+    idle();
     settle();
     QCOMPARE(app.main_frame()->active_document()->title(), QString("b.jpg"));
     CDibView* a = nullptr;
@@ -492,12 +547,14 @@ class AppTest : public GuiFixture {
     settle();
     QCOMPARE(app.main_frame()->active_document()->title(), QString("a.jpg"));
     QCOMPARE(app.main_frame()->active_view(), a);
-    QCOMPARE(QString::fromStdString(format_cropspec(app.main_frame()->active_document()->crop)), QString("48x32+0+0"));
+    QCOMPARE(QString::fromStdString(format_cropspec(app.main_frame()->frame_of(app.main_frame()->active_document()))),
+             QString("48x32+0+0"));
   }
 
   void newDocumentIsEmptyAndGrey() {
     CQuiltwinApp& app = start();
     app.main_frame()->action(ActionId::New)->trigger();
+    idle();
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 1);
     QVERIFY(!view()->document()->has_dib());
     QVERIFY(!app.main_frame()->action(ActionId::Copy)->isEnabled());  // no bitmap to copy
@@ -505,6 +562,7 @@ class AppTest : public GuiFixture {
     QCOMPARE(port()->grab().toImage().pixel(10, 10), qRgb(128, 128, 128));
     answers_->save_as = QString::fromStdString(dir_->file("x.jpg"));
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
     QVERIFY(!file_exists(dir_->file("x.jpg")));
   }

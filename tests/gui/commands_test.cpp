@@ -45,6 +45,7 @@ class CommandsTest : public GuiFixture {
   CQuiltwinApp& start(const std::vector<std::string>& files = {}) {
     GuiFixture::start();
     for (const std::string& f : files) app_->open_document_file(QString::fromStdString(f));
+    idle();
     return *app_;
   }
   template <class T>
@@ -119,11 +120,13 @@ class CommandsTest : public GuiFixture {
     frame()->mdi_area()->setActiveSubWindow(subs[0]);
     CDibDoc* a = view()->document();
     frame()->action(ActionId::Copy)->trigger();
+    idle();
     frame()->mdi_area()->setActiveSubWindow(subs[1]);
     CDibDoc* b = view()->document();
     view()->set_frame(CropFrame{8, 8, 16, 8});
     QVERIFY(frame()->action(ActionId::Paste)->isEnabled());
     frame()->action(ActionId::Paste)->trigger();
+    idle();
     QCOMPARE(b->doc_size, QSize(100, 60));
     QCOMPARE(b->dib->size(), a->dib->size());
     QCOMPARE(std::memcmp(b->dib->data(), a->dib->data(), a->dib->size()), 0);
@@ -133,11 +136,12 @@ class CommandsTest : public GuiFixture {
     QApplication::processEvents();
     QApplication::processEvents();
     port()->repaint();
-    QCOMPARE(QString::fromStdString(format_cropspec(b->crop)),
+    QCOMPARE(QString::fromStdString(format_cropspec(frame()->frame_of(b))),
              QString("16x14+8+8"));  // the same rectangle of the photo
     // and saving it still cuts that rectangle from the photo on disk
     answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
     frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
     QVERIFY2(answers_->boxes.isEmpty(), qPrintable(answers_->boxes.join("; ")));
     QCOMPARE(read_coefficients(dir_->file("frame.jpg")).width, 16 + 8);
 
@@ -155,6 +159,7 @@ class CommandsTest : public GuiFixture {
     mime->setData("image/bmp", forged + header + QByteArray(64, 0));
     QApplication::clipboard()->setMimeData(mime);
     frame()->action(ActionId::Paste)->trigger();
+    idle();
     QCOMPARE(b->dib.get(), before);
     QCOMPARE(b->doc_size, QSize(100, 60));
 
@@ -163,6 +168,7 @@ class CommandsTest : public GuiFixture {
     other.fill(qRgb(10, 20, 30));
     QApplication::clipboard()->setImage(other);
     frame()->action(ActionId::Paste)->trigger();
+    idle();
     QCOMPARE(b->doc_size, QSize(7, 5));
     QCOMPARE(b->storage_image().pixel(3, 2), qRgb(10, 20, 30));
   }
@@ -195,6 +201,7 @@ class CommandsTest : public GuiFixture {
       child<QRadioButton>(d, "legend0")->setChecked(true);
     };
     frame()->action(ActionId::AddFrame)->trigger();
+    idle();
     QCOMPARE(app.frames.count, 1);
     QCOMPARE(doc->drop_legend, 0);
     QCOMPARE(app.frames.entries[0].drop_legend, 0);
@@ -205,6 +212,7 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action(ActionId::AddFrame)->trigger();
+    idle();
     QCOMPARE(app.frames.count, 1);
     QCOMPARE(doc->drop_logo, 1);
   }
@@ -229,16 +237,19 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action(ActionId::ShowFrameList)->trigger();
+    idle();
   }
 
   void closeClosesTheDocumentWithAllItsWindows() {
     start(std::vector<std::string>{photo("p.jpg")});
     QApplication::processEvents();
     frame()->action(ActionId::NewWindow)->trigger();
+    idle();
     QCOMPARE(frame()->mdi_area()->subWindowList().size(), 2);
     view()->document()->set_modified(true);
     answers_->button = QMessageBox::No;
     frame()->action(ActionId::Close)->trigger();
+    idle();
     QApplication::processEvents();
     QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Save changes to p.jpg?"}));  // once
     QCOMPARE(frame()->mdi_area()->subWindowList().size(), 0);
@@ -270,10 +281,12 @@ class CommandsTest : public GuiFixture {
     QVERIFY(drawn != whole);
     QVERIFY(frame()->action(ActionId::Undo)->isEnabled());
     QTest::keySequence(frame(), QKeySequence("Ctrl+Z"));
+    idle();
     QCOMPARE(view()->status_text(), whole);
     QCOMPARE(frame()->cropspec(), whole);
     QVERIFY(frame()->action(ActionId::Redo)->isEnabled());
     QTest::keySequence(frame(), QKeySequence("Ctrl+Shift+Z"));
+    idle();
     QCOMPARE(view()->status_text(), drawn);
 
     // Define Frame is a step of its own; a click that changes nothing is none.
@@ -284,8 +297,10 @@ class CommandsTest : public GuiFixture {
     view()->define_frame();
     QCOMPARE(view()->status_text(), QString(" 32x16+16+16"));
     frame()->action(ActionId::Undo)->trigger();
+    idle();
     QCOMPARE(view()->status_text(), drawn);
     frame()->action(ActionId::Undo)->trigger();
+    idle();
     QCOMPARE(view()->status_text(), whole);
     QVERIFY(!frame()->action(ActionId::Undo)->isEnabled());
   }
@@ -308,6 +323,7 @@ class CommandsTest : public GuiFixture {
                 {Qt::Key_Backspace, "c9.jpg"}, {Qt::Key_Home, "a.jpg"},   {Qt::Key_End, "C10.jpg"}};
     for (const Key& k : keys) {
       QTest::keyClick(view(), k.key);
+      idle();
       QCOMPARE(view()->document()->title(), QString(k.title));
       if (QString(k.title) == "c9.jpg" && k.key == Qt::Key_Space)
         QVERIFY2(frame()->statusBar()->currentMessage().contains("bad.jpg"),
@@ -343,13 +359,14 @@ class CommandsTest : public GuiFixture {
       release(port(), {60, 40});
       port()->repaint();
       // Content pixels (10, 6) to (60, 40): image pixels divided by the zoom.
-      const CropRect r = view()->document()->crop;
+      const CropRect r = view()->crop_rect();
       QCOMPARE(r.x_offset, int(10 / zoom) / 16 * 16);
       QCOMPARE(r.y_offset, int(6 / zoom) / 16 * 16);
       const std::string saved = dir_->file("zoomed" + std::to_string(n) + ".jpg");
       const std::string expected = dir_->file("expected" + std::to_string(n++) + ".jpg");
       answers_->save_as = QString::fromStdString(saved);
       frame()->action(ActionId::SaveFrameAs)->trigger();
+      idle();
       Frame f;
       f.source_path = file;
       f.crop = r;
@@ -366,19 +383,24 @@ class CommandsTest : public GuiFixture {
     const QRect port_rect = port()->rect();
     QVERIFY(view()->zoom() * 2400 <= port_rect.width() + 1 && view()->zoom() * 1600 <= port_rect.height() + 1);
     QTest::keySequence(frame(), QKeySequence("Ctrl+1"));
+    idle();
     QCOMPARE(view()->zoom(), 1.0);
     QTest::keySequence(frame(), QKeySequence("Ctrl+-"));
+    idle();
     QCOMPARE(view()->zoom(), 2.0 / 3);
     QTest::keySequence(frame(), QKeySequence("Ctrl++"));
+    idle();
     QCOMPARE(view()->zoom(), 1.0);
     QWheelEvent wheel(QPointF(50, 40), port()->mapToGlobal(QPointF(50, 40)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(port(), &wheel);
     QCOMPARE(view()->zoom(), 1.5);
     QTest::keySequence(frame(), QKeySequence("Ctrl+0"));
+    idle();
     QVERIFY(view()->zoom() < 1);
     // The grid is left out where its lines would crowd, and the status says so.
     frame()->action(ActionId::BlockGrid)->trigger();
+    idle();
     view()->set_zoom(1.0 / 8);
     QVERIFY(frame()->zoom_text().contains("grid left out"));
 
@@ -388,8 +410,10 @@ class CommandsTest : public GuiFixture {
       if (auto* fit = d->findChild<QCheckBox*>("open_fitted")) fit->setChecked(false);
     };
     frame()->action(ActionId::Preferences)->trigger();
+    idle();
     QCOMPARE(QSettings().value("OpenFitted").toBool(), false);
     app_->open_document_file(QString::fromStdString(photo("tall.jpg", 1600, 2400, 8)));
+    idle();
     QApplication::processEvents();
     QCOMPARE(view()->zoom(), 1.0);
   }
@@ -405,16 +429,18 @@ class CommandsTest : public GuiFixture {
     connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start();
     QVERIFY(app.open_document_file(QString::fromStdString(big)));
+    idle();
     QVERIFY2(ticks > 0, "no timer fired while the photo opened");
 
     for (int i = 0; i < 4; ++i) {
-      Frame e = view()->document()->frame();
+      Frame e = view()->document()->frame({});
       e.crop = {1024, 768, 512 * i, 0};
       QVERIFY(add_frame(app.frames, e));
     }
     ticks = 0;
     answers_->save_as = QString::fromStdString(dir_->file("grid.jpg"));
     frame()->action(ActionId::SaveProjectAs)->trigger();  // the layout dialog is confirmed
+    idle();
     QVERIFY(read_coefficients(dir_->file("grid.jpg")).ok);
     QVERIFY2(ticks > 0, "no timer fired while the project was saved");
   }
@@ -423,16 +449,26 @@ class CommandsTest : public GuiFixture {
   // then from the full bitmap; Copy waits for the full one.
   void aLargePhotoShowsReducedFirstThenFull() {
     const std::string big = photo("large.jpg", 4000, 3000, 10);
-    start(std::vector<std::string>{big});
+    start();
+    bool was_reduced = false;
+    QString zoom, status;
+    connect(app_.get(), &CQuiltwinApp::opened, this, [&](CDibDoc* d) {
+      was_reduced = d->is_reduced();
+      zoom = frame()->zoom_text();
+      status = view()->status_text();
+    });
+    app_->open_document_file(QString::fromStdString(big));
+    QTRY_COMPARE(app_->documents().size(), 1);
+    frame()->action(ActionId::Copy)->trigger();  // after the full decode
+    idle();
     CDibDoc* doc = view()->document();
+    QVERIFY(was_reduced);
     QCOMPARE(doc->image_width(), 4000);
     QCOMPARE(doc->image_height(), 3000);
     QVERIFY(view()->zoom() < 1);
-    const bool was_reduced = doc->is_reduced();
-    QVERIFY(was_reduced);
-    QCOMPARE(view()->status_text(), QString(" 4000x3000+0+0"));
-    QVERIFY(frame()->zoom_text().contains("loading the full image"));
-    frame()->action(ActionId::Copy)->trigger();  // waits for the full bitmap
+    QCOMPARE(status, QString(" 4000x3000+0+0"));
+    QVERIFY(zoom.contains("loading the full image"));
+    idle();
     QVERIFY(!doc->is_reduced());
     QCOMPARE(dib_width(doc->dib->data()), 4000);
     QCOMPARE(qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData()).width(), 4000);
@@ -442,11 +478,80 @@ class CommandsTest : public GuiFixture {
 
     // Closing a window while its full bitmap is still being decoded stops
     // that decode.
+    bool reduced_when_closed = false;
+    disconnect(app_.get(), &CQuiltwinApp::opened, this, nullptr);
+    connect(app_.get(), &CQuiltwinApp::opened, this, [&](CDibDoc* d) {
+      reduced_when_closed = d->is_reduced();
+      QTimer::singleShot(0, frame()->mdi_area()->activeSubWindow(), &QWidget::close);
+    });
     app_->open_document_file(QString::fromStdString(photo("second.jpg", 4000, 3000, 11)));
-    QVERIFY(view()->document()->is_reduced());
-    frame()->mdi_area()->activeSubWindow()->close();
-    QApplication::processEvents();
-    QCOMPARE(app_->documents().size(), 1);
+    idle();
+    QVERIFY(reduced_when_closed);
+    QTRY_COMPARE(app_->documents().size(), 1);
+  }
+
+  // The full decode fails (the file went just after the first look): Copy
+  // and Print say so instead of waiting for good.
+  void copyWhenTheFullDecodeFailsSaysWhy() {
+    const std::string big = photo("large.jpg", 4000, 3000, 10);
+    start();
+    connect(app_.get(), &CQuiltwinApp::opened, this, [&](CDibDoc* d) {
+      // Ahead of the full decode: the file goes before it is read.
+      d->jobs().add_on_window("test", [big] { std::filesystem::remove(big); });
+    });
+    app_->open_document_file(QString::fromStdString(big));
+    idle();
+    CDibDoc* doc = view()->document();
+    QVERIFY(doc->is_reduced());
+    QVERIFY(!doc->full_error().isEmpty());
+    QApplication::clipboard()->clear();
+    frame()->action(ActionId::Copy)->trigger();
+    idle();
+    QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot copy the photo"));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(!copied || !copied->hasImage());
+    answers_->boxes.clear();
+    frame()->action(ActionId::Print)->trigger();
+    idle();
+    QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot print the photo"));
+  }
+
+  // A full decode that ends after another photo is shown is dropped: the
+  // photo stepped to keeps its own bitmap (of the same width here).
+  void aStaleFullDecodeIsDropped() {
+    const std::string big = photo("a-large.jpg", 4000, 3000, 10);
+    photo("b-next.jpg", 4000, 2000, 12);
+    start();
+    connect(app_.get(), &CQuiltwinApp::opened, this, [&](CDibDoc*) { QTest::keyClick(view(), Qt::Key_Space); });
+    app_->open_document_file(QString::fromStdString(big));
+    idle();
+    CDibDoc* doc = view()->document();
+    QCOMPARE(doc->title(), QString("b-next.jpg"));
+    QCOMPARE(doc->image_height(), 2000);
+    QCOMPARE(dib_height(doc->dib->data()), 2000);
+    QVERIFY(!doc->is_reduced());
+  }
+
+  // Commands given while a document works wait their turn and start from
+  // what the one before left: two turns turn twice, two steps step twice.
+  void commandsGivenQuicklyRunInTurn() {
+    const std::string file = photo("a.jpg", 96, 64, 3);
+    photo("b.jpg", 64, 48, 4);
+    photo("c.jpg", 80, 48, 5);
+    const std::string expected = dir_->file("expected.jpg");
+    QVERIFY(turned_copy(file, expected, Rotation::Rotate180));
+    std::filesystem::remove(dir_->file("a-source.jpg"));
+    start(std::vector<std::string>{file});
+    frame()->action(ActionId::RotateRight)->trigger();
+    frame()->action(ActionId::RotateRight)->trigger();
+    QVERIFY(view()->document()->jobs().busy());
+    idle();
+    QVERIFY(read_file(file) == read_file(expected));
+    QCOMPARE(view()->document()->image_width(), 96);
+    QTest::keyClick(view(), Qt::Key_Space);
+    QTest::keyClick(view(), Qt::Key_Space);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("c.jpg"));
   }
 
   void deletingFromTheFrameList() {
@@ -477,6 +582,7 @@ class CommandsTest : public GuiFixture {
         QCOMPARE(d->findChild<QLabel*>("count")->text(), s.after);
       };
       frame()->action(ActionId::ShowFrameList)->trigger();
+      idle();
       QCOMPARE(answers_->boxes, QStringList({s.question}));
     }
     QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("b"));
@@ -498,6 +604,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QPushButton*>("delete")->click();
     };
     frame()->action(ActionId::ShowFrameList)->trigger();
+    idle();
     QCOMPARE(answers_->boxes, QStringList({"Delete Frames|Delete Frame Nr. 2?", "Delete Frames|Delete Frame Nr. 1?"}));
     QCOMPARE(app.frames.count, 1);
     QCOMPARE(QString::fromStdString(app.frames.entries[0].title), QString("e"));
@@ -513,6 +620,7 @@ class CommandsTest : public GuiFixture {
       frame()->mdi_area()->setActiveSubWindow(sub);
       view()->viewport()->repaint();
       frame()->action(ActionId::AddFrame)->trigger();
+      idle();
     }
     QCOMPARE(app.frames.count, 2);
     const std::string out = dir_->file("grid.jpg");
@@ -526,6 +634,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QLineEdit*>("comment")->setText("Holiday");
     };
     frame()->action(ActionId::SaveProjectAs)->trigger();
+    idle();
     QCOMPARE(app.layout.columns, 2);
     QCOMPARE(app.layout.rows, 1);
     Coefficients grid = read_coefficients(out);
@@ -541,6 +650,7 @@ class CommandsTest : public GuiFixture {
     std::filesystem::remove(dir_->file("b.jpg"));
     answers_->on_dialog = nullptr;
     frame()->action(ActionId::SaveProjectAs)->trigger();
+    idle();
     // The file dialog's "replace it?", then the report.
     QVERIFY2(!answers_->boxes.isEmpty() && answers_->boxes.last().contains("Frame 2 (b.jpg)"),
              qPrintable(answers_->boxes.join(" / ")));
@@ -553,6 +663,7 @@ class CommandsTest : public GuiFixture {
     };
     const Bytes before = read_file(out);
     frame()->action(ActionId::SaveProjectAs)->trigger();
+    idle();
     QCOMPARE(app.layout.rows, 0);
     QVERIFY(answers_->boxes.last().contains("at least one column and one row"));
     QCOMPARE(read_file(out), before);
@@ -565,6 +676,7 @@ class CommandsTest : public GuiFixture {
     start(std::vector<std::string>{file});
     QApplication::processEvents();
     QTest::keySequence(frame(), QKeySequence("Ctrl+R"));
+    idle();
     QCOMPARE(view()->document()->image_width(), 48);
     QCOMPARE(view()->document()->image_height(), 64);
     QCOMPARE(frame()->cropspec(), QString(" 48x64+0+0"));  // the frame is the turned photo's
@@ -572,6 +684,7 @@ class CommandsTest : public GuiFixture {
     QVERIFY(answers_->boxes.isEmpty());
     // Left undoes right.
     QTest::keySequence(frame(), QKeySequence("Ctrl+Shift+R"));
+    idle();
     QCOMPARE(view()->document()->image_width(), 64);
     QCOMPARE(read_coefficients(file).comps[0].coef, read_coefficients(dir_->file("turn-source.jpg")).comps[0].coef);
   }
@@ -583,6 +696,7 @@ class CommandsTest : public GuiFixture {
     QApplication::processEvents();
     answers_->button = QMessageBox::Cancel;
     frame()->action(ActionId::RotateRight)->trigger();
+    idle();
     QCOMPARE(answers_->boxes.size(), 1);
     QVERIFY2(answers_->boxes[0].contains("only in whole blocks of 16 x 16 pixels.\n8 pixels at the bottom edge would "
                                          "be left out."),
@@ -590,6 +704,7 @@ class CommandsTest : public GuiFixture {
     QVERIFY(read_file(file) == before);
     answers_->button = QMessageBox::Ok;
     frame()->action(ActionId::RotateRight)->trigger();
+    idle();
     QCOMPARE(view()->document()->image_width(), 32);
     QCOMPARE(read_coefficients(file).height, 64);
   }
@@ -633,6 +748,7 @@ class CommandsTest : public GuiFixture {
       d->findChild<QCheckBox*>("drop_logo")->setChecked(false);
     };
     frame()->action(ActionId::Preferences)->trigger();
+    idle();
     QCOMPARE(app.options.coding_method, 1);
     QCOMPARE(app.options.drop_logo, 0);
     QCOMPARE(app.options.drop_legend, 2);
@@ -644,6 +760,7 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action(ActionId::Preferences)->trigger();
+    idle();
     QCOMPARE(app.options.coding_method, 2);
     const Bytes file = read_file(dir_->file("quiltwin.inf"));
     QVERIFY(std::string(file.begin(), file.end()).rfind("OptimizeCoding = 2\n", 0) == 0);
@@ -664,6 +781,7 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action(ActionId::Preferences)->trigger();
+    idle();
     QCOMPARE(app.options.drop_legend, 3);
     QCOMPARE(QString::fromStdString(app.options.logo_text), QString("Stamp it"));
     answers_->on_dialog = [](QDialog* d) {
@@ -671,6 +789,7 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action(ActionId::Preferences)->trigger();
+    idle();
 
     // A settings file that cannot be replaced: Save says so.
     std::filesystem::remove(dir_->file("quiltwin.inf"));
@@ -680,6 +799,7 @@ class CommandsTest : public GuiFixture {
       d->reject();
     };
     frame()->action(ActionId::Preferences)->trigger();
+    idle();
     QVERIFY2(answers_->boxes.contains("Quiltwin Application|Cannot save the settings"),
              qPrintable(answers_->boxes.join("; ")));
     QVERIFY(std::filesystem::is_directory(dir_->file("quiltwin.inf")));

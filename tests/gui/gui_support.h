@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -157,7 +158,14 @@ class GuiFixture : public QObject {
   CQuiltwinApp& start(const QStringList& args = {}, const std::vector<std::string>& native = {}) {
     app_ = std::make_unique<CQuiltwinApp>();
     static_cast<void>(app_->startup(args, native));  // a file that does not open is for the test to check
+    idle();
     return *app_;
+  }
+  // Waits, the events going on, until no file is being opened and no
+  // document or the project has work running or queued.
+  void idle() {
+    QTRY_VERIFY_WITH_TIMEOUT(!app_ || !app_->busy(), 30000);
+    QApplication::processEvents();
   }
   CMainFrame* frame() { return app_->main_frame(); }
   CDibView* view() { return frame()->active_view(); }

@@ -9,6 +9,16 @@ namespace {
 
 TransformErrorMgr* manager_of(j_common_ptr cinfo) { return reinterpret_cast<TransformErrorMgr*>(cinfo->err); }
 
+// Called from the codec's frames, which no exception may cross: without
+// the memory for the text, the message is what fits or nothing.
+void assign_quietly(std::string* to, const char* text) noexcept {
+  try {
+    *to = text;
+  } catch (...) {
+    to->clear();
+  }
+}
+
 void check_scans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   if (auto hook = manager_of(cinfo)->between_rows) hook(reinterpret_cast<j_decompress_ptr>(cinfo));
@@ -29,7 +39,7 @@ void record_output_message(j_common_ptr cinfo) {
     m->first_warning_at = m->file_position(reinterpret_cast<j_decompress_ptr>(cinfo));
   char buffer[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, buffer);
-  if (std::string* m = manager_of(cinfo)->message) *m = buffer;
+  if (std::string* m = manager_of(cinfo)->message) assign_quietly(m, buffer);
 }
 
 [[noreturn]] void unwind_error_exit(j_common_ptr cinfo) {
@@ -55,7 +65,7 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
 }
 
 void unwind_with_message(j_common_ptr cinfo, const char* message) {
-  if (std::string* m = manager_of(cinfo)->message) *m = message;
+  if (std::string* m = manager_of(cinfo)->message) assign_quietly(m, message);
   std::longjmp(manager_of(cinfo)->jump_buffer, 1);
 }
 

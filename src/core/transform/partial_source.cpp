@@ -70,9 +70,17 @@ void between_rows(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
   if (src->marks) {
     const long warnings = cinfo->err->num_warnings;
-    if (warnings > 0 && src->first_warning.empty() && src->err->message) src->first_warning = *src->err->message;
-    src->marks->push_back(
-        {cinfo->input_iMCU_row, warnings, src->err->first_warning_at, position(cinfo), first_mismatched_table(cinfo)});
+    // No exception may cross the codec's frames: out of memory leaves as
+    // the codec's own error.
+    bool kept = true;
+    try {
+      if (warnings > 0 && src->first_warning.empty() && src->err->message) src->first_warning = *src->err->message;
+      src->marks->push_back({cinfo->input_iMCU_row, warnings, src->err->first_warning_at, position(cinfo),
+                             first_mismatched_table(cinfo)});
+    } catch (...) {
+      kept = false;
+    }
+    if (!kept) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
   }
   if (src->stop_row && cinfo->input_iMCU_row >= src->stop_row) std::longjmp(src->rows_done, 1);
 }

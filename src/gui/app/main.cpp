@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     args << QFile::decodeName(argv[i]);
     native.emplace_back(argv[i]);
   }
+  QObject::connect(&app, &quiltwin::CQuiltwinApp::startup_failed, &qt, [] { QCoreApplication::exit(1); });
   if (!app.startup(args, native)) return 1;
   return QApplication::exec();
 }

@@ -15,7 +15,9 @@
 
 #include "core/app/folder.h"
 #include "core/document/decode.h"
+#include "core/document/frame.h"
 #include "core/transform/jpeg_transform.h"
+#include "gui/document/job_queue.h"
 
 namespace quiltwin {
 
@@ -81,17 +83,23 @@ class CMainFrame : public QMainWindow {
 
   CDibView* active_view() const;
   CDibDoc* active_document() const;
+  // The frame a command on the document cuts: that of the view given when it
+  // still shows the document, else the active view's, else its first view's.
+  CropRect frame_of(CDibDoc* doc, const CDibView* view = nullptr) const;
 
   void set_cropspec(const QString& text);
   // Titles the document's windows "name", or "name:1", "name:2", ...
   void retitle_windows(CDibDoc* doc);
   // Activates a window of the document; false when it has none.
   [[nodiscard]] bool bring_forward(CDibDoc* doc);
-  // Asks for a target and saves the document's frame there.
+  // Every command on a document is one of its jobs: it runs after those
+  // given before it, from the document as they left it.
+  // Asks for a target (in its turn) and saves the active view's frame there.
   void save_frame_as(CDibDoc* doc);
-  // Saves the document's frame to target; a failure shows "Cannot save
-  // image" and leaves target as it was. Documents showing target reload.
-  [[nodiscard]] bool save_document(CDibDoc* doc, const QString& target);
+  // Saves the frame to target as the document's next job; a failure shows
+  // "Cannot save image" and leaves target as it was, and the document stays
+  // modified. Documents showing target reload. then runs after a success.
+  void save_document(CDibDoc* doc, const CropRect& frame, const QString& target, std::function<void()> then = {});
   // Reads the document's file again and shows it.
   void reload_document(CDibDoc* doc);
   // Shows a decoded file in the document's windows, its frames kept where
@@ -100,6 +108,12 @@ class CMainFrame : public QMainWindow {
   // Turns the document's file in place without loss (asking first when an
   // edge must be trimmed) and shows it again.
   void rotate_document(CDibDoc* doc, Rotation rotation);
+  // Whether a file is being written (a save, a turn, the project's join).
+  [[nodiscard]] bool writing() const;
+  // Whether any work runs or waits (for tests and closing).
+  [[nodiscard]] bool busy() const;
+  // "Reading x.jpg..." while the active document works, else "Ready".
+  void update_work_status();
   // The notice for a photo stored turned, offering Rotate Upright.
   void offer_upright(CDibDoc* doc);
   QString cropspec() const { return cropspec_->text(); }
@@ -131,6 +145,9 @@ class CMainFrame : public QMainWindow {
   void update_undo_actions();
   // Shows another photo of the document's folder in its windows.
   void step_document(CDibDoc* doc, Step step);
+  void queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next);
+  void finish_save(CDibDoc* doc, const QString& target, const SaveResult& result, const std::function<void()>& then);
+
   void fill_window_menu(QMenu* menu);
   void update_damage_notice();
   void on_activated();
@@ -165,6 +182,7 @@ class CMainFrame : public QMainWindow {
   QList<QMenu*> image_menus_list_;
   bool image_menus_ = true;
   QPrinter printer_;
+  JobQueue project_jobs_;  // the join
 };
 
 }  // namespace quiltwin

@@ -13,7 +13,6 @@
 #include "core/app/settings_file.h"
 #include "core/transform/reasons.h"
 #include "core/view/zoom.h"
-#include "gui/app/background.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"
 #include "gui/document/dib_doc.h"
@@ -24,6 +23,9 @@ namespace quiltwin {
 CQuiltwinApp::CQuiltwinApp() = default;
 
 CQuiltwinApp::~CQuiltwinApp() {
+  opens_.cancel_all();
+  opens_.wait();
+  for (CDibDoc* doc : opening_.keys()) delete doc;
   delete main_frame_;
   qDeleteAll(documents_);
 }
@@ -48,19 +50,26 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
   if (!dynamic_cast<PromptingStyle*>(QApplication::style())) QApplication::setStyle(new PromptingStyle);
   main_frame_ = new CMainFrame(this);
   main_frame_->show();
+  connect(this, &CQuiltwinApp::open_failed, this, &CQuiltwinApp::remove_recent_file);
   startup_dir_ = with_trailing_separator(current_directory());
   options.settings_path = settings_path_for(startup_dir_);
   read_settings_file(options);
   build_drop_image_paths(options, startup_dir_);
-  // Only a file to open is honoured; anything else starts without a document.
-  if (args.size() == 1 && !args[0].startsWith('-'))
-    return (native.size() == 1 ? open_native_file(native[0]) : open_document_file(args[0])) != nullptr;
+  // Only a file to open is honoured; anything else starts without a
+  // document. One that cannot be opened ends the program after its message.
+  if (args.size() == 1 && !args[0].startsWith('-')) {
+    connect(this, &CQuiltwinApp::open_failed, this, [this] {
+      start_failed_ = true;
+      emit startup_failed();
+    });
+    connect(this, &CQuiltwinApp::opened, this, [this] { disconnect(this, &CQuiltwinApp::open_failed, this, nullptr); });
+    static_cast<void>(native.size() == 1 ? open_native_file(native[0]) : open_document_file(args[0]));
+  }
   return true;
 }
 
 CDibView* CQuiltwinApp::attach_view(CDibDoc* doc) {
   auto* view = new CDibView(doc, &options);
-  connect(view, &CDibView::status_text_changed, main_frame_, &CMainFrame::set_cropspec);
   connect(view, &CDibView::save_frame_requested, main_frame_, [this, doc] { main_frame_->save_frame_as(doc); });
   main_frame_->add_child(view);
   return view;
@@ -69,6 +78,8 @@ CDibView* CQuiltwinApp::attach_view(CDibDoc* doc) {
 CDibDoc* CQuiltwinApp::make_document() {
   auto* doc = new CDibDoc(options);
   connect(doc, &CDibDoc::message, this, [](const QString& text) { show_information(text); });
+  connect(&doc->jobs(), &JobQueue::busy_changed, main_frame_, &CMainFrame::update_work_status);
+  connect(&doc->jobs(), &JobQueue::failed, this, [](const QString& text) { show_information(text); });
   return doc;
 }
 
@@ -76,31 +87,19 @@ CDibDoc* CQuiltwinApp::open_document_file(const QString& path) { return open_nat
 
 namespace {
 
-// Decodes the file, asking before a likely decompression bomb is decoded
-// after all; shows why when it cannot.
-// room: the view a photo larger than it is fitted into, first decoded
-// reduced by the codec's DCT scaling (the least that still covers the
-// fitted view); empty when photos open at 1:1.
-DecodeResult decode_for_window(const std::string& native, const QString& path, QSize room) {
-  auto decode = [&](const TransformControl& control) {
-    return run_in_background([&] {
-      int reduce = 1;
-      const JpegInfo info = room.isEmpty() ? JpegInfo{} : read_jpeg_info(native);
-      if (info.ok && (info.width > room.width() || info.height > room.height()))
-        reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
-      return decode_jpeg_file(native, control, reduce);
-    });
-  };
-  DecodeResult decoded = decode(TransformControl{});
-  if (decoded.likely_bomb &&
-      QMessageBox::question(nullptr, kAppCaption,
-                            QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
-                                .arg(path, QString::fromStdString(decoded.message)),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
-    TransformControl allowed;
-    allowed.allow_large = true;
-    decoded = decode(allowed);
-  }
+// The decode of a file for a new window: reduced by the codec's DCT scaling
+// (the least that still covers the fitted view) when it will be shown
+// fitted into room; room empty when photos open at 1:1.
+DecodeResult decode_for_window(const std::string& native, QSize room, const TransformControl& control) {
+  int reduce = 1;
+  const JpegInfo info = room.isEmpty() ? JpegInfo{} : read_jpeg_info(native);
+  if (info.ok && (info.width > room.width() || info.height > room.height()))
+    reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
+  return decode_jpeg_file(native, control, reduce);
+}
+
+// Says why a file cannot be shown.
+void report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded) {
   const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData());
   const DecodeFailure why = decoded.failure;
@@ -109,34 +108,70 @@ DecodeResult decode_for_window(const std::string& native, const QString& path, Q
   if (why == DecodeFailure::NoDibHandle)
     show_warning("JPEG Error", "Failed to create a DIB Handle", path + ": " + reason);
   if (!decoded.dib) show_information("Cannot load image", path + ": " + reason);
-  return decoded;
 }
 
 }  // namespace
 
 CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   const QString path = QFile::decodeName(QByteArray::fromStdString(native));
-  // A file already open: its window comes forward.
+  // A file already open, or being opened: its window comes forward.
   const QString canonical = QFileInfo(path).canonicalFilePath();
-  if (!canonical.isEmpty())
+  if (!canonical.isEmpty()) {
     for (CDibDoc* d : documents_)
       if (QFileInfo(d->path_name()).canonicalFilePath() == canonical && main_frame_->bring_forward(d)) return d;
+    for (auto it = opening_.begin(); it != opening_.end(); ++it)
+      if (it.value() == canonical) return it.key();
+  }
+  auto* doc = make_document();
+  opening_.insert(doc, canonical);
+  queue_open(doc, native, TransformControl{});
+  return doc;
+}
+
+void CQuiltwinApp::queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed) {
   // The full bitmap of a reduced first look follows in the background.
   const QSize room = QSettings().value("OpenFitted", true).toBool() ? main_frame_->mdi_area()->size() * 0.9 : QSize();
-  DecodeResult decoded = decode_for_window(native, path, room);
-  if (!decoded.dib) return nullptr;
-  auto* doc = make_document();
-  if (!doc->load(native, std::move(decoded))) {
-    show_information("Image is too large", path);
+  // One file after the other, so that their windows come in the order asked.
+  opens_.add(JobKind::Read, "Opening...", [this, doc, native, room, allowed]() -> JobWork {
+    return [this, doc, native, room, allowed](const std::atomic<bool>& cancel) -> JobDone {
+      TransformControl control = allowed;
+      control.cancel = &cancel;
+      auto decoded = std::make_shared<DecodeResult>(decode_for_window(native, room, control));
+      return [this, doc, native, decoded] { finish_open(doc, native, std::move(*decoded)); };
+    };
+  });
+}
+
+void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(native));
+  // A likely decompression bomb is decoded only when the user asks for it.
+  if (decoded.likely_bomb &&
+      QMessageBox::question(nullptr, kAppCaption,
+                            QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
+                                .arg(path, QString::fromStdString(decoded.message)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+    TransformControl allowed;
+    allowed.allow_large = true;
+    queue_open(doc, native, allowed);
+    return;
+  }
+  opening_.remove(doc);
+  const bool shown = decoded.dib && doc->load(native, std::move(decoded));
+  if (!shown) {
+    if (!decoded.dib)
+      report_unopened(native, path, decoded);
+    else
+      show_information("Image is too large", path);
     delete doc;
-    return nullptr;
+    emit open_failed(path);
+    return;
   }
   add_recent_file(doc->path_name());
   documents_.append(doc);
   attach_view(doc);
-  doc->decode_full_in_background();
+  emit opened(doc);
+  doc->decode_full_in_background();  // after what opened queued
   if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->offer_upright(doc);
-  return doc;
 }
 
 CDibDoc* CQuiltwinApp::new_document() {
@@ -148,6 +183,8 @@ CDibDoc* CQuiltwinApp::new_document() {
 }
 
 CDibView* CQuiltwinApp::new_window(CDibDoc* doc) { return attach_view(doc); }
+
+bool CQuiltwinApp::busy() const { return opens_.busy() || !opening_.isEmpty() || main_frame_->busy(); }
 
 void CQuiltwinApp::close_document(CDibDoc* doc) {
   documents_.removeAll(doc);

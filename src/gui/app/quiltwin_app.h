@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "core/app/app_options.h"
+#include "core/document/decode.h"
 #include "core/project/frame_list.h"
 #include "core/project/join.h"
+#include "gui/document/job_queue.h"
 
 namespace quiltwin {
 
@@ -28,15 +31,22 @@ class CQuiltwinApp : public QObject {
   ~CQuiltwinApp() override;
 
   // Shows the main window, reads the settings of the working directory and
-  // opens a file named on the command line. False when that file could not
-  // be opened (after its message): the program then ends.
+  // opens a file named on the command line. When that file cannot be opened
+  // (after its message) the program ends: startup_failed comes, and
+  // start_failed() tells.
   // native: the same arguments as the system's bytes, when known (file
   // names need not be text).
   [[nodiscard]] bool startup(const QStringList& args, const std::vector<std::string>& native = {});
 
-  // A new document and window for the file, or null after its message.
+  // Opens the file in a new document and window: the document whose decode
+  // is queued (or the one that has the file open already). Its window
+  // comes once the file is read (opened); a file that cannot be shown gets
+  // its message, and the document goes (open_failed).
   CDibDoc* open_document_file(const QString& path);
   CDibDoc* open_native_file(const std::string& native);
+  [[nodiscard]] bool start_failed() const { return start_failed_; }
+  // Whether a file is being opened, or any document or the project works.
+  [[nodiscard]] bool busy() const;
   // Ctrl+N: an empty image window.
   CDibDoc* new_document();
   // Another window on the same document.
@@ -59,12 +69,22 @@ class CQuiltwinApp : public QObject {
 
   static constexpr int kRecentFiles = 4;
 
+ signals:
+  void opened(CDibDoc* doc);
+  void open_failed(const QString& path);
+  void startup_failed();
+
  private:
+  void queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed);
+  void finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded);
   CDibView* attach_view(CDibDoc* doc);
   CDibDoc* make_document();
 
   CMainFrame* main_frame_ = nullptr;
   QList<CDibDoc*> documents_;
+  QMap<CDibDoc*, QString> opening_;  // documents whose file is being read, with its canonical path
+  bool start_failed_ = false;
+  JobQueue opens_;  // reading files for new windows
   std::string startup_dir_;
 };
 

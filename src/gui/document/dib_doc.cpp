@@ -4,9 +4,6 @@
 #include <QFileInfo>
 #include <QVector>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <atomic>
 #include <memory>
 
@@ -26,56 +23,52 @@ CDibDoc::CDibDoc(const AppOptions& options, QObject* parent) : QObject(parent) {
   drop_legend = options.drop_legend;
 }
 
-CDibDoc::~CDibDoc() { stop_full_decode(); }
-
-void CDibDoc::stop_full_decode() {
-  stop_full_ = true;
-  if (full_decoder_.joinable()) full_decoder_.join();
-  stop_full_ = false;
-}
+CDibDoc::~CDibDoc() { jobs_.cancel_all(); }
 
 void CDibDoc::decode_full_in_background() {
-  if (!reduced_ || full_decoder_.joinable()) return;
-  const std::string path = native_path_;
-  full_decoder_ = std::thread([this, path] {
-    TransformControl control;
-    control.cancel = &stop_full_;
-    auto full = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
-    if (stop_full_) return;
-    // Back on the window's thread; not delivered once the document is gone.
-    QMetaObject::invokeMethod(
-        this,
-        [this, full] {
-          if (full_decoder_.joinable()) full_decoder_.join();
-          if (!full->dib || dib_width(full->dib->data()) != image_w_) return;
-          dib = std::move(full->dib);
-          reduced_ = false;
-          refresh_image();
-          emit full_ready();
-          emit redraw_requested();
-        },
-        Qt::QueuedConnection);
+  if (!reduced_) return;
+  const int picture = picture_;
+  jobs_.add(JobKind::Background, "loading the full image...", [this, picture]() -> JobWork {
+    if (picture != picture_ || !reduced_) return {};
+    const std::string path = native_path_;
+    return [this, picture, path](const std::atomic<bool>& cancel) -> JobDone {
+      TransformControl control;
+      control.cancel = &cancel;
+      auto full = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
+      return [this, picture, full] { take_full(picture, *full); };
+    };
   });
 }
 
-void CDibDoc::wait_for_full() {
-  if (!reduced_ || !full_decoder_.joinable()) return;
-  QEventLoop loop;
-  connect(this, &CDibDoc::full_ready, &loop, &QEventLoop::quit);
-  QTimer::singleShot(100, &loop, [&loop, this] {
-    if (!reduced_) loop.quit();
-  });
-  while (reduced_ && full_decoder_.joinable()) loop.exec();
+void CDibDoc::take_full(int picture, DecodeResult& full) {
+  if (picture != picture_ || !reduced_) return;  // another picture is shown now
+  if (!full.dib || dib_width(full.dib->data()) != image_w_ || dib_height(full.dib->data()) != image_h_) {
+    full_error_ = full.dib ? QString("the file changed after it was opened")
+                           : QString::fromStdString(plain_reason(full.message, full.damaged_at));
+    emit full_failed();
+    return;
+  }
+  DibHandle reduced = std::move(dib);
+  dib = std::move(full.dib);
+  if (!refresh_image()) {
+    dib = std::move(reduced);
+    full_error_ = "Image is too large";
+    static_cast<void>(refresh_image());
+    emit full_failed();
+    return;
+  }
+  reduced_ = false;
+  emit full_ready();
+  emit redraw_requested();
 }
 
-bool CDibDoc::on_new_document() {
-  title_ = QString("QUILTWIN Document%1").arg(++g_new_count);
-  return true;
-}
+void CDibDoc::on_new_document() { title_ = QString("QUILTWIN Document%1").arg(++g_new_count); }
 
 bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   if (!decoded.dib) return false;
-  stop_full_decode();  // a full decode of the file shown before is of no use now
+  jobs_.cancel_background();  // a full decode of the picture shown before is of no use now
+  ++picture_;
+  full_error_.clear();
   image_w_ = decoded.image_width ? decoded.image_width : dib_width(decoded.dib->data());
   image_h_ = decoded.image_height ? decoded.image_height : dib_height(decoded.dib->data());
   reduced_ = dib_width(decoded.dib->data()) != image_w_;
@@ -104,7 +97,7 @@ bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
 bool CDibDoc::load_other(const std::string& native, DecodeResult decoded) {
   const int old_w = image_width(), old_h = image_height();
   if (!take(native, decoded)) return false;
-  emit image_replaced(old_w, old_h);
+  emit image_replaced(old_w, old_h, true);
   emit redraw_requested();
   return true;
 }
@@ -136,17 +129,19 @@ bool CDibDoc::refresh_image() {
 
 void CDibDoc::replace_image(DibHandle block) {
   const int old_w = image_width(), old_h = image_height();
-  stop_full_decode();  // the pasted bitmap is the picture now, at its own size
+  jobs_.cancel_background();  // the pasted bitmap is the picture now, at its own size
+  ++picture_;
+  full_error_.clear();
   reduced_ = false;
   image_w_ = image_h_ = 0;
   dib = std::move(block);
   if (!refresh_image()) emit message("Image is too large");
   modified_ = true;
-  emit image_replaced(old_w, old_h);
+  emit image_replaced(old_w, old_h, false);
   emit redraw_requested();
 }
 
-Frame CDibDoc::frame() const {
+Frame CDibDoc::frame(const CropRect& crop) const {
   Frame s;
   s.source_path = native_path_;
   s.title = title_.toStdString();

@@ -9,14 +9,13 @@
 #include <QSize>
 #include <QString>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
 #include "core/document/dib.h"
 #include "core/document/frame.h"
+#include "gui/document/job_queue.h"
 
 namespace quiltwin {
 
@@ -29,7 +28,7 @@ class CDibDoc : public QObject {
   ~CDibDoc() override;
 
   // An empty document: no file, no bitmap.
-  [[nodiscard]] bool on_new_document();
+  void on_new_document();
   // Takes the decoded file (native: its path as the system's bytes, which
   // need not be text). False, with nothing taken, when the decode gave no
   // bitmap or one the views cannot show.
@@ -42,8 +41,9 @@ class CDibDoc : public QObject {
   // A pasted bitmap replaces the image; the views keep their frames.
   void replace_image(DibHandle block);
 
-  // The frame with the document's drops, as a save or the project takes it.
-  Frame frame() const;
+  // The frame (a view's) with the document's drops, as a save or the
+  // project takes it.
+  [[nodiscard]] Frame frame(const CropRect& crop) const;
 
   void set_drop_logo(int on) { drop_logo = on; }
   void set_drop_legend(int legend) { drop_legend = legend; }
@@ -60,11 +60,14 @@ class CDibDoc : public QObject {
   // Shown from a reduced decode while the full bitmap is decoded in the
   // background; the image's size is its own throughout.
   [[nodiscard]] bool is_reduced() const { return reduced_; }
-  // Starts decoding the full bitmap on a thread of its own; it replaces the
-  // reduced one when done (full_ready). Closing the document stops it.
+  // Queues the decode of the full bitmap; it replaces the reduced one when
+  // done (full_ready), unless another picture is shown by then. A job that
+  // shows another picture, or closing the document, stops it.
   void decode_full_in_background();
-  // Waits (the window's events going on) for the full bitmap.
-  void wait_for_full();
+  // Why the full bitmap could not be had; empty while it may still come.
+  const QString& full_error() const { return full_error_; }
+  // The document's jobs, one at a time and in order.
+  JobQueue& jobs() { return jobs_; }
   // The file's Exif orientation tag, 0 when it has none.
   int orientation() const { return orientation_; }
   // Why the file is damaged, in plain words; empty when it decoded cleanly.
@@ -82,7 +85,6 @@ class CDibDoc : public QObject {
 
   int block_width = 8;
   int block_height = 8;
-  CropRect crop;
   int drop_logo = 0;
   int drop_legend = 0;
   DibHandle dib;
@@ -91,11 +93,14 @@ class CDibDoc : public QObject {
  signals:
   void title_changed();
   void redraw_requested();
-  // The image was replaced by one of another size (or the same).
-  void image_replaced(int old_width, int old_height);
+  // The image was replaced by one of another size (or the same): a pasted
+  // picture, or another photo (other_photo).
+  void image_replaced(int old_width, int old_height, bool other_photo);
   // The file was read again (after it was turned): the picture is another.
   void reloaded();
   void full_ready();
+  // The full decode failed (full_error says why).
+  void full_failed();
   // Something the user should be told ("Image is too large").
   void message(const QString& text);
 
@@ -104,8 +109,8 @@ class CDibDoc : public QObject {
   // cannot be shown.
   [[nodiscard]] bool refresh_image();
   [[nodiscard]] bool take(const std::string& native, DecodeResult& decoded);
-  // Stops a full decode running in the background and waits for its thread.
-  void stop_full_decode();
+  // The full decode's result for the picture it was started for.
+  void take_full(int picture, DecodeResult& full);
 
   QString path_name_;
   std::string native_path_;  // the file as the system names it
@@ -117,8 +122,9 @@ class CDibDoc : public QObject {
   QString damage_;
   int image_w_ = 0, image_h_ = 0;  // the image's own size
   bool reduced_ = false;
-  std::atomic<bool> stop_full_{false};
-  std::thread full_decoder_;
+  QString full_error_;
+  int picture_ = 0;  // counts the pictures shown: a full decode is for one of them
+  JobQueue jobs_;    // last: its work ends before the rest goes
 };
 
 }  // namespace quiltwin

@@ -108,8 +108,13 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     show_status_text();
     redraw();
   });
-  connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h) {
-    keep_frame(old_w, old_h);
+  connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h, bool other_photo) {
+    if (other_photo) {  // its own block grid
+      keep_frame_on_grid(frame_, old_w, old_h, grid());
+      drawn_frame_ = frame_;
+    } else {
+      keep_frame(old_w, old_h);
+    }
     update_scroll_bars();
     undo_.clear();  // frames of another picture
     redo_.clear();
@@ -272,7 +277,6 @@ void CDibView::paintEvent(QPaintEvent* event) {
 void CDibView::paint_frame(QPainter& p, bool whole, const std::function<QRect(const QRect&)>& to_painter) {
   const int w = doc_->image_width(), h = doc_->image_height();
   resolve_pending(frame_, w, h);
-  doc_->crop = crop_rect_of(frame_, w, h);
   if (whole || outline_.isEmpty()) drawn_frame_ = frame_;
   const CropFrame& f = drawn_frame_;
   if (f.left || f.top || f.right_margin || f.bottom_margin) {
@@ -367,6 +371,13 @@ void CDibView::show_outline(bool erase_old) {
 }
 
 void CDibView::hide_outline() { outline_ = QRect(); }
+
+CropRect CDibView::crop_rect() const {
+  const ImageGrid g = grid();
+  CropFrame f = frame_;
+  resolve_pending(f, g.width, g.height);
+  return crop_rect_of(f, g.width, g.height);
+}
 
 QString CDibView::status_text() const {
   const ImageGrid g = grid();
@@ -562,7 +573,6 @@ void CDibView::define_frame() {
 
 void CDibView::copy_image() {
   if (!doc_->has_dib()) return;
-  doc_->wait_for_full();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto* mime = new QMimeData;
   const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib);
@@ -590,7 +600,10 @@ void CDibView::paste_image() {
   }
   QApplication::restoreOverrideCursor();
   if (!pasted) return;  // not a bitmap that holds what it declares: nothing changes
-  doc_->replace_image(std::move(pasted));
+  // After the document's running work (a turn would show its result over it).
+  auto bitmap = std::make_shared<DibHandle>(std::move(pasted));
+  CDibDoc* doc = doc_;
+  doc->jobs().add_on_window("pasting", [doc, bitmap] { doc->replace_image(std::move(*bitmap)); });
 }
 
 void CDibView::keep_frame(int old_width, int old_height) {
@@ -604,7 +617,6 @@ QRect print_rect(int image_width, int image_height, int page_width, int dpi_x, i
 }
 
 QRect CDibView::print_to(QPrinter* printer) {
-  doc_->wait_for_full();
   QPainter p(printer);
   const int page_width = printer->pageLayout().paintRectPixels(printer->resolution()).width();
   if (!doc_->has_dib()) {

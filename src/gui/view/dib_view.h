@@ -62,6 +62,8 @@ class CDibView : public QAbstractScrollArea {
   void redraw();
   // The view became the active one: the status text shows its frame.
   void on_activate();
+  // The frame as the rectangle a save cuts, in the image's pixels.
+  [[nodiscard]] CropRect crop_rect() const;
   // " WxH+X+Y" of the frame.
   QString status_text() const;
   void show_status_text();

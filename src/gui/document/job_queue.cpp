@@ -1,0 +1,154 @@
+#include "gui/document/job_queue.h"
+
+#include <QMetaObject>
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+namespace quiltwin {
+namespace {
+
+QString what_failed(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return "There is not enough memory for this work.";
+  } catch (const std::system_error& e) {
+    return QString("The work could not be started: %1").arg(QString::fromLocal8Bit(e.what()));
+  } catch (const std::exception& e) {
+    return QString("The work failed: %1").arg(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    return "The work failed.";
+  }
+}
+
+}  // namespace
+
+JobQueue::JobQueue(QObject* parent) : QObject(parent) {}
+
+JobQueue::~JobQueue() {
+  cancel_all();
+  wait();
+}
+
+void JobQueue::add(JobKind kind, const QString& what, std::function<JobWork()> start,
+                   std::function<void(const QString&)> failed) {
+  auto job = std::make_shared<Job>();
+  job->kind = kind;
+  job->what = what;
+  job->start = std::move(start);
+  job->failed = std::move(failed);
+  push(std::move(job), false);
+}
+
+void JobQueue::add_next(JobKind kind, const QString& what, std::function<JobWork()> start,
+                        std::function<void(const QString&)> failed) {
+  auto job = std::make_shared<Job>();
+  job->kind = kind;
+  job->what = what;
+  job->start = std::move(start);
+  job->failed = std::move(failed);
+  push(std::move(job), true);
+}
+
+void JobQueue::add_on_window(const QString& what, std::function<void()> run) {
+  add(JobKind::Read, what, [run = std::move(run)]() -> JobWork {
+    run();
+    return {};
+  });
+}
+
+void JobQueue::push(std::shared_ptr<Job> job, bool front) {
+  const bool was_busy = busy();
+  if (front)
+    queue_.push_front(std::move(job));
+  else
+    queue_.push_back(std::move(job));
+  if (!was_busy) emit busy_changed(true);
+  next();
+}
+
+void JobQueue::next() {
+  while (!running_ && !holding_ && !queue_.empty()) {
+    std::shared_ptr<Job> job = queue_.front();
+    queue_.pop_front();
+    running_ = job;
+    JobWork work;
+    holding_ = true;
+    try {
+      work = job->start();
+    } catch (...) {
+      const QString message = what_failed(std::current_exception());
+      holding_ = false;
+      running_ = nullptr;
+      job->failed ? job->failed(message) : emit failed(message);
+      continue;
+    }
+    holding_ = false;
+    if (!work || job->cancel) {  // nothing to do off the window's thread
+      running_ = nullptr;
+      continue;
+    }
+    try {
+      job->worker = std::thread([this, job, work = std::move(work)] {
+        JobDone done;
+        try {
+          done = work(job->cancel);
+        } catch (...) {
+          const QString message = what_failed(std::current_exception());
+          done = [this, job, message] { job->failed ? job->failed(message) : emit failed(message); };
+        }
+        // Back on the window's thread; not delivered once the queue is gone.
+        QMetaObject::invokeMethod(
+            this, [this, job, done = std::move(done)] { finish(job, done); }, Qt::QueuedConnection);
+      });
+    } catch (...) {
+      const QString message = what_failed(std::current_exception());
+      running_ = nullptr;
+      job->failed ? job->failed(message) : emit failed(message);
+    }
+  }
+  if (!busy()) emit busy_changed(false);
+}
+
+void JobQueue::finish(const std::shared_ptr<Job>& job, const JobDone& done) {
+  if (job->worker.joinable()) job->worker.join();
+  if (running_ == job) running_ = nullptr;
+  if (!job->cancel && done) {
+    holding_ = true;
+    try {
+      done();
+    } catch (...) {
+      emit failed(what_failed(std::current_exception()));
+    }
+    holding_ = false;
+  }
+  next();
+}
+
+void JobQueue::cancel_background() {
+  if (running_ && running_->kind == JobKind::Background) running_->cancel = true;
+  for (auto it = queue_.begin(); it != queue_.end();)
+    it = (*it)->kind == JobKind::Background ? queue_.erase(it) : it + 1;
+}
+
+void JobQueue::cancel_all() {
+  if (running_) running_->cancel = true;
+  queue_.clear();
+}
+
+void JobQueue::wait() {
+  if (running_ && running_->worker.joinable()) running_->worker.join();
+}
+
+bool JobQueue::writing() const {
+  if (running_ && running_->kind == JobKind::Write) return true;
+  for (const auto& job : queue_)
+    if (job->kind == JobKind::Write) return true;
+  return false;
+}
+
+QString JobQueue::what() const { return running_ ? running_->what : QString(); }
+
+}  // namespace quiltwin
