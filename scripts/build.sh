@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds. --sanitize builds the core with ASan and UBSan in
-# build-sanitize/, --tsan with ThreadSanitizer in build-tsan/.
+# build-sanitize/, --tsan the core and the application's tests with
+# ThreadSanitizer in build-tsan/, --clang everything with clang in
+# build-clang/ (warnings fail the build with either compiler).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +13,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags+=(-DQUILTWIN_SANITIZE=ON -DQUILTWIN_BUILD_GUI=OFF -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
-  flags+=(-DQUILTWIN_TSAN=ON -DQUILTWIN_BUILD_GUI=OFF -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  flags+=(-DQUILTWIN_TSAN=ON -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+elif [ "${1:-}" = "--clang" ]; then
+  dir=build-clang
+  export CC=clang CXX=clang++
 fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libjpeg62-turbo-dev googletest libgtest-dev qt6-base-dev libgl-dev clang-format)
+packages=(build-essential cmake pkg-config libjpeg62-turbo-dev googletest libgtest-dev qt6-base-dev libgl-dev clang clang-format clang-tidy)
 
 missing=()
 for p in "${packages[@]}"; do

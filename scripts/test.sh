@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the test suite.
 # --sanitize: the core tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-# --tsan: the core tests under ThreadSanitizer.
+# --tsan: the core tests and the application's tests (offscreen) under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,8 +12,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   ctest --test-dir build-sanitize -L core --output-on-failure -j "$(nproc)"
 elif [ "${1:-}" = "--tsan" ]; then
   bash scripts/build.sh --tsan
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  ctest --test-dir build-tsan -L core --output-on-failure -j "$(nproc)"
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp
+  ctest --test-dir build-tsan -L "core|gui" --output-on-failure -j "$(nproc)"
 else
   bash scripts/build.sh
   ctest --test-dir build --output-on-failure -j "$(nproc)"

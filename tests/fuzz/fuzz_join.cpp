@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.crop = i == 3 ? CropRect{24, 16, 8, 8} : CropRect{64, 64, 0, 0};
     e.block_width = e.block_height = 16;
     e.drop_logo = i == 3;
-    add_frame(list, e);
+    if (!add_frame(list, e)) break;
   }
   ProjectLayout layout;
   layout.columns = 1 + (data[0] & 3);

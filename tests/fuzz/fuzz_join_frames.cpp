@@ -3,8 +3,8 @@
 #include "core/app/app_options.h"
 #include "core/project/join.h"
 #include "fuzz_support.h"
-#include "support/jpeg_fixtures.h"
 #include "support/join_reference.h"
+#include "support/jpeg_fixtures.h"
 
 using namespace quiltwin;
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.block_width = e.block_height = 16;
     e.drop_logo = f[8] & 1;
     e.drop_legend = (f[8] >> 1) % 3;
-    add_frame(list, e);
+    if (!add_frame(list, e)) break;
   }
   ProjectLayout layout;
   layout.columns = 1 + (data[0] & 3);

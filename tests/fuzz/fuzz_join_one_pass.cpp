@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.block_width = e.block_height = s.block;
     e.drop_logo = s.logo;
     e.drop_legend = s.legend;
-    add_frame(list, e);
+    if (!add_frame(list, e)) break;
   }
   ProjectLayout layout;
   layout.columns = 1 + (data[0] & 3);

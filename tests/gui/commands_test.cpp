@@ -62,7 +62,7 @@ class CommandsTest : public GuiFixture {
     QApplication::processEvents();
     view()->set_frame(CropFrame{0, 16, 50, 20});
     answers_->popup_choice = "&Define Frame";
-    answers_->on_dialog = [this](QDialog* d) {
+    answers_->on_dialog = [](QDialog* d) {
       QCOMPARE(d->windowTitle(), QString("Define Frame Parameters"));
       QCOMPARE(child<QLineEdit>(d, "width")->text(), QString("208"));
       QCOMPARE(child<QLineEdit>(d, "x_offset")->text(), QString());
@@ -77,7 +77,7 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(view()->mouse_mode(), MouseMode::Idle);
 
     // Opened again it shows the stored values; a width that is no number is 1.
-    answers_->on_dialog = [this](QDialog* d) {
+    answers_->on_dialog = [](QDialog* d) {
       QCOMPARE(child<QLineEdit>(d, "x_offset")->text(), QString("32"));
       QCOMPARE(child<QLineEdit>(d, "y_offset")->text(), QString());
       child<QLineEdit>(d, "width")->setText("abc");
@@ -194,7 +194,7 @@ class CommandsTest : public GuiFixture {
     CDibDoc* doc = view()->document();
     doc->set_drop_logo(1);
     doc->set_drop_legend(2);
-    answers_->on_dialog = [this](QDialog* d) {
+    answers_->on_dialog = [](QDialog* d) {
       QCOMPARE(d->windowTitle(), QString("Project - Add Frame"));
       QVERIFY(child<QCheckBox>(d, "drop_logo")->isChecked());
       QVERIFY(child<QRadioButton>(d, "legend2")->isChecked());
@@ -552,6 +552,36 @@ class CommandsTest : public GuiFixture {
     QTest::keyClick(view(), Qt::Key_Space);
     idle();
     QCOMPARE(view()->document()->title(), QString("c.jpg"));
+
+    // Save Frame As given during a turn cuts from the turned photo.
+    answers_->save_as = QString::fromStdString(dir_->file("frame.jpg"));
+    frame()->action(ActionId::RotateRight)->trigger();
+    frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
+    QCOMPARE(read_coefficients(dir_->file("frame.jpg")).width, 48);
+    QCOMPARE(read_coefficients(dir_->file("frame.jpg")).height, 80);
+
+    // One file opened twice at once gives one document.
+    app_->open_document_file(QString::fromStdString(dir_->file("b.jpg")));
+    app_->open_document_file(QString::fromStdString(dir_->file("b.jpg")));
+    idle();
+    QCOMPARE(app_->documents().size(), 2);
+  }
+
+  // Work that throws (no memory, no thread) becomes a message; the queue
+  // goes on with the next job.
+  void aJobThatThrowsBecomesAMessage() {
+    start();
+    JobQueue jobs;
+    QStringList failures;
+    connect(&jobs, &JobQueue::failed, this, [&](const QString& m) { failures << m; });
+    bool ran = false;
+    jobs.add(JobKind::Read, "failing",
+             [] { return JobWork([](const std::atomic<bool>&) -> JobDone { throw std::bad_alloc(); }); });
+    jobs.add_on_window("next", [&] { ran = true; });
+    QTRY_VERIFY(!jobs.busy());
+    QCOMPARE(failures, QStringList({"There is not enough memory for this work."}));
+    QVERIFY(ran);
   }
 
   void deletingFromTheFrameList() {

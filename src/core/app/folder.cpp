@@ -58,7 +58,9 @@ std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> names;
   DIR* d = opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return names;
-  while (const dirent* e = readdir(d)) {
+  // A stream of this call's own: readdir is safe on it whatever other
+  // threads read.
+  while (const dirent* e = readdir(d)) {  // NOLINT(concurrency-mt-unsafe)
     const std::string name = e->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }

@@ -31,7 +31,8 @@ struct TextKey {
   std::size_t capacity;
 };
 
-#define TEXT_FIELD(expr) [](AppOptions& o) -> std::string* { return &o.expr; }
+// A member's name, which cannot stand in parentheses.
+#define TEXT_FIELD(expr) [](AppOptions& o) -> std::string* { return &o.expr; }  // NOLINT(bugprone-macro-parentheses)
 const TextKey kTextKeys[] = {
     {"FileComment", TEXT_FIELD(file_comment), kShortTextCapacity},
     {"LogoText", TEXT_FIELD(logo_text), kShortTextCapacity},
@@ -57,7 +58,7 @@ const TextKey kTextKeys[] = {
 #undef TEXT_FIELD
 
 void unget(int c, FILE* f) {
-  if (c != EOF) ungetc(c, f);
+  if (c != EOF) static_cast<void>(ungetc(c, f));
 }
 
 void skip_space(FILE* f) {
@@ -152,7 +153,7 @@ void read_settings_file(AppOptions& options) {
     if (value.size() > k.capacity) value.resize(k.capacity);
     *k.field(options) = value;
   }
-  std::fclose(f);
+  static_cast<void>(std::fclose(f));
 }
 
 [[nodiscard]] bool write_settings_file(const AppOptions& options, std::string* why) {
@@ -163,8 +164,8 @@ void read_settings_file(AppOptions& options) {
     return false;
   }
   AppOptions o = options;  // the field accessors, shared with reading, take a writable record
-  for (const IntKey& k : kIntKeys) std::fprintf(f, "%s = %d\n", k.key, options.*k.field);
-  for (const TextKey& k : kTextKeys) std::fprintf(f, "%s = %s\n", k.key, k.field(o)->c_str());
+  for (const IntKey& k : kIntKeys) static_cast<void>(std::fprintf(f, "%s = %d\n", k.key, options.*k.field));
+  for (const TextKey& k : kTextKeys) static_cast<void>(std::fprintf(f, "%s = %s\n", k.key, k.field(o)->c_str()));
   const bool clean = !std::ferror(f);
   const bool written = std::fclose(f) == 0 && clean;  // closed either way
   if (!written) {

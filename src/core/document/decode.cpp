@@ -155,7 +155,7 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
   result.warnings = static_cast<int>(d.err.pub.num_warnings);
   result.damaged_at = d.err.first_warning_at;
   jpeg_destroy_decompress(&d.cinfo);
-  std::fclose(d.file);
+  static_cast<void>(std::fclose(d.file));
   if (!ok) result.dib.reset();
   return result;
 }
@@ -169,7 +169,7 @@ JpegInfo read_jpeg_info(const std::string& path) {
   r.cinfo.err = &r.err.pub;
   info.ok = read_header(&r, &info);
   jpeg_destroy_decompress(&r.cinfo);
-  std::fclose(r.file);
+  static_cast<void>(std::fclose(r.file));
   return info;
 }
 

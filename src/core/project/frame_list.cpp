@@ -42,7 +42,7 @@ std::string frame_menu_text(const FrameList& list, int index) {
 std::array<std::string, 6> frame_row_texts(const FrameList& list, int index) {
   const Frame& e = list.entries[index];
   char number[16];
-  std::snprintf(number, sizeof number, "%2d.", index + 1);
+  static_cast<void>(std::snprintf(number, sizeof number, "%2d.", index + 1));
   return {number,
           e.title,
           format_cropspec(e.crop),

@@ -16,7 +16,7 @@ void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progres
 
 void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why) {
   char message[JMSG_LENGTH_MAX + 4096];
-  std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why);
+  static_cast<void>(std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why));
   unwind_with_message(cinfo, message);
 }
 
@@ -26,7 +26,7 @@ FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, lon
   {  // the string is gone before any jump
     std::string why;
     f = open_input(path, &why, size);
-    if (!f) std::snprintf(reason, sizeof reason, "%s", why.c_str());
+    if (!f) static_cast<void>(std::snprintf(reason, sizeof reason, "%s", why.c_str()));
   }
   if (!f) unwind_open_failure(cinfo, what, path, reason);
   return f;

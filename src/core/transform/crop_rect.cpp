@@ -6,7 +6,7 @@ namespace quiltwin {
 
 std::string format_cropspec(const CropRect& r) {
   char text[64];
-  std::snprintf(text, sizeof text, "%dx%d+%d+%d", r.width, r.height, r.x_offset, r.y_offset);
+  static_cast<void>(std::snprintf(text, sizeof text, "%dx%d+%d+%d", r.width, r.height, r.x_offset, r.y_offset));
   return text;
 }
 

@@ -77,7 +77,7 @@ std::string codec_message(int code, const int* numbers, int count, const char* t
   cinfo.err = &err;
   err.msg_code = code;
   for (int i = 0; i < count && i < 8; ++i) err.msg_parm.i[i] = numbers[i];
-  if (text) std::snprintf(err.msg_parm.s, JMSG_STR_PARM_MAX, "%s", text);
+  if (text) static_cast<void>(std::snprintf(err.msg_parm.s, JMSG_STR_PARM_MAX, "%s", text));
   char buffer[JMSG_LENGTH_MAX];
   (*err.format_message)(&cinfo, buffer);
   return buffer;

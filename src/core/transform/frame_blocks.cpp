@@ -67,7 +67,7 @@ struct SourceBlocks::Codec {
   void release() {
     if (created) jpeg_destroy_decompress(&src);
     created = false;
-    if (file) std::fclose(file);
+    if (file) static_cast<void>(std::fclose(file));
     file = nullptr;
     arrays = nullptr;
     marks.clear();
@@ -492,7 +492,7 @@ DropImage read_drop_image(const std::string& path, const TransformControl& contr
     image.planes.clear();
   }
   if (d.created) jpeg_destroy_decompress(&d.cinfo);
-  if (d.file) std::fclose(d.file);
+  if (d.file) static_cast<void>(std::fclose(d.file));
   return image;
 }
 

@@ -29,17 +29,19 @@ BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed
   const std::uint64_t mib = 1024 * 1024;
   char text[256];
   if (needed > control.memory_limit) {
-    std::snprintf(text, sizeof text, "Image needs %llu MiB of memory, more than the limit of %llu MiB",
-                  static_cast<unsigned long long>((needed + mib - 1) / mib),
-                  static_cast<unsigned long long>(control.memory_limit / mib));
+    static_cast<void>(std::snprintf(text, sizeof text,
+                                    "Image needs %llu MiB of memory, more than the limit of %llu MiB",
+                                    static_cast<unsigned long long>((needed + mib - 1) / mib),
+                                    static_cast<unsigned long long>(control.memory_limit / mib)));
     *message = text;
     return BudgetVerdict::OverLimit;
   }
   if (!control.allow_large && needed > kBombThreshold && static_cast<std::uint64_t>(file_bytes) < needed / 1000) {
-    std::snprintf(text, sizeof text,
-                  "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
-                  "decompression bomb (a larger memory limit allows it)",
-                  width, height, static_cast<unsigned long long>((needed + mib - 1) / mib), file_bytes);
+    static_cast<void>(
+        std::snprintf(text, sizeof text,
+                      "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
+                      "decompression bomb (a larger memory limit allows it)",
+                      width, height, static_cast<unsigned long long>((needed + mib - 1) / mib), file_bytes));
     *message = text;
     return BudgetVerdict::LikelyBomb;
   }
@@ -61,7 +63,8 @@ void write_comment(j_compress_ptr dstinfo, const char* comment, std::size_t leng
   // way through the file.
   if (length > 65533) {
     char message[128];
-    std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length);
+    static_cast<void>(
+        std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length));
     unwind_with_message(reinterpret_cast<j_common_ptr>(dstinfo), message);
   }
   if (length)
@@ -98,8 +101,8 @@ void release(Operation* op) {
   if (op->drop_created) jpeg_destroy_decompress(&op->drop);
   if (op->src_created) jpeg_destroy_decompress(&op->src);
   op->dst_created = op->drop_created = op->src_created = false;
-  if (op->file) std::fclose(op->file);
-  if (op->drop_file) std::fclose(op->drop_file);
+  if (op->file) static_cast<void>(std::fclose(op->file));
+  if (op->drop_file) static_cast<void>(std::fclose(op->drop_file));
   op->file = op->drop_file = nullptr;
 }
 
@@ -122,7 +125,7 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   op->out.emplace(op->dst_path);
   if (!op->out->ok()) {
     char message[4096 + 256];
-    std::snprintf(message, sizeof message, "%s", op->out->error().c_str());
+    static_cast<void>(std::snprintf(message, sizeof message, "%s", op->out->error().c_str()));
     unwind_with_message(reinterpret_cast<j_common_ptr>(&op->dst), message);
   }
   op->file = op->out->open_stream();
@@ -154,7 +157,7 @@ void write_from_source(Operation* op, jvirt_barray_ptr* src_arrays) {
   jpeg_copy_critical_parameters(&op->src, &op->dst);
   jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
   set_coding(&op->dst, op->coding_method);
-  std::fclose(op->file);
+  static_cast<void>(std::fclose(op->file));
   op->file = nullptr;
   write_destination(op, src_arrays, out_arrays);
   jpeg_destroy_compress(&op->dst);
@@ -261,7 +264,7 @@ TransformResult run_drop(Operation* op) {
   jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
   op->src_created = false;
-  std::fclose(op->drop_file);
+  static_cast<void>(std::fclose(op->drop_file));
   op->drop_file = nullptr;
   return finish(op, warnings_of(op->src_err) + warnings_of(op->drop_err) + warnings_of(op->dst_err));
 }

@@ -109,8 +109,8 @@ const char* color_space_name(J_COLOR_SPACE space) {
 }
 
 void format_alignment_overflow(char* text, std::size_t size, int component) {
-  std::snprintf(text, size, "Coefficient out of range after aligning the quantization tables (component %d)",
-                component);
+  static_cast<void>(std::snprintf(
+      text, size, "Coefficient out of range after aligning the quantization tables (component %d)", component));
 }
 
 namespace {
@@ -124,7 +124,7 @@ void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::u
     if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes, &why) ==
         BudgetVerdict::Fits)
       return;
-    std::snprintf(message, sizeof message, "%s", why.c_str());
+    static_cast<void>(std::snprintf(message, sizeof message, "%s", why.c_str()));
   }
   unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
 }
@@ -135,7 +135,8 @@ void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
   const J_COLOR_SPACE a = srcinfo->jpeg_color_space, b = dropinfo->jpeg_color_space;
   if (color_spaces_mix(a, b)) return;
   srcinfo->err->msg_code = QW_ERR_DROP_COLOR_SPACE;
-  std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b), color_space_name(a));
+  static_cast<void>(std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b),
+                                  color_space_name(a)));
   (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
 }
 
@@ -221,7 +222,7 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   {  // the plan's text is gone before any jump
     const RotationPlan plan =
         plan_rotation(info->rotation, srcinfo->image_width, srcinfo->image_height, imcu_w, imcu_h, info->trim);
-    if (!plan.valid) std::snprintf(refusal, sizeof refusal, "%s", plan.refusal.c_str());
+    if (!plan.valid) static_cast<void>(std::snprintf(refusal, sizeof refusal, "%s", plan.refusal.c_str()));
     info->used_width = plan.used_width;
     info->used_height = plan.used_height;
     info->result_width = plan.out_width;
@@ -313,7 +314,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
       err->msg_parm.i[2] = m.drop_max;
       err->msg_parm.i[3] = m.source_factor;
       err->msg_parm.i[4] = m.source_max;
-      err->msg_parm.i[5] = m.axis;
+      err->msg_parm.i[5] = static_cast<unsigned char>(m.axis);
       (*err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
     }
   }

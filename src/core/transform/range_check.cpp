@@ -83,10 +83,10 @@ void RangeCheck::fault(int ci, JDIMENSION r, JDIMENSION c, bool is_dc, long v) {
 }
 
 void format_range_fault(char* text, std::size_t size, const RangeCheck& f, int coding_method, bool arithmetic_can) {
-  std::snprintf(text, size, "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
-                coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
-                f.dc ? "a DC value of" : "an AC value of", f.value,
-                arithmetic_can ? " (arithmetic coding can carry it)" : "");
+  static_cast<void>(std::snprintf(
+      text, size, "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
+      coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
+      f.dc ? "a DC value of" : "an AC value of", f.value, arithmetic_can ? " (arithmetic coding can carry it)" : ""));
 }
 
 }  // namespace quiltwin

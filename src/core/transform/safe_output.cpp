@@ -50,8 +50,8 @@ void release_slot(int& index) {
 void remove_pending_and_die(int sig) {
   for (PendingSlot& slot : g_pending)
     if (slot.state.load() == 2) unlink(slot.path);
-  std::signal(sig, SIG_DFL);
-  raise(sig);
+  static_cast<void>(std::signal(sig, SIG_DFL));
+  static_cast<void>(raise(sig));
 }
 
 mode_t new_file_mode() {
@@ -62,7 +62,7 @@ mode_t new_file_mode() {
     char line[256];
     while (std::fgets(line, sizeof line, f))
       if (std::strncmp(line, "Umask:", 6) == 0) mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
-    std::fclose(f);
+    static_cast<void>(std::fclose(f));
   }
   return 0666 & ~mask;
 }
@@ -241,7 +241,7 @@ void install_output_cleanup() {
   sa.sa_handler = remove_pending_and_die;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
-  std::signal(SIGXFSZ, SIG_IGN);
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
 }  // namespace quiltwin

@@ -545,7 +545,7 @@ void CMainFrame::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool
         const TransformResult& result = done->first;
         if (!result.written) {
           const std::string why = plain_reason(result.message, result.damaged_at);
-          std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
+          static_cast<void>(std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str()));
           show_information("Cannot rotate image",
                            doc->path_name() + ": " + QString::fromStdString(why) + "\nThe file was left as it was.");
           return;
@@ -946,8 +946,10 @@ void CMainFrame::save_document(CDibDoc* doc, const CropRect& crop, const QString
   const std::string native = native_path(target);
   doc->jobs().add_next(JobKind::Write, QString("Saving %1...").arg(QFileInfo(target).fileName()),
                        [this, doc, frame, options, native, target, then]() -> JobWork {
-                         return [=](const std::atomic<bool>&) -> JobDone {
-                           auto result = std::make_shared<SaveResult>(save_frame(frame, options, native));
+                         return [=](const std::atomic<bool>& cancel) -> JobDone {
+                           TransformControl control;
+                           control.cancel = &cancel;
+                           auto result = std::make_shared<SaveResult>(save_frame(frame, options, native, "", control));
                            return [=] { finish_save(doc, target, *result, then); };
                          };
                        });
@@ -957,7 +959,7 @@ void CMainFrame::finish_save(CDibDoc* doc, const QString& target, const SaveResu
                              const std::function<void()>& then) {
   if (!result.ok) {
     // The document keeps what the save did not write: closing asks again.
-    std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str());
+    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str()));
     show_information("Cannot save image", target + ": " + QString::fromStdString(result.message));
     return;
   }

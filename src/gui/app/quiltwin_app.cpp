@@ -101,7 +101,8 @@ DecodeResult decode_for_window(const std::string& native, QSize room, const Tran
 // Says why a file cannot be shown.
 void report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded) {
   const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
-  if (!decoded.message.empty()) std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData());
+  if (!decoded.message.empty())
+    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData()));
   const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb)
     show_warning("JPEG Error", "We do not support non-RGB color spaces", path + ": " + reason);
@@ -156,12 +157,10 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
     return;
   }
   opening_.remove(doc);
-  const bool shown = decoded.dib && doc->load(native, std::move(decoded));
-  if (!shown) {
-    if (!decoded.dib)
-      report_unopened(native, path, decoded);
-    else
-      show_information("Image is too large", path);
+  const bool decoded_ok = decoded.dib != nullptr;
+  if (!decoded_ok) report_unopened(native, path, decoded);
+  if (!decoded_ok || !doc->load(native, std::move(decoded))) {
+    if (decoded_ok) show_information("Image is too large", path);
     delete doc;
     emit open_failed(path);
     return;

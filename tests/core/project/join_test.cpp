@@ -236,10 +236,10 @@ TEST_F(Join, OutputMayBeOneOfTheSources) {
 TEST_F(Join, InterruptedJoinLeavesTheOldOutput) {
   for (int i = 0; i < 3; ++i) add(photo("p" + std::to_string(i) + ".jpg", i), {64, 48, 0, 0});
   write_file(out, {9, 9});
-  EXPECT_THROW(join_project(list, layout, render_options(options), out,
-                            [](int index, int) {
-                              if (index == 2) throw std::runtime_error("stop");
-                            }),
+  EXPECT_THROW(static_cast<void>(join_project(list, layout, render_options(options), out,
+                                              [](int index, int) {
+                                                if (index == 2) throw std::runtime_error("stop");
+                                              })),
                std::runtime_error);
   EXPECT_EQ(read_file(out), (Bytes{9, 9}));
   int files = 0;
