@@ -60,12 +60,10 @@ void JobQueue::add_on_window(const QString& what, std::function<void()> run) {
 }
 
 void JobQueue::push(std::shared_ptr<Job> job, bool front) {
-  const bool was_busy = busy();
   if (front)
     queue_.push_front(std::move(job));
   else
     queue_.push_back(std::move(job));
-  if (!was_busy) emit busy_changed(true);
   next();
 }
 
@@ -109,7 +107,7 @@ void JobQueue::next() {
       job->failed ? job->failed(message) : emit failed(message);
     }
   }
-  if (!busy()) emit busy_changed(false);
+  emit busy_changed(busy());  // and what runs may be another job now
 }
 
 void JobQueue::finish(const std::shared_ptr<Job>& job, const JobDone& done) {
@@ -136,6 +134,7 @@ void JobQueue::cancel_background() {
 void JobQueue::cancel_all() {
   if (running_) running_->cancel = true;
   queue_.clear();
+  emit busy_changed(busy());
 }
 
 void JobQueue::wait() {

@@ -65,6 +65,7 @@ class JobQueue : public QObject {
   [[nodiscard]] QString what() const;
 
  signals:
+  // Work started, ended or was queued: busy() or what() may have changed.
   void busy_changed(bool busy);
   // A work that threw, when the job gave no failed of its own.
   void failed(const QString& message);
