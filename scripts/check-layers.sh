@@ -2,28 +2,52 @@
 # Fails when a file includes across the layers upwards: src/core never sees
 # Qt, the application or the command-line tool; inside the core each
 # subsystem includes only itself and those below it
-# (transform < document < view < project < app).
+# (vocabulary < messages, files < transform < document < view < project < app),
+# and inside the engine a file includes only those of its own level or below
+# (the codec's pieces < the steps of an operation < the operations' entry
+# points). An include path may not climb with "..".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 rank() {
   case "$1" in
-    transform) echo 0 ;; document) echo 1 ;; view) echo 2 ;; project) echo 3 ;; app) echo 4 ;; *) echo 9 ;;
+    vocabulary) echo 0 ;; messages | files) echo 1 ;; transform) echo 2 ;; document) echo 3 ;; view) echo 4 ;;
+    project) echo 5 ;; app) echo 6 ;; *) echo 9 ;;
+  esac
+}
+# The engine's files by level; a file not named here is at the lowest.
+level() {
+  case "$1" in
+    transform/partial_source | transform/codec_setup | transform/lossless) echo 1 ;;
+    transform/execute | transform/frame_blocks) echo 2 ;;
+    transform/grid | transform/jpeg_transform) echo 3 ;;
+    *) echo 0 ;;
   esac
 }
 while IFS= read -r -d '' file; do
-  own=$(rank "$(echo "$file" | cut -d/ -f3)")
+  sub=$(echo "$file" | cut -d/ -f3)
+  own=$(rank "$sub")
+  stem=${file#src/core/}
+  stem=${stem%.*}
+  own_level=$(level "$stem")
   while IFS= read -r line; do
     n=${line%%:*}
     text=${line#*:}
     bad=""
-    if [[ $text =~ \#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*|qt[a-z]*)[/\>] ]]; then
+    if [[ $text =~ \#[[:space:]]*include[[:space:]]*[\"\<][^\"\>]*\.\. ]]; then
+      bad="a path that climbs with .."
+    elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*|qt[a-z]*)[/\>] ]]; then
       bad="a Qt header"
     elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\"(gui|cli)/ ]]; then
       bad="the ${BASH_REMATCH[1]} layer"
-    elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\"core/([a-z_]+)/ ]]; then
-      other=$(rank "${BASH_REMATCH[1]}")
-      [ "$other" -gt "$own" ] && bad="core/${BASH_REMATCH[1]}, above its own subsystem"
+    elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\"core/([a-z_]+)/([a-z_]+)\.h\" ]]; then
+      other_sub=${BASH_REMATCH[1]}
+      other=$(rank "$other_sub")
+      if [ "$other" -gt "$own" ]; then
+        bad="core/$other_sub, above its own subsystem"
+      elif [ "$other_sub" = "$sub" ] && [ "$(level "$other_sub/${BASH_REMATCH[2]}")" -gt "$own_level" ]; then
+        bad="core/$other_sub/${BASH_REMATCH[2]}.h, a file above its own in the engine"
+      fi
     elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\"[^\"]+/ ]]; then
       bad="a path outside the core"
     fi
@@ -33,5 +57,10 @@ while IFS= read -r -d '' file; do
     fi
   done < <(grep -n '#[[:space:]]*include' "$file")
 done < <(find src/core \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+# Outside the core too, no include path climbs with "..".
+while IFS= read -r hit; do
+  echo "$hit: includes a path that climbs with .." >&2
+  status=1
+done < <(grep -rnE '#[[:space:]]*include[[:space:]]*["<][^">]*\.\.' src tests bench resources --include='*.h' --include='*.cpp')
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status

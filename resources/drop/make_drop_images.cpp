@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 namespace {
 

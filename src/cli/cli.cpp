@@ -6,8 +6,8 @@
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
 #include "core/document/frame.h"
+#include "core/messages/reasons.h"
 #include "core/project/join.h"
-#include "core/transform/reasons.h"
 
 namespace quiltwin::cli {
 namespace {

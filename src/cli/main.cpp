@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 int main(int argc, char** argv) {
   quiltwin::install_output_cleanup();

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/document/decode.h"
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 namespace quiltwin::testing {
 

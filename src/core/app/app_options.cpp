@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 namespace quiltwin {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/document/frame.h"
-#include "core/transform/crop_rect.h"
+#include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
 

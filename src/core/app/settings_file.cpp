@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 namespace quiltwin {
 namespace {

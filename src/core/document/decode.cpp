@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files/safe_output.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
 #include "core/transform/partial_source.h"
-#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {

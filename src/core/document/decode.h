@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/document/dib.h"
-#include "core/transform/jpeg_transform.h"
 #include "core/transform/rotate.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 

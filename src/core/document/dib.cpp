@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/document/le_bytes.h"
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 namespace {

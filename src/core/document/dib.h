@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 namespace quiltwin {
 

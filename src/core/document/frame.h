@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/transform/crop_rect.h"
 #include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/files/safe_output.h"
 #include "core/transform/grid.h"
-#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/transform/codec_setup.h"
 
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 namespace quiltwin {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/transform/error_mgr.h"
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 

@@ -1,11 +1,15 @@
 #include "core/transform/error_mgr.h"
 
-#include "core/transform/lossless.h"
-
 #include <cstdio>
 
 namespace quiltwin {
 namespace {
+
+const char* const kTransformMessages[] = {
+#define QW_MESSAGE_TEXT(code, text) text,
+    QW_TRANSFORM_MESSAGES(QW_MESSAGE_TEXT)
+#undef QW_MESSAGE_TEXT
+};
 
 TransformErrorMgr* manager_of(j_common_ptr cinfo) { return reinterpret_cast<TransformErrorMgr*>(cinfo->err); }
 
@@ -49,6 +53,12 @@ void record_output_message(j_common_ptr cinfo) {
 }
 
 }  // namespace
+
+void add_transform_messages(jpeg_error_mgr* err) {
+  err->addon_message_table = kTransformMessages;
+  err->first_addon_message = QW_MSG_FIRST;
+  err->last_addon_message = QW_MSG_LAST;
+}
 
 void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans) {
   jpeg_std_error(&mgr->pub);

@@ -12,6 +12,27 @@
 
 namespace quiltwin {
 
+// The messages this engine adds to the codec's table: code, text.
+#define QW_TRANSFORM_MESSAGES(M)                                                                 \
+  M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                                \
+  M(QW_ERR_BAD_DROP_SAMPLING, "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c") \
+  M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                                       \
+  M(QW_ERR_DROP_COLOR_SPACE, "The drop image's colour space differs from the base's: %s")
+
+// Numbered well clear of the codec's own codes.
+enum TransformMessage {
+  QW_MSG_BEFORE_FIRST = 999,
+#define QW_MESSAGE_CODE(code, text) code,
+  QW_TRANSFORM_MESSAGES(QW_MESSAGE_CODE)
+#undef QW_MESSAGE_CODE
+      QW_MSG_AFTER_LAST,
+  QW_MSG_FIRST = QW_MSG_BEFORE_FIRST + 1,
+  QW_MSG_LAST = QW_MSG_AFTER_LAST - 1,
+};
+
+// Installs the engine's messages into an error manager.
+void add_transform_messages(jpeg_error_mgr* err);
+
 struct TransformErrorMgr {
   jpeg_error_mgr pub;
   std::jmp_buf jump_buffer;

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "core/transform/error_mgr.h"
-#include "core/transform/jpeg_transform.h"
 #include "core/transform/lossless.h"
 #include "core/transform/range_check.h"
 #include "core/transform/rotate.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/files/safe_output.h"
 #include "core/transform/codec_setup.h"
 #include "core/transform/lossless.h"
-#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {

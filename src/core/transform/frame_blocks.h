@@ -17,6 +17,7 @@
 #include "core/transform/geometry.h"
 #include "core/transform/partial_source.h"
 #include "core/transform/range_check.h"
+#include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
 

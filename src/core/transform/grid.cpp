@@ -16,10 +16,10 @@
 #include <system_error>
 #include <thread>
 
+#include "core/files/safe_output.h"
 #include "core/transform/exif.h"
 #include "core/transform/frame_blocks.h"
 #include "core/transform/lossless.h"
-#include "core/transform/safe_output.h"
 
 namespace quiltwin {
 namespace {

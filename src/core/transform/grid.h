@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/transform/crop_rect.h"
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/crop_rect.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 

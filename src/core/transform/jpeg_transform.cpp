@@ -8,45 +8,14 @@
 
 #include <optional>
 
+#include "core/files/safe_output.h"
+#include "core/messages/reasons.h"
 #include "core/transform/codec_setup.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
-#include "core/transform/reasons.h"
-#include "core/transform/safe_output.h"
 
 namespace quiltwin {
-
-std::uint64_t default_memory_limit() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page_size = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return std::uint64_t(1) << 30;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
-}
-
-BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
-                           std::uint32_t height, long long file_bytes, std::string* message) {
-  const std::uint64_t mib = 1024 * 1024;
-  char text[256];
-  if (needed > control.memory_limit) {
-    static_cast<void>(std::snprintf(text, sizeof text,
-                                    "Image needs %llu MiB of memory, more than the limit of %llu MiB",
-                                    static_cast<unsigned long long>((needed + mib - 1) / mib),
-                                    static_cast<unsigned long long>(control.memory_limit / mib)));
-    *message = text;
-    return BudgetVerdict::OverLimit;
-  }
-  if (!control.allow_large && needed > kBombThreshold && static_cast<std::uint64_t>(file_bytes) < needed / 1000) {
-    static_cast<void>(
-        std::snprintf(text, sizeof text,
-                      "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
-                      "decompression bomb (a larger memory limit allows it)",
-                      width, height, static_cast<unsigned long long>((needed + mib - 1) / mib), file_bytes));
-    *message = text;
-    return BudgetVerdict::LikelyBomb;
-  }
-  return BudgetVerdict::Fits;
-}
 
 namespace {
 

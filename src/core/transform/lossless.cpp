@@ -7,19 +7,10 @@
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
-#include "core/transform/jpeg_transform.h"
 #include "core/transform/rotate.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
-namespace {
-
-const char* const kTransformMessages[] = {
-#define QW_MESSAGE_TEXT(code, text) text,
-    QW_TRANSFORM_MESSAGES(QW_MESSAGE_TEXT)
-#undef QW_MESSAGE_TEXT
-};
-
-}  // namespace
 
 SamplingFactors sampling_of(j_decompress_ptr cinfo) {
   SamplingFactors f;
@@ -257,12 +248,6 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
 }
 
 }  // namespace
-
-void add_transform_messages(jpeg_error_mgr* err) {
-  err->addon_message_table = kTransformMessages;
-  err->first_addon_message = QW_MSG_FIRST;
-  err->last_addon_message = QW_MSG_LAST;
-}
 
 UINT16 table_gcd(UINT16 a, UINT16 b) {
   if (a == 0) return b;

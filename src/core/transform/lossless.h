@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "core/transform/error_mgr.h"
 #include "core/transform/geometry.h"
 
 namespace quiltwin {
@@ -49,27 +50,6 @@ struct TransformOptions {
   bool drop_app_markers = false;
   JDIMENSION used_width = 0, used_height = 0;  // of the source
 };
-
-// The messages this engine adds to the codec's table: code, text.
-#define QW_TRANSFORM_MESSAGES(M)                                                                 \
-  M(QW_ERR_BAD_CROP_SPEC, "Invalid crop request")                                                \
-  M(QW_ERR_BAD_DROP_SAMPLING, "Component index %d: mismatching sampling ratio %d:%d, %d:%d, %c") \
-  M(QW_ERR_TOO_MANY_SCANS, "Image has more than %d scans")                                       \
-  M(QW_ERR_DROP_COLOR_SPACE, "The drop image's colour space differs from the base's: %s")
-
-// Numbered well clear of the codec's own codes.
-enum TransformMessage {
-  QW_MSG_BEFORE_FIRST = 999,
-#define QW_MESSAGE_CODE(code, text) code,
-  QW_TRANSFORM_MESSAGES(QW_MESSAGE_CODE)
-#undef QW_MESSAGE_CODE
-      QW_MSG_AFTER_LAST,
-  QW_MSG_FIRST = QW_MSG_BEFORE_FIRST + 1,
-  QW_MSG_LAST = QW_MSG_AFTER_LAST - 1,
-};
-
-// Installs the engine's messages into an error manager.
-void add_transform_messages(jpeg_error_mgr* err);
 
 // After jpeg_read_header on the source (and the drop image, for a drop);
 // before jpeg_read_coefficients. Errors leave through the source's error exit.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 namespace {

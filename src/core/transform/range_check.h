@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/transform/jpeg_transform.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 

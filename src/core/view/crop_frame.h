@@ -3,7 +3,7 @@
 // borders.
 #pragma once
 
-#include "core/transform/crop_rect.h"
+#include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 #include "gui/app/quiltwin_app.h"
 
 int main(int argc, char** argv) {

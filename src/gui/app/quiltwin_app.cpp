@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "core/app/settings_file.h"
-#include "core/transform/reasons.h"
+#include "core/messages/reasons.h"
 #include "core/view/zoom.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/messages.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-#include "core/transform/reasons.h"
+#include "core/messages/reasons.h"
 
 namespace quiltwin {
 namespace {

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "core/transform/crop_rect.h"
+#include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
 

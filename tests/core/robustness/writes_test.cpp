@@ -16,9 +16,9 @@
 
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
+#include "core/files/safe_output.h"
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
-#include "core/transform/safe_output.h"
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin {

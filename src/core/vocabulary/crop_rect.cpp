@@ -1,4 +1,4 @@
-#include "core/transform/crop_rect.h"
+#include "core/vocabulary/crop_rect.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Failures in the words of the person who took the photo, through the
 // results of real operations.
-#include "core/transform/reasons.h"
+#include "core/messages/reasons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/transform/reasons.h"
+#include "core/messages/reasons.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/transform/safe_output.h"
+#include "core/files/safe_output.h"
 
 #include <fcntl.h>
 #include <limits.h>

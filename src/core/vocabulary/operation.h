@@ -1,0 +1,75 @@
+// The words every part of the core shares: how an output is coded, which
+// markers it copies, where a pasted image goes, how a plane is turned, what
+// one operation may use, and what it gives back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace quiltwin {
+
+enum CodingMethod { CODING_STANDARD = 0, CODING_OPTIMIZED = 1, CODING_ARITHMETIC = 2 };
+
+enum CopyOption { COPY_NONE = 0, COPY_COMMENTS = 1, COPY_ALL = 2 };
+
+enum RegionCode { REGION_UNSET = 0, REGION_FROM_START = 1, REGION_FROM_END = 2 };
+
+// Where a pasted image goes: each offset counts from the start (left, top)
+// or the end (right, bottom) edge.
+struct DropPosition {
+  RegionCode x_code = REGION_FROM_START;
+  int x = 0;
+  RegionCode y_code = REGION_FROM_START;
+  int y = 0;
+};
+
+// A quarter of physical memory: the default memory limit.
+std::uint64_t default_memory_limit();
+
+// Declared images that need more than this much memory from a file smaller
+// than a thousandth of it are refused as likely decompression bombs, unless
+// the caller allows large images.
+constexpr std::uint64_t kBombThreshold = std::uint64_t(1) << 30;
+
+// What one operation may use, and what it does with a damaged source.
+struct TransformControl {
+  std::uint64_t memory_limit = default_memory_limit();  // all the arrays it holds
+  int max_scans = 100;
+  bool allow_large = false;  // the user raised the limit: no decompression-bomb guard
+  // A source that only made the codec warn still gives a complete output;
+  // whether that replaces the destination.
+  bool keep_damaged_output = true;
+  // Whether the new file is synced to disk before it replaces the target.
+  // Steps into a file that is itself committed later need not.
+  bool sync_output = true;
+  // A crop of a single-scan source decodes only down to the last row its
+  // output needs; this reads the whole file anyway (for comparisons).
+  bool read_whole_source = false;
+  // Set (by another thread) to stop a long operation at its next step; a
+  // stopped operation writes nothing. The join looks at it before each frame.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };
+
+// Whether an operation that must hold `needed` bytes for a width x height
+// image read from `file_bytes` of files may run; message says why not.
+// The limit is checked first: a likely bomb is one the limit alone allows.
+BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
+                           std::uint32_t height, long long file_bytes, std::string* message);
+
+struct [[nodiscard]] TransformResult {
+  bool ok = false;            // ran to its end without any codec warning
+  bool written = false;       // the destination holds the complete new file
+  std::string message;        // the error, or else the first warning; empty when clean
+  bool write_failed = false;  // the failure was in making or writing the new file
+  long long damaged_at = -1;  // where the source's first damage was met, when known
+  explicit operator bool() const { return ok; }
+};
+
+// The lossless transforms of the image plane; Auto is the one the Exif
+// orientation tag asks for (the tag then becomes 1).
+enum class Rotation { None, Rotate90, Rotate180, Rotate270, FlipHorizontal, FlipVertical, Transpose, Transverse, Auto };
+
+}  // namespace quiltwin
