@@ -34,10 +34,10 @@
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
+#include "gui/app/app_context.h"
 #include "gui/app/icons.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
-#include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
 #include "gui/project/project_dialogs.h"
 #include "gui/view/dib_view.h"
@@ -96,7 +96,7 @@ QString ask_target(const QString& proposed, const QString& title) {
 // document asks first.
 class ChildFrame : public QMdiSubWindow {
  public:
-  ChildFrame(CQuiltwinApp* app, CDibView* view) : app_(app), view_(view) {
+  ChildFrame(AppContext* app, CMainFrame* frame, CDibView* view) : app_(app), frame_(frame), view_(view) {
     setWidget(view);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(app_icon());
@@ -123,12 +123,12 @@ class ChildFrame : public QMdiSubWindow {
     const bool last = doc->view_count() == 1;
     if (last && doc->jobs().writing()) {  // its file must be whole first
       event->ignore();
-      app_->main_frame()->statusBar()->showMessage(
-          QString("%1 is being written: close it when that is done").arg(doc->title()), 4000);
+      frame_->statusBar()->showMessage(QString("%1 is being written: close it when that is done").arg(doc->title()),
+                                       4000);
       return;
     }
     const QPointer<ChildFrame> self(this);
-    if (last && !can_close(doc, app_->main_frame(), [self] {
+    if (last && !can_close(doc, frame_, [self] {
           if (self) self->close();
         })) {
       event->ignore();
@@ -141,19 +141,20 @@ class ChildFrame : public QMdiSubWindow {
       app_->close_document(doc);
     } else if (event->isAccepted()) {
       closing_ = true;
-      app_->main_frame()->retitle_windows(doc);
+      frame_->retitle_windows(doc);
     }
   }
 
  private:
-  CQuiltwinApp* app_;
+  AppContext* app_;
+  CMainFrame* frame_;
   CDibView* view_;
   bool closing_ = false;  // closed, not yet deleted
 };
 
 }  // namespace
 
-CMainFrame::CMainFrame(CQuiltwinApp* app) : app_(app) {
+CMainFrame::CMainFrame(AppContext* app) : app_(app) {
   setWindowTitle(kCaption);
   setWindowIcon(app_icon());
   setAcceptDrops(true);
@@ -229,7 +230,7 @@ void CMainFrame::build_actions() {
     })->setCheckable(true);
   // Application-wide switches: checked (and pressed on the tool bar) while on.
   auto toggle = [this](ActionId id, const char* text, const char* prompt, int AppOptions::*flag,
-                       void (CQuiltwinApp::*flip)()) {
+                       void (AppContext::*flip)()) {
     QAction* a = make(id, text, prompt, [this, id, flag, flip] {
       (app_->*flip)();
       action(id)->setChecked(app_->options.*flag);
@@ -239,7 +240,7 @@ void CMainFrame::build_actions() {
   };
   toggle(ActionId::EndpointSnap, "&Endpoint Snap",
          "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap", &AppOptions::endpoint_snap,
-         &CQuiltwinApp::on_endpoint_snap);
+         &AppContext::on_endpoint_snap);
   make(ActionId::Undo, "&Undo\tCtrl+Z", "Undo the last action", [this] {
     if (CDibView* v = active_view()) v->undo();
   })->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
@@ -247,7 +248,7 @@ void CMainFrame::build_actions() {
     if (CDibView* v = active_view()) v->redo();
   });
   toggle(ActionId::BlockGrid, "&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
-         &CQuiltwinApp::on_block_grid);
+         &AppContext::on_block_grid);
   make(ActionId::NewWindow, "&New Window", "Open another window for the active document", [this] { on_new_window(); });
   make(ActionId::Cascade, "&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
   make(ActionId::Tile, "&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
@@ -609,7 +610,7 @@ void CMainFrame::add_child(CDibView* view) {
   connect(view, &CDibView::status_text_changed, this, [this, view](const QString& text) {
     if (active_view() == view) set_cropspec(text);
   });
-  auto* child = new ChildFrame(app_, view);
+  auto* child = new ChildFrame(app_, this, view);
   mdi_->addSubWindow(child);
   retitle_windows(view->document());
   const QSize image = view->document()->has_dib() ? view->document()->doc_size : QSize(320, 240);

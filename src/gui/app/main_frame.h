@@ -67,7 +67,7 @@ enum class ActionId {
   Count
 };
 
-class CQuiltwinApp;
+class AppContext;
 class CDibView;
 class CDibDoc;
 
@@ -75,7 +75,7 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit CMainFrame(CQuiltwinApp* app);
+  explicit CMainFrame(AppContext* app);
   ~CMainFrame() override;
 
   // Puts a view into a new child window and shows it.
@@ -170,7 +170,7 @@ class CMainFrame : public QMainWindow {
   void on_paste();
   void update_clipboard_actions();
 
-  CQuiltwinApp* app_;
+  AppContext* app_;
   QMdiArea* mdi_;
   QLabel* ready_;
   QLabel* damage_notice_;

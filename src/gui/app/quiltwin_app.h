@@ -15,6 +15,7 @@
 #include "core/document/decode.h"
 #include "core/project/frame_list.h"
 #include "core/project/join.h"
+#include "gui/app/app_context.h"
 #include "gui/document/job_queue.h"
 
 namespace quiltwin {
@@ -23,7 +24,7 @@ class CMainFrame;
 class CDibDoc;
 class CDibView;
 
-class CQuiltwinApp : public QObject {
+class CQuiltwinApp : public QObject, public AppContext {
   Q_OBJECT
 
  public:
@@ -42,30 +43,26 @@ class CQuiltwinApp : public QObject {
   // is queued (or the one that has the file open already). Its window
   // comes once the file is read (opened); a file that cannot be shown gets
   // its message, and the document goes (open_failed).
-  CDibDoc* open_document_file(const QString& path);
+  CDibDoc* open_document_file(const QString& path) override;
   CDibDoc* open_native_file(const std::string& native);
   [[nodiscard]] bool start_failed() const { return start_failed_; }
   // Whether a file is being opened, or any document or the project works.
   [[nodiscard]] bool busy() const;
   // Ctrl+N: an empty image window.
-  CDibDoc* new_document();
+  CDibDoc* new_document() override;
   // Another window on the same document.
-  CDibView* new_window(CDibDoc* doc);
+  CDibView* new_window(CDibDoc* doc) override;
 
-  void on_block_grid();
-  void on_endpoint_snap();
+  void on_block_grid() override;
+  void on_endpoint_snap() override;
 
-  QStringList recent_files() const;
-  void add_recent_file(const QString& path);
+  [[nodiscard]] QStringList recent_files() const override;
+  void add_recent_file(const QString& path) override;
   void remove_recent_file(const QString& path);
 
   CMainFrame* main_frame() const { return main_frame_; }
-  const QList<CDibDoc*>& documents() const { return documents_; }
-  void close_document(CDibDoc* doc);
-
-  AppOptions options;
-  FrameList frames;
-  ProjectLayout layout;
+  const QList<CDibDoc*>& documents() const override { return documents_; }
+  void close_document(CDibDoc* doc) override;
 
   static constexpr int kRecentFiles = 4;
 
