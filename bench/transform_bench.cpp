@@ -2,7 +2,7 @@
 // against floors measured in the same run on the same files: reading all
 // coefficients of the source, and writing the output's coefficients.
 //
-//   quiltwin_bench [--runs N] [--size WxH] [--only join]
+//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame]
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "bench_util.h"
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
+#include "core/document/frame.h"
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/view/zoom.h"
@@ -88,6 +89,22 @@ int run_child(const std::string& name, char** args) {
   } else if (name == "rotate") {
     const Rotation r = c == "90" ? Rotation::Rotate90 : c == "180" ? Rotation::Rotate180 : Rotation::Transpose;
     ok = rotate_jpeg_file(a, b, r, true, "", CODING_STANDARD, COPY_ALL).ok;
+  } else if (name == "save-frame" || name == "save-frame-steps") {
+    // args: photo, output, frame, the folder holding drop/.
+    int w, h, x, y;
+    std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
+    AppOptions options;
+    build_drop_image_paths(options, args[3]);
+    Frame f;
+    f.source_path = a;
+    f.crop = {w, h, x, y};
+    f.block_width = f.block_height = 16;
+    f.drop_logo = 1;
+    f.drop_legend = 1;
+    t0 = bench::now_seconds();
+    ok = (name == "save-frame" ? save_frame(f, render_options(options), b)
+                               : testing::save_frame_by_steps(f, render_options(options), b))
+             .ok;
   } else if (name == "drop") {
     ok = drop_jpeg_file(a, b, c, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL).ok;
   } else {
@@ -107,11 +124,11 @@ struct CropCase {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
   int runs = 5, width = 8000, height = 6000;
-  bool only_join = false;
+  std::string only;  // "join" or "frame": that part alone
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-    if (!std::strcmp(argv[i], "--only")) only_join = !std::strcmp(argv[i + 1], "join");
+    if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
   }
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   char tmpl[] = "/tmp/quiltwin-bench-XXXXXX";
@@ -119,7 +136,7 @@ int main(int argc, char** argv) {
   const std::string dir = tmpl;
   const std::string photo = dir + "/photo.jpg", out = dir + "/out.jpg", floor_out = dir + "/floor.jpg";
   bool all_ok = true;
-  if (!only_join) {
+  if (only != "join") {
     std::printf("generating %dx%d photo (%.1f megapixels)...\n", width, height, width * height / 1e6);
     bench::write_photo(photo, width, height, 90, 1);
     const double src_mib = bench::coefficient_bytes(photo) / 1048576.0;
@@ -147,6 +164,7 @@ int main(int argc, char** argv) {
                         : "MISSED");
     };
     for (const CropCase& c : crops) {
+      if (!only.empty()) break;
       // The crop's output must exist for its write floor: one untimed crop first.
       bench::run_case(self, "crop", {photo, out, c.spec}, 1);
       const std::vector<bench::Measure> ms = bench::run_interleaved(
@@ -162,6 +180,7 @@ int main(int argc, char** argv) {
     // A logo coded with the photo's tables, and one whose tables differ, so
     // that both images are rescaled to shared tables.
     for (int quality : {90, 75}) {
+      if (!only.empty()) break;
       const std::string logo = dir + "/logo.jpg";
       bench::write_photo(logo, 1024, 768, quality, 2);
       bench::run_case(self, "drop", {photo, logo, out}, 1);
@@ -172,6 +191,31 @@ int main(int argc, char** argv) {
           src_mib + bench::coefficient_bytes(logo) / 1048576.0, false);
     }
     std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
+
+    // A frame saved with a logo and a legend (in tables of their own),
+    // against the plain crop of the same frame, and against the crop and
+    // the two drops as file steps, each reading and writing the frame again.
+    {
+      std::filesystem::create_directory(dir + "/drop");
+      bench::write_photo(dir + "/drop/logo_2x2.jpg", 512, 256, 75, 3);
+      bench::write_photo(dir + "/drop/legend1_2x2.jpg", 768, 256, 60, 4);
+      const std::vector<bench::Measure> ms =
+          bench::run_interleaved(self,
+                                 {{"save-frame", {photo, out, inside, dir}},
+                                  {"crop", {photo, floor_out, inside}},
+                                  {"save-frame-steps", {photo, floor_out, inside, dir}}},
+                                 runs);
+      const double tr = ms[0].seconds / ms[1].seconds;
+      const bool met = tr <= 1.2;
+      all_ok = all_ok && met;
+      std::printf("\n%-18s %9s %9s %7s %9s %9s\n", "frame, logo, legend", "time s", "crop s", "ratio", "peak MiB",
+                  "crop MiB");
+      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f  %s\n", "one pass", ms[0].seconds, ms[1].seconds, tr,
+                  ms[0].peak_mib, ms[1].peak_mib, met ? "met" : "MISSED");
+      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f\n", "as file steps", ms[2].seconds, ms[1].seconds,
+                  ms[2].seconds / ms[1].seconds, ms[2].peak_mib, ms[1].peak_mib);
+      std::printf("goal: a frame with logo and legend <= 1.2 x the plain crop of it\n");
+    }
 
     // A crop reads only down to its frame: 1024 x 768 at four heights, each
     // against the same crop reading the whole file.
@@ -186,6 +230,7 @@ int main(int argc, char** argv) {
                    {"1/2 height", height / 2 - 384, 0.6, 0},
                    {"bottom", height - 768, 1.02, 0}};
     for (const auto& hcase : heights) {
+      if (!only.empty()) break;
       const std::string spec = "1024x768+512+" + std::to_string(hcase.y);
       const std::vector<bench::Measure> ms =
           bench::run_interleaved(self, {{"crop", {photo, out, spec}}, {"crop-whole", {photo, floor_out, spec}}}, runs);
@@ -207,6 +252,7 @@ int main(int argc, char** argv) {
       std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "crop s", "ratio", "peak MiB",
                   "arrays", "ratio");
       for (const char* op : {"90", "180", "transpose"}) {
+        if (!only.empty()) break;
         const std::vector<bench::Measure> ms = bench::run_interleaved(
             self, {{"rotate", {photo, out, op}}, {"crop-whole", {photo, floor_out, whole}}}, runs);
         const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / src_mib;
@@ -218,6 +264,10 @@ int main(int argc, char** argv) {
       std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 2.1 x the source's arrays\n");
     }
 
+    if (!only.empty()) {  // the frame alone
+      std::filesystem::remove_all(dir);
+      return all_ok ? 0 : 3;
+    }
     // Opening an image: decoding it to the display bitmap.
     const std::vector<bench::Measure> od =
         bench::run_interleaved(self, {{"open", {photo}}, {"decode-floor", {photo}}}, runs);

@@ -2,7 +2,7 @@
 
 #include "core/app/app_options.h"
 #include "core/project/join.h"
-#include "fuzz_support.h"
+#include "fuzz_join_support.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
 
@@ -60,13 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TransformControl control = fuzz::small_limits();
   const JoinReport a = testing::join_frame_by_frame(list, layout, render_options(options), ref, control);
   const JoinReport b = join_project(list, layout, render_options(options), out, {}, control);
-  if (a.written != b.written || a.message != b.message || describe_failures(a) != describe_failures(b) ||
-      describe_notes(a) != describe_notes(b)) {
-    std::fprintf(stderr, "frame by frame: %d %s\n%s%s\none pass: %d %s\n%s%s\n", a.written, a.message.c_str(),
-                 describe_failures(a).c_str(), describe_notes(a).c_str(), b.written, b.message.c_str(),
-                 describe_failures(b).c_str(), describe_notes(b).c_str());
-    __builtin_trap();
-  }
-  if (a.written && fuzz::get(ref) != fuzz::get(out)) __builtin_trap();
+  fuzz::expect_same_join(a, b, ref, out);
   return 0;
 }

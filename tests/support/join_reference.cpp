@@ -7,6 +7,44 @@
 
 namespace quiltwin::testing {
 
+RenderResult render_frame_by_steps(const Frame& f, const RenderOptions& o, const std::string& path,
+                                   const std::string& comment, const TransformControl& control) {
+  RenderResult r;
+  r.logo_asked = f.drop_logo != 0;
+  r.legend_asked = f.drop_legend >= 1 && f.drop_legend <= 3;
+  r.crop = crop_jpeg_file(f.source_path, path, f.crop, r.logo_asked || r.legend_asked ? "" : comment, o.coding, o.copy,
+                          control);
+  if (!r.crop) {
+    r.failure = with_message("Cannot cut the frame", r.crop);
+    return r;
+  }
+  if (r.logo_asked) {
+    r.logo = drop_jpeg_file(path, o.drops.path(0, f.block_width, f.block_height), path,
+                            {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding, o.copy,
+                            control);
+    if (!r.logo) r.failure = with_message("Cannot drop the logo", r.logo);
+  }
+  if (r.legend_asked) {
+    r.legend = drop_jpeg_file(path, o.drops.path(f.drop_legend, f.block_width, f.block_height), path,
+                              {REGION_FROM_END, 0, REGION_FROM_END, 0}, comment, o.coding, o.copy, control);
+    if (!r.legend && r.failure.empty())
+      r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
+  }
+  return r;
+}
+
+SaveResult save_frame_by_steps(const Frame& frame, const RenderOptions& options, const std::string& target,
+                               const std::string& comment, const TransformControl& control) {
+  OutputFile out(target);
+  if (!out.ok()) return {false, out.error()};
+  TransformControl step = control;
+  step.sync_output = false;
+  const RenderResult r = render_frame_by_steps(frame, options, out.path(), comment, step);
+  if (!r) return {false, r.failure};
+  if (!out.commit()) return {false, out.error()};
+  return {true, ""};
+}
+
 JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layout, const RenderOptions& options,
                                const std::string& output, const TransformControl& control) {
   JoinReport report;
@@ -45,7 +83,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       continue;
     }
     const std::string& temp = frame.path();
-    const RenderResult rendered = render_frame(e, options, temp, "", careful, false);
+    const RenderResult rendered = render_frame_by_steps(e, options, temp, "", careful);
     if (!rendered.crop) {
       fail(with_message("cannot read the source", rendered.crop));
       continue;

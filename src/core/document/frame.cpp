@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/files/safe_output.h"
+#include "core/transform/grid.h"
 
 namespace quiltwin {
 
@@ -27,32 +28,52 @@ CropRect align_to_blocks(const CropRect& r, int block_width, int block_height) {
   return {r.width + dx, r.height + dy, r.x_offset - dx, r.y_offset - dy};
 }
 
+GridCell grid_cell(const Frame& f, const RenderOptions& o) {
+  GridCell cell;
+  cell.source_path = f.source_path;
+  cell.crop = f.crop;
+  if (f.drop_logo) cell.logo_path = o.drops.path(0, f.block_width, f.block_height);
+  if (f.drop_legend >= 1 && f.drop_legend <= 3)
+    cell.legend_path = o.drops.path(f.drop_legend, f.block_width, f.block_height);
+  return cell;
+}
+
 RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::string& path, const std::string& comment,
-                          const TransformControl& control, bool stop_at_failure) {
+                          const TransformControl& control) {
+  // The crop and the drops in memory, the frame written once: the grid of
+  // one cell as large as the frame.
+  GridPlan plan;
+  const GridCell cell = grid_cell(f, o);
+  plan.cells.push_back(cell);
+  plan.fit_first = true;
+  plan.comment = comment;
+  plan.coding = o.coding;
+  plan.copy = o.copy;
   RenderResult r;
-  r.logo_asked = f.drop_logo != 0;
-  r.legend_asked = f.drop_legend >= 1 && f.drop_legend <= 3;
-  r.crop = crop_jpeg_file(f.source_path, path, f.crop, r.logo_asked || r.legend_asked ? "" : comment, o.coding, o.copy,
-                          control);
-  if (!r.crop) {
+  r.logo_asked = !cell.logo_path.empty();
+  r.legend_asked = !cell.legend_path.empty();
+  GridOutcome g = build_grid(plan, path, control);
+  if (g.refused || g.cancelled) {
+    r.crop.message = g.message;
     r.failure = with_message("Cannot cut the frame", r.crop);
     return r;
   }
-  if (r.logo_asked) {
-    r.logo = drop_jpeg_file(path, o.drops.path(0, f.block_width, f.block_height), path,
-                            {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding, o.copy,
-                            control);
-    if (!r.logo) {
-      r.failure = with_message("Cannot drop the logo", r.logo);
-      if (stop_at_failure) return r;
-    }
+  CellOutcome& c = g.cells[0];
+  r.crop = c.crop;
+  r.logo = c.logo;
+  r.legend = c.legend;
+  if (!r.crop || !g.made) {
+    r.failure = with_message("Cannot cut the frame", r.crop ? c.placement : r.crop);
+    return r;
   }
-  if (r.legend_asked) {
-    r.legend = drop_jpeg_file(path, o.drops.path(f.drop_legend, f.block_width, f.block_height), path,
-                              {REGION_FROM_END, 0, REGION_FROM_END, 0}, comment, o.coding, o.copy, control);
-    if (!r.legend && r.failure.empty())
-      r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
+  if (!g.write) {
+    r.crop = g.write;
+    r.failure = with_message("Cannot cut the frame", r.crop);
+    return r;
   }
+  if (r.logo_asked && !r.logo) r.failure = with_message("Cannot drop the logo", r.logo);
+  if (r.legend_asked && !r.legend && r.failure.empty())
+    r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
   return r;
 }
 
@@ -62,7 +83,7 @@ SaveResult save_frame(const Frame& frame, const RenderOptions& options, const st
   if (!out.ok()) return {false, out.error()};
   TransformControl step = control;  // the steps write our new file; its commit syncs
   step.sync_output = false;
-  const RenderResult r = render_frame(frame, options, out.path(), comment, step, true);
+  const RenderResult r = render_frame(frame, options, out.path(), comment, step);
   if (!r) return {false, r.failure};
   if (!out.commit()) return {false, out.error()};
   return {true, ""};

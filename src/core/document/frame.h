@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/transform/grid.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/vocabulary/crop_rect.h"
 
@@ -59,13 +60,17 @@ struct [[nodiscard]] RenderResult {
   explicit operator bool() const { return failure.empty(); }
 };
 
+// The frame as a cell of a grid (at 0, 0): its source, rectangle, and the
+// logo and legend images for its block size.
+[[nodiscard]] GridCell grid_cell(const Frame& frame, const RenderOptions& options);
+
 // Writes the frame into path (a file of the caller's, e.g. an OutputFile's
-// new file): the crop, then the drops asked for. comment goes with the last
-// step asked for. With stop_at_failure, a failed step ends the render; else
-// a failed drop leaves the file as the step before left it, and the next
-// step goes on from there.
+// new file): the crop, then the drops asked for, in memory, the file written
+// once. The bytes are those of the crop to a file and each drop into it in
+// turn, with comment in the last step asked for; a drop that fails leaves
+// the frame as the step before left it, and the next goes on from there.
 RenderResult render_frame(const Frame& frame, const RenderOptions& options, const std::string& path,
-                          const std::string& comment, const TransformControl& control, bool stop_at_failure);
+                          const std::string& comment, const TransformControl& control);
 
 struct [[nodiscard]] SaveResult {
   bool ok = false;

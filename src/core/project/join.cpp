@@ -90,13 +90,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   plan.coding = options.coding;
   plan.copy = options.copy;
   for (int i = 0; i < cells; ++i) {
-    const Frame& e = list.entries[i];
-    GridCell c;
-    c.source_path = e.source_path;
-    c.crop = e.crop;
-    if (e.drop_logo) c.logo_path = options.drops.path(0, e.block_width, e.block_height);
-    if (e.drop_legend >= 1 && e.drop_legend <= 3)
-      c.legend_path = options.drops.path(e.drop_legend, e.block_width, e.block_height);
+    GridCell c = grid_cell(list.entries[i], options);
     c.x = static_cast<std::uint32_t>((i % layout.columns) * g.cell_w);
     c.y = static_cast<std::uint32_t>((i / layout.columns) * g.cell_h);
     plan.cells.push_back(c);

@@ -403,7 +403,10 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
   }
   const BlockLayout l = out->layout();
   out->planes.assign(out->components, Plane());
-  for (int ci = 0; ci < out->components; ++ci) out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci]);
+  // Without a canvas to extend, the cut writes every block.
+  const bool extends = out->width > src->image_width || out->height > src->image_height;
+  for (int ci = 0; ci < out->components; ++ci)
+    out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci], extends);
   if (!copy_cut(c, arrays, cut.region, out)) {
     r.message = c->message;
     return r;
@@ -506,6 +509,23 @@ StepResult failure(const std::string& message) {
 
 }  // namespace
 
+namespace {
+
+// Whether the bands of each component from block row first[ci] on (a
+// band's first row) hold only what the coding carries, the DC differences
+// counted from the block coded before them.
+bool range_ok_from(const BlockImage& image, int coding, const JDIMENSION* first) {
+  const BlockLayout layout = image.layout();
+  RangeCheck check(layout, coding);
+  auto row_at = [&image](int ci, JDIMENSION r) {
+    return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(image.planes[ci].block(r, 0)));
+  };
+  check.from(first, row_at);
+  return !check.found;
+}
+
+}  // namespace
+
 std::string range_fault(const BlockImage& image, int coding) {
   char text[320];
   auto row_at = [&image](int ci, JDIMENSION r) {
@@ -550,10 +570,16 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   const bool pasted = place.pasted();
   if (!drop.read_error.empty()) return failure(drop.read_error);
 
-  BlockImage out = *frame;
+  // The frame is changed in place; every check that can fail before the
+  // range check comes first, and what the range check refuses is undone.
   const int n = frame->components;
+  const Tables before = frame->tables;
+  int frame_ratio[MAX_COMPONENTS][DCTSIZE2];
+  bool frame_scaled[MAX_COMPONENTS] = {};
   int drop_ratio[MAX_COMPONENTS][DCTSIZE2];
   bool drop_scaled[MAX_COMPONENTS] = {};
+  Tables aligned = frame->tables;
+  JDIMENSION xo[MAX_COMPONENTS] = {}, yo[MAX_COMPONENTS] = {}, cols[MAX_COMPONENTS] = {}, rows[MAX_COMPONENTS] = {};
   if (pasted) {
     const UINT16* base[MAX_COMPONENTS] = {};
     const UINT16* dropped[MAX_COMPONENTS] = {};
@@ -561,23 +587,21 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
     for (int i = 0; i < n; ++i) {
       base[i] = frame->tables.of(i);
       if (i < drop.components) dropped[i] = drop.latched(i);
-      slot[i] = out.tables.q[out.tables.slot[i]];
+      slot[i] = aligned.q[aligned.slot[i]];
     }
     if (align_tables(n, std::min(n, drop.components), base, dropped, slot)) {
       for (int i = 0; i < n; ++i) {
-        int ratio[DCTSIZE2];
-        if (rescale_ratios(frame->tables.of(i), slot[i], ratio)) {
-          Plane& p = out.planes[i];
+        if (rescale_ratios(frame->tables.of(i), slot[i], frame_ratio[i])) {
+          frame_scaled[i] = true;
+          const Plane& p = frame->planes[i];
           for (std::size_t b = 0; b < p.coef.size(); b += DCTSIZE2)
             for (int k = 0; k < DCTSIZE2; ++k) {
-              if (ratio[k] == 1) continue;
-              const long value = static_cast<long>(p.coef[b + k]) * ratio[k];
+              const long value = static_cast<long>(p.coef[b + k]) * frame_ratio[i][k];
               if (value > kMaxAligned || value < -kMaxAligned) {
                 char text[160];
                 format_alignment_overflow(text, sizeof text, i);
                 return failure(text);
               }
-              p.coef[b + k] = static_cast<JCOEF>(value);
             }
         }
         if (i < drop.components && drop.latched(i) && rescale_ratios(drop.latched(i), slot[i], drop_ratio[i])) {
@@ -596,35 +620,82 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
       }
     }
     for (int ci = 0; ci < n; ++ci) {
-      const JDIMENSION h = out.sampling.h[ci], v = out.sampling.v[ci];
-      const JDIMENSION xo = region.x_offset_imcus * h, yo = region.y_offset_imcus * v;
-      const JDIMENSION cols = region.drop_width_imcus * h, rows = region.drop_height_imcus * v;
-      if (ci < drop.components && (v > drop.max_access[ci] || rows > drop.planes[ci].height))
+      const JDIMENSION h = frame->sampling.h[ci], v = frame->sampling.v[ci];
+      xo[ci] = region.x_offset_imcus * h;
+      yo[ci] = region.y_offset_imcus * v;
+      cols[ci] = region.drop_width_imcus * h;
+      rows[ci] = region.drop_height_imcus * v;
+      if (ci < drop.components && (v > drop.max_access[ci] || rows[ci] > drop.planes[ci].height))
         return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
-      Plane& p = out.planes[ci];
-      for (JDIMENSION r = 0; r < rows; ++r) {
-        JCOEF* to = p.coef.data() + (std::size_t(yo + r) * p.width + xo) * DCTSIZE2;
-        if (ci >= drop.components) {
-          std::memset(to, 0, std::size_t(cols) * sizeof(JBLOCK));
-          continue;
-        }
-        const JCOEF* from = drop.planes[ci].block(r, 0);
-        if (!drop_scaled[ci]) {
-          std::memcpy(to, from, std::size_t(cols) * sizeof(JBLOCK));
-          continue;
-        }
-        for (std::size_t i = 0; i < std::size_t(cols) * DCTSIZE2; ++i)
-          to[i] = static_cast<JCOEF>(from[i] * drop_ratio[ci][i % DCTSIZE2]);
-      }
     }
   }
-  const std::string fault = range_fault(out, coding);
-  if (!fault.empty()) return failure(fault);
-  if (drop.warnings) return failure(drop.first_warning);
-  *frame = std::move(out);
-  StepResult ok;
-  ok.ok = true;
-  return ok;
+  // What the paste covers, to put back if the result is refused.
+  std::vector<std::vector<JCOEF>> covered(n);
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    covered[ci].resize(std::size_t(rows[ci]) * cols[ci] * DCTSIZE2);
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      std::memcpy(covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2,
+                  p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2,
+                  std::size_t(cols[ci]) * sizeof(JBLOCK));
+  }
+  bool any_scaled = false;
+  // A ratio of 0 (a table entry below the shared one) cannot be divided
+  // back: such a plane is kept as it was.
+  std::vector<decltype(Plane::coef)> kept(n);
+  for (int ci = 0; ci < n; ++ci) {
+    if (!frame_scaled[ci]) continue;
+    any_scaled = true;
+    auto& c = frame->planes[ci].coef;
+    if (std::find(frame_ratio[ci], frame_ratio[ci] + DCTSIZE2, 0) != frame_ratio[ci] + DCTSIZE2) kept[ci] = c;
+    for (std::size_t b = 0; b < c.size(); b += DCTSIZE2)
+      for (int k = 0; k < DCTSIZE2; ++k) c[b + k] = static_cast<JCOEF>(c[b + k] * frame_ratio[ci][k]);
+  }
+  if (pasted) frame->tables = aligned;
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    for (JDIMENSION r = 0; r < rows[ci]; ++r) {
+      JCOEF* to = p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2;
+      if (ci >= drop.components) {
+        std::memset(to, 0, std::size_t(cols[ci]) * sizeof(JBLOCK));
+        continue;
+      }
+      const JCOEF* from = drop.planes[ci].block(r, 0);
+      if (!drop_scaled[ci]) {
+        std::memcpy(to, from, std::size_t(cols[ci]) * sizeof(JBLOCK));
+        continue;
+      }
+      for (std::size_t i = 0; i < std::size_t(cols[ci]) * DCTSIZE2; ++i)
+        to[i] = static_cast<JCOEF>(from[i] * drop_ratio[ci][i % DCTSIZE2]);
+    }
+  }
+  // The frame passed the check before; with its own tables kept, only the
+  // bands from the paste's first one on can hold something new.
+  std::string fault;
+  if (any_scaled || !pasted || !range_ok_from(*frame, coding, yo)) fault = range_fault(*frame, coding);
+  if (fault.empty() && !drop.warnings) {
+    StepResult ok;
+    ok.ok = true;
+    return ok;
+  }
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      std::memcpy(p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2,
+                  covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, std::size_t(cols[ci]) * sizeof(JBLOCK));
+  }
+  for (int ci = 0; ci < n; ++ci) {  // the products divide back exactly
+    if (!frame_scaled[ci]) continue;
+    auto& c = frame->planes[ci].coef;
+    if (!kept[ci].empty()) {
+      c = std::move(kept[ci]);
+      continue;
+    }
+    for (std::size_t b = 0; b < c.size(); b += DCTSIZE2)
+      for (int k = 0; k < DCTSIZE2; ++k) c[b + k] = static_cast<JCOEF>(c[b + k] / frame_ratio[ci][k]);
+  }
+  frame->tables = before;
+  return failure(fault.empty() ? drop.first_warning : fault);
 }
 
 namespace {

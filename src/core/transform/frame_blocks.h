@@ -10,7 +10,9 @@
 #include <jpeglib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/transform/error_mgr.h"
@@ -21,14 +23,39 @@
 
 namespace quiltwin {
 
+// Leaves new elements as they come, for blocks that are written over at
+// once: no pass that zeroes them first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  explicit UninitializedAllocator(const UninitializedAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // One component's blocks, row by row.
 struct Plane {
   JDIMENSION width = 0, height = 0;
-  std::vector<JCOEF> coef;
-  void resize(JDIMENSION w, JDIMENSION h) {
+  std::vector<JCOEF, UninitializedAllocator<JCOEF>> coef;
+  // All zero, or (zero false) for blocks the caller writes every one of.
+  void resize(JDIMENSION w, JDIMENSION h, bool zero = true) {
     width = w;
     height = h;
-    coef.assign(std::size_t(w) * h * DCTSIZE2, 0);
+    if (zero)
+      coef.assign(std::size_t(w) * h * DCTSIZE2, 0);
+    else
+      coef.resize(std::size_t(w) * h * DCTSIZE2);
   }
   JBLOCKROW row(JDIMENSION r) { return reinterpret_cast<JBLOCKROW>(coef.data() + std::size_t(r) * width * DCTSIZE2); }
   const JCOEF* block(JDIMENSION r, JDIMENSION c) const { return coef.data() + (std::size_t(r) * width + c) * DCTSIZE2; }

@@ -190,6 +190,9 @@ class GridJob {
 
   GridOutcome run(const std::string& path);
 
+  // One frame that is the whole grid: no later step needs its summaries.
+  [[nodiscard]] bool alone() const { return plan_.fit_first && plan_.cells.size() == 1; }
+
  private:
   struct Source {
     std::string path;
@@ -347,6 +350,10 @@ void GridJob::read_source(const Source& source) {
       grid_.sampling = src.written_sampling();
       grid_.width = plan_.width;
       grid_.height = plan_.height;
+      if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
+        grid_.width = cuts[0].refusal.empty() ? cuts[0].region.result_width : 1;
+        grid_.height = cuts[0].refusal.empty() ? cuts[0].region.result_height : 1;
+      }
       grid_.layout =
           layout_for(grid_.components, grid_.sampling.h, grid_.sampling.v, grid_.width, grid_.height, grid_.precision);
       {
@@ -359,7 +366,7 @@ void GridJob::read_source(const Source& source) {
         refuse("Cannot hold the grid: " + grid_.message);
         return;
       }
-      for (int ci = 0; ci < grid_.components; ++ci) {
+      for (int ci = 0; ci < grid_.components && !alone(); ++ci) {
         const std::size_t blocks = std::size_t(grid_.layout.width_in_blocks[ci]) * grid_.layout.height_in_blocks[ci];
         grid_.dc[ci].assign(blocks, 0);
         grid_.owner[ci].assign(blocks, 0);
@@ -422,7 +429,8 @@ void GridJob::render(int i, BlockImage* frame, const SourceBlocks& src) {
   for (int ci = 0; ci < frame->components && ci < MAX_COMPONENTS; ++ci) {
     std::memcpy(r.table[ci], frame->tables.of(ci), sizeof r.table[ci]);
     const Plane& p = frame->planes[ci];
-    for (std::size_t b = 0; b < p.coef.size(); b += DCTSIZE2) r.whole.add(ci, p.coef.data() + b);
+    if (!alone())
+      for (std::size_t b = 0; b < p.coef.size(); b += DCTSIZE2) r.whole.add(ci, p.coef.data() + b);
   }
   if (grid_state_ != GridState::Ready) return;  // set before any cell is read
   if (i == 0)
@@ -447,6 +455,7 @@ void GridJob::place_first(const BlockImage& frame, JDIMENSION source_width, JDIM
     for (JDIMENSION y = 0; y < r.rows[ci]; ++y) {
       const JCOEF* from = p.block(y, 0);
       std::memcpy(grid_.rows[ci][y], from, std::size_t(r.cols[ci]) * sizeof(JBLOCK));
+      if (alone()) continue;
       std::memset(grid_.owner[ci].data() + std::size_t(y) * wb, 1, r.cols[ci]);
       JCOEF* dc = grid_.dc[ci].data() + std::size_t(y) * wb;
       for (JDIMENSION x = 0; x < r.cols[ci]; ++x) {
@@ -640,7 +649,9 @@ bool GridJob::first_step() {
   in[0] = true;
   scale_[0].ones();
   std::string message;
-  if (range_fails(in, scale_, -1, nullptr, &message)) {
+  // A frame saved alone is the grid: it passed the range check as it was cut
+  // and stamped.
+  if (!alone() && range_fails(in, scale_, -1, nullptr, &message)) {
     outcomes_[0].placement.message = message;
     return false;
   }

@@ -33,6 +33,9 @@ struct GridCell {
 struct GridPlan {
   std::vector<GridCell> cells;  // in join order; the first makes the grid
   std::uint32_t width = 0, height = 0;
+  // The grid is as large as the first frame (a frame saved on its own):
+  // width and height are not looked at.
+  bool fit_first = false;
   std::string comment;  // goes into the grid
   CodingMethod coding = CODING_STANDARD;
   CopyOption copy = COPY_ALL;

@@ -80,6 +80,27 @@ class RangeCheck {
     }
   }
 
+  // The bands of each component from block row first[ci] (a band's first
+  // row) to the end; the DC difference of the first block counted from the
+  // block coded last before it.
+  template <class RowAt>
+  void from(const JDIMENSION* first, RowAt&& row_at) {
+    for (int ci = 0; ci < layout_.components && !found; ++ci) {
+      const JDIMENSION v = band_rows(ci), wb = layout_.width_in_blocks[ci], hb = layout_.height_in_blocks[ci];
+      previous_dc_[ci] = 0;
+      if (first[ci] > 0 && first[ci] <= hb) {
+        const JDIMENSION r = first[ci] - v, real_rows = std::min(v, hb - r);
+        const JDIMENSION last_col = layout_.interleaved() ? std::min(layout_.mcu_cols * layout_.h[ci], wb) - 1 : wb - 1;
+        previous_dc_[ci] = row_at(ci, r + real_rows - 1)[last_col][0];
+      }
+      for (JDIMENSION r = first[ci]; r < hb && !found; r += v) {
+        JBLOCKROW rows[MAX_SAMP_FACTOR];
+        for (JDIMENSION j = 0; j < v && r + j < hb; ++j) rows[j] = row_at(ci, r + j);
+        band(ci, r, rows);
+      }
+    }
+  }
+
   bool found = false;
   bool dc = false;
   int component = 0;

@@ -34,22 +34,12 @@ JobQueue::~JobQueue() {
 
 void JobQueue::add(JobKind kind, const QString& what, std::function<JobWork()> start,
                    std::function<void(const QString&)> failed) {
-  auto job = std::make_shared<Job>();
-  job->kind = kind;
-  job->what = what;
-  job->start = std::move(start);
-  job->failed = std::move(failed);
-  push(std::move(job), false);
+  push(kind, what, std::move(start), std::move(failed), false);
 }
 
 void JobQueue::add_next(JobKind kind, const QString& what, std::function<JobWork()> start,
                         std::function<void(const QString&)> failed) {
-  auto job = std::make_shared<Job>();
-  job->kind = kind;
-  job->what = what;
-  job->start = std::move(start);
-  job->failed = std::move(failed);
-  push(std::move(job), true);
+  push(kind, what, std::move(start), std::move(failed), true);
 }
 
 void JobQueue::add_on_window(const QString& what, std::function<void()> run) {
@@ -59,7 +49,13 @@ void JobQueue::add_on_window(const QString& what, std::function<void()> run) {
   });
 }
 
-void JobQueue::push(std::shared_ptr<Job> job, bool front) {
+void JobQueue::push(JobKind kind, const QString& what, std::function<JobWork()> start,
+                    std::function<void(const QString&)> failed, bool front) {
+  auto job = std::make_shared<Job>();
+  job->kind = kind;
+  job->what = what;
+  job->start = std::move(start);
+  job->failed = std::move(failed);
   if (front)
     queue_.push_front(std::move(job));
   else

@@ -79,7 +79,8 @@ class JobQueue : public QObject {
     std::atomic<bool> cancel{false};
     std::thread worker;
   };
-  void push(std::shared_ptr<Job> job, bool front);
+  void push(JobKind kind, const QString& what, std::function<JobWork()> start,
+            std::function<void(const QString&)> failed, bool front);
   void next();
   void finish(const std::shared_ptr<Job>& job, const JobDone& done);
 

@@ -1,0 +1,195 @@
+// A frame saved in one pass against the crop to a file and each drop into
+// it in turn: the same bytes, the same result and message, for each case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/app/app_options.h"
+#include "core/document/frame.h"
+#include "support/join_reference.h"
+#include "support/jpeg_fixtures.h"
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+Marker exif(int w, int h, bool big_endian = false) { return {0xE1, make_exif(big_endian, w, h)}; }
+Marker comment(const std::string& text) { return {0xFE, Bytes(text.begin(), text.end())}; }
+
+class OnePassSave : public ::testing::Test {
+ public:
+  TempDir dir;
+  AppOptions options;
+  Frame frame;
+  std::string note;
+  TransformControl control;
+
+  void SetUp() override {
+    std::filesystem::create_directory(dir.file("drop"));
+    build_drop_image_paths(options, dir.path());
+    frame.block_width = frame.block_height = 16;
+  }
+  std::string photo(const std::string& name, const JpegSpec& spec) {
+    write_file(dir.file(name), make_jpeg(spec));
+    return dir.file(name);
+  }
+  void source(const std::string& path, CropRect crop, int logo = 0, int legend = 0) {
+    frame.source_path = path;
+    frame.crop = crop;
+    frame.drop_logo = logo;
+    frame.drop_legend = legend;
+  }
+  // Logo and legends for a block size, in tables of their own.
+  void drops(const char* blocks = "2x2", int components = 3, int quality = 40, int h0 = 2, int v0 = 2) {
+    JpegSpec logo = sized(32, 16, components, h0, v0, 5);
+    logo.quality = quality;
+    photo(std::string("drop/logo_") + blocks + ".jpg", logo);
+    JpegSpec legend = sized(48, 32, components, h0, v0, 7);
+    legend.quality = 100 - quality / 2;
+    photo(std::string("drop/legend1_") + blocks + ".jpg", legend);
+    legend.progressive = true;
+    photo(std::string("drop/legend2_") + blocks + ".jpg", legend);
+  }
+
+  void expect_same() {
+    const std::string ref = dir.file("steps.jpg"), out = dir.file("one-pass.jpg");
+    const SaveResult a = save_frame_by_steps(frame, render_options(options), ref, note, control);
+    const SaveResult b = save_frame(frame, render_options(options), out, note, control);
+    EXPECT_EQ(a.ok, b.ok);
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(file_exists(ref), file_exists(out));
+    if (a.ok && b.ok) {
+      EXPECT_TRUE(read_file(ref) == read_file(out)) << "the frames differ";
+    }
+  }
+};
+
+struct Case {
+  const char* name;
+  void (*build)(OnePassSave&);
+};
+
+const Case kCases[] = {
+    {"PlainFrame",
+     [](OnePassSave& t) {
+       t.source(t.photo("a.jpg", sized(160, 96)), {64, 32, 16, 16});
+     }},
+    {"LogoAndLegendInOtherTables",
+     [](OnePassSave& t) {
+       t.drops();
+       t.source(t.photo("a.jpg", sized(160, 96)), {96, 64, 32, 16}, 1, 1);
+     }},
+    {"OffTheBlockGrid",
+     [](OnePassSave& t) {
+       t.drops();
+       t.source(t.photo("a.jpg", sized(150, 101)), {92, 52, 9, 7}, 1, 2);
+     }},
+    {"LargerThanThePhoto",
+     [](OnePassSave& t) {
+       t.drops();
+       t.source(t.photo("a.jpg", sized(70, 50)), {160, 96, 16, 16}, 1, 1);
+     }},
+    {"EachCodingAndCopyOption",
+     [](OnePassSave& t) {
+       t.drops();
+       JpegSpec s = sized(128, 96);
+       s.markers = {exif(128, 96), comment("kept")};
+       t.source(t.photo("a.jpg", s), {64, 48, 16, 0}, 1, 1);
+       t.note = "frame";
+       for (int coding : {0, 1, 2})
+         for (int copy : {0, 1, 2}) {
+           t.options.coding_method = coding;
+           t.options.copy_option = copy;
+           t.expect_same();
+         }
+     }},
+    {"ExifFirst",
+     [](OnePassSave& t) {
+       t.drops();
+       JpegSpec s = sized(128, 96);
+       s.jfif = false;
+       s.markers = {exif(128, 96, true)};
+       t.source(t.photo("a.jpg", s), {64, 48, 0, 16}, 0, 1);
+     }},
+    {"ProgressiveAndArithmeticSources",
+     [](OnePassSave& t) {
+       t.drops();
+       JpegSpec s = sized(128, 96);
+       s.progressive = true;
+       t.source(t.photo("p.jpg", s), {64, 48, 16, 16}, 1, 1);
+       t.expect_same();
+       s.progressive = false;
+       s.arithmetic = true;
+       t.source(t.photo("a.jpg", s), {64, 48, 16, 16}, 1, 1);
+     }},
+    {"GreyAndCmyk",
+     [](OnePassSave& t) {
+       t.drops("1x1", 1, 40, 1, 1);
+       t.frame.block_width = t.frame.block_height = 8;
+       t.source(t.photo("g.jpg", sized(96, 64, 1, 1, 1)), {48, 40, 8, 8}, 1, 1);
+       t.expect_same();
+       JpegSpec cmyk = sized(96, 64, 4, 1, 1);
+       cmyk.jfif = false;
+       cmyk.markers = {exif(96, 64)};
+       t.source(t.photo("c.jpg", cmyk), {48, 40, 8, 8}, 1, 0);  // a grey logo into CMYK: refused
+       t.expect_same();
+       t.source(t.photo("c.jpg", cmyk), {48, 40, 8, 8});
+     }},
+    {"DropsThatFail",
+     [](OnePassSave& t) {
+       t.drops();
+       const std::string a = t.photo("a.jpg", sized(160, 96));
+       t.source(a, {64, 48, 0, 0}, 1, 3);  // no legend 3
+       t.expect_same();
+       t.source(a, {16, 16, 0, 0}, 1, 0);  // the logo is larger than the frame
+       t.expect_same();
+       std::filesystem::remove(t.dir.file("drop/logo_2x2.jpg"));
+       t.source(a, {64, 48, 0, 0}, 1, 1);
+     }},
+    {"DamagedSources",
+     [](OnePassSave& t) {
+       Bytes b = make_jpeg(sized(64, 256));
+       b.resize(b.size() * 2 / 3);
+       write_file(t.dir.file("cut.jpg"), b);
+       t.source(t.dir.file("cut.jpg"), {64, 32, 0, 0});  // above the cut
+       t.expect_same();
+       t.source(t.dir.file("cut.jpg"), {64, 64, 0, 192});  // across it
+       t.expect_same();
+       t.source(t.dir.file("gone.jpg"), {16, 16, 0, 0});
+     }},
+    {"RealFiles",
+     [](OnePassSave& t) {
+       t.drops();
+       t.source(testdata("testorig.jpg"), {112, 80, 16, 16}, 1, 1);
+       t.expect_same();
+       t.source(testdata("exif-be-59x100.jpg"), {59, 100, 0, 0}, 0, 1);
+       t.expect_same();
+       t.source(testdata("testimgari.jpg"), {227, 149, 0, 0}, 1, 2);
+       t.expect_same();
+       t.source(testdata("monkey12.jpg"), {64, 64, 16, 16});
+       t.expect_same();
+       t.source(testdata("testimgint.jpg"), {96, 64, 128, 80}, 1, 0);
+       t.expect_same();
+       t.frame.block_width = t.frame.block_height = 8;
+       t.source(testdata("exif-le-100x68.jpg"), {48, 40, 8, 8});
+     }},
+    {"AMemoryLimitThatRefusesBoth",
+     [](OnePassSave& t) {
+       t.control.memory_limit = 4096;
+       t.source(t.photo("a.jpg", sized(320, 240)), {160, 96, 0, 0});
+     }},
+};
+
+class OnePassSaveCases : public OnePassSave, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(OnePassSaveCases, GivesTheBytesOfTheSteps) {
+  GetParam().build(*this);
+  expect_same();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OnePassSaveCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quiltwin
