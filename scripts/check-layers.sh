@@ -19,7 +19,7 @@ rank() {
 level() {
   case "$1" in
     transform/partial_source | transform/codec_setup | transform/lossless) echo 1 ;;
-    transform/execute | transform/frame_blocks) echo 2 ;;
+    transform/execute | transform/frame_blocks | transform/grid_steps) echo 2 ;;
     transform/grid | transform/jpeg_transform) echo 3 ;;
     *) echo 0 ;;
   esac
