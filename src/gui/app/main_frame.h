@@ -17,6 +17,7 @@
 #include "core/document/decode.h"
 #include "core/document/frame.h"
 #include "core/transform/jpeg_transform.h"
+#include "gui/app/document_commands.h"
 #include "gui/document/job_queue.h"
 
 namespace quiltwin {
@@ -92,22 +93,20 @@ class CMainFrame : public QMainWindow {
   void retitle_windows(CDibDoc* doc);
   // Activates a window of the document; false when it has none.
   [[nodiscard]] bool bring_forward(CDibDoc* doc);
-  // Every command on a document is one of its jobs: it runs after those
-  // given before it, from the document as they left it.
+  // Every command on a document is one of its jobs (commands()): it runs
+  // after those given before it, from the document as they left it.
+  DocumentCommands& commands() { return commands_; }
   // Asks for a target (in its turn) and saves the active view's frame there.
   void save_frame_as(CDibDoc* doc);
-  // Saves the frame to target as the document's next job; a failure shows
-  // "Cannot save image" and leaves target as it was, and the document stays
-  // modified. Documents showing target reload. then runs after a success.
-  void save_document(CDibDoc* doc, const CropRect& frame, const QString& target, std::function<void()> then = {});
-  // Reads the document's file again and shows it.
-  void reload_document(CDibDoc* doc);
   // Shows a decoded file in the document's windows, its frames kept where
   // they fit or fresh; says why not. False when it could not be shown.
   [[nodiscard]] bool show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame);
   // Turns the document's file in place without loss (asking first when an
   // edge must be trimmed) and shows it again.
   void rotate_document(CDibDoc* doc, Rotation rotation);
+  QPrinter* printer() { return &printer_; }
+  // Copy needs a bitmap, Paste an image on the clipboard.
+  void update_clipboard_actions();
   // Whether a file is being written (a save, a turn, the project's join).
   [[nodiscard]] bool writing() const;
   // Whether any work runs or waits (for tests and closing).
@@ -143,10 +142,6 @@ class CMainFrame : public QMainWindow {
   void update_options_menu();
   void update_image_menu();
   void update_undo_actions();
-  // Shows another photo of the document's folder in its windows.
-  void step_document(CDibDoc* doc, Step step);
-  void queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next);
-  void finish_save(CDibDoc* doc, const QString& target, const SaveResult& result, const std::function<void()>& then);
 
   void fill_window_menu(QMenu* menu);
   void update_damage_notice();
@@ -168,7 +163,6 @@ class CMainFrame : public QMainWindow {
   void on_save_project();
   void on_copy();
   void on_paste();
-  void update_clipboard_actions();
 
   AppContext* app_;
   QMdiArea* mdi_;
@@ -182,7 +176,7 @@ class CMainFrame : public QMainWindow {
   QList<QMenu*> image_menus_list_;
   bool image_menus_ = true;
   QPrinter printer_;
-  JobQueue project_jobs_;  // the join
+  DocumentCommands commands_{app_, this};
 };
 
 }  // namespace quiltwin

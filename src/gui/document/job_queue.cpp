@@ -3,10 +3,34 @@
 #include <QMetaObject>
 
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
 namespace quiltwin {
+namespace {
+
+std::mutex& handover() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+void post_to(QObject* context, std::function<void()> call) {
+  // The hand-over lock orders what this thread wrote before what the
+  // window's thread reads, in a way the race checker sees (the event queue's
+  // own lock is inside Qt, which it does not see).
+  std::lock_guard<std::mutex> posting(handover());
+  QMetaObject::invokeMethod(
+      context,
+      [call = std::move(call)] {
+        { std::lock_guard<std::mutex> taking(handover()); }
+        call();
+      },
+      Qt::QueuedConnection);
+}
+
 namespace {
 
 QString what_failed(const std::exception_ptr& error) {
@@ -94,8 +118,7 @@ void JobQueue::next() {
           done = [this, job, message] { job->failed ? job->failed(message) : emit failed(message); };
         }
         // Back on the window's thread; not delivered once the queue is gone.
-        QMetaObject::invokeMethod(
-            this, [this, job, done = std::move(done)] { finish(job, done); }, Qt::QueuedConnection);
+        post_to(this, [this, job, done = std::move(done)] { finish(job, done); });
       });
     } catch (...) {
       const QString message = what_failed(std::current_exception());

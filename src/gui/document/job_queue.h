@@ -27,6 +27,10 @@ using JobDone = std::function<void()>;
 // The work, given the job's cancel flag.
 using JobWork = std::function<JobDone(const std::atomic<bool>& cancel)>;
 
+// Runs call on the thread of context, from another thread; not at all once
+// context is gone.
+void post_to(QObject* context, std::function<void()> call);
+
 enum class JobKind {
   Read,        // opening, the full decode, stepping, reloading: cancelled freely
   Write,       // saving, turning: the document waits for it before it closes

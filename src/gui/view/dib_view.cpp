@@ -583,9 +583,9 @@ void CDibView::copy_image() {
   QApplication::restoreOverrideCursor();
 }
 
-void CDibView::paste_image() {
+DibHandle CDibView::pasted_image() {
   const QMimeData* mime = QApplication::clipboard()->mimeData();
-  if (!mime) return;
+  if (!mime) return nullptr;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DibHandle pasted;
   if (mime->hasFormat("image/bmp")) {
@@ -599,11 +599,7 @@ void CDibView::paste_image() {
                                  static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()));
   }
   QApplication::restoreOverrideCursor();
-  if (!pasted) return;  // not a bitmap that holds what it declares: nothing changes
-  // After the document's running work (a turn would show its result over it).
-  auto bitmap = std::make_shared<DibHandle>(std::move(pasted));
-  CDibDoc* doc = doc_;
-  doc->jobs().add_on_window("pasting", [doc, bitmap] { doc->replace_image(std::move(*bitmap)); });
+  return pasted;  // null: not a bitmap that holds what it declares
 }
 
 void CDibView::keep_frame(int old_width, int old_height) {

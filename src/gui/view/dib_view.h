@@ -17,6 +17,7 @@
 
 #include "core/app/app_options.h"
 #include "core/app/folder.h"
+#include "core/document/dib.h"
 #include "core/view/crop_frame.h"
 #include "core/view/zoom.h"
 
@@ -83,7 +84,8 @@ class CDibView : public QAbstractScrollArea {
   void move_frame() { arm_move(); }
   void define_frame();
   void copy_image();
-  void paste_image();
+  // The bitmap on the clipboard, checked; null when there is none.
+  [[nodiscard]] static DibHandle pasted_image();
   // The document's image changed size: the frame stays where it was.
   void keep_frame(int old_width, int old_height);
   // Draws the image onto a printer's page; the rectangle it filled.

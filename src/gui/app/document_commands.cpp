@@ -1,0 +1,395 @@
+#include "gui/app/document_commands.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProgressDialog>
+#include <QStatusBar>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "core/app/app_options.h"
+#include "core/document/decode.h"
+#include "core/files/safe_output.h"
+#include "core/messages/reasons.h"
+#include "core/project/join.h"
+#include "core/transform/jpeg_transform.h"
+#include "core/transform/rotate.h"
+#include "gui/app/app_context.h"
+#include "gui/app/main_frame.h"
+#include "gui/app/messages.h"
+#include "gui/document/dib_doc.h"
+#include "gui/project/project_dialogs.h"
+#include "gui/view/dib_view.h"
+
+namespace quiltwin {
+namespace {
+
+// "12 pixels at the right edge and 5 at the bottom".
+QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
+  const int right = info.width - static_cast<int>(plan.used_width);
+  const int bottom = info.height - static_cast<int>(plan.used_height);
+  if (right && bottom) return QString("%1 pixels at the right edge and %2 at the bottom").arg(right).arg(bottom);
+  if (right) return QString("%1 pixels at the right edge").arg(right);
+  return QString("%1 pixels at the bottom edge").arg(bottom);
+}
+
+QString doc_name_of(const std::string& native) { return QFile::decodeName(QByteArray::fromStdString(native)); }
+
+// Copy and Print take the full bitmap: after the full decode, in the
+// document's turn; false, after saying why, when it could not be had.
+bool full_picture_for(CDibDoc* doc, const QString& what) {
+  if (!doc->is_reduced()) return doc->has_dib();
+  show_information(QString("Cannot %1 the photo").arg(what),
+                   doc->path_name() + ": the full picture could not be read: " + doc->full_error());
+  return false;
+}
+
+// The save dialog: JPEG and All Files, existing folders only, and a
+// question before an existing file is replaced.
+QString ask_target(const QString& proposed, const QString& title) {
+  QFileDialog dialog(nullptr, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  dialog.setDefaultSuffix("jpg");
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+// Whether the document may close now: asks "Save changes to %1?" when
+// modified. Yes saves the frame as the document's next job and answers
+// false; then runs once that save has succeeded.
+bool DocumentCommands::can_close(CDibDoc* doc, std::function<void()> then) {
+  if (!doc->is_modified()) return true;
+  switch (ask_save_changes(doc->title())) {
+    case QMessageBox::No:
+      return true;
+    case QMessageBox::Yes: {
+      // What is saved is the frame: never onto the photo itself unasked.
+      const QString target = ask_target(doc->path_name(), "Save As");
+      if (target.isEmpty()) return false;
+      save(doc, frame_->frame_of(doc), target, [doc, target, then = std::move(then)] {
+        doc->rename(target);
+        if (then) then();
+      });
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void DocumentCommands::rotate(CDibDoc* doc, Rotation rotation) { queue_rotation(doc, rotation, false, false); }
+
+// The turn reads the file as the jobs before it left it: two turns turn
+// twice. A turn that must trim asks first, and its trimmed turn comes next.
+void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next) {
+  if (!doc || doc->native_path().empty()) return;
+  doc->jobs().cancel_background();  // the picture shown now goes
+  auto start = [this, doc, rotation, trim]() -> JobWork {
+    if (!doc->has_dib() || doc->native_path().empty()) return {};
+    const std::string path = doc->native_path();
+    const RenderOptions written = render_options(app_->options);
+    return [this, doc, path, rotation, trim, written](const std::atomic<bool>& cancel) -> JobDone {
+      const QString name = doc_name_of(path);
+      const JpegInfo info = read_jpeg_info(path);
+      if (!info.ok)
+        return [name, why = plain_reason(info.message)] {
+          show_information("Cannot rotate image", name + ": " + QString::fromStdString(why));
+        };
+      if (!trim && !plan_rotation_of(info, rotation, false).valid) {
+        const RotationPlan trimmed = plan_rotation_of(info, rotation, true);
+        if (!trimmed.valid)
+          return [name, why = plan_rotation_of(info, rotation, false).refusal] {
+            show_information("Cannot rotate image", name + ": " + QString::fromStdString(why));
+          };
+        return [this, doc, rotation, info, trimmed] {
+          const QString text =
+              QString(
+                  "%1 can be turned without loss only in whole blocks of %2 x %3 pixels.\n%4 would be left out.\n\n"
+                  "Rotate anyway?")
+                  .arg(doc->title())
+                  .arg(info.components == 1 ? 8 : info.block_width)
+                  .arg(info.components == 1 ? 8 : info.block_height)
+                  .arg(trimmed_edges(info, trimmed));
+          if (QMessageBox::question(frame_, kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                    QMessageBox::Cancel) == QMessageBox::Ok)
+            queue_rotation(doc, rotation, true, true);
+        };
+      }
+      TransformControl control;
+      control.cancel = &cancel;
+      auto done = std::make_shared<std::pair<TransformResult, DecodeResult>>();
+      done->first = rotate_jpeg_file(path, path, rotation, trim, "", written.coding, written.copy, control);
+      if (done->first.written) done->second = decode_jpeg_file(path);
+      return [this, doc, path, done] {
+        const TransformResult& result = done->first;
+        if (!result.written) {
+          const std::string why = plain_reason(result.message, result.damaged_at);
+          static_cast<void>(std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str()));
+          show_information("Cannot rotate image",
+                           doc->path_name() + ": " + QString::fromStdString(why) + "\nThe file was left as it was.");
+          return;
+        }
+        if (!result.ok)
+          show_information(
+              "The photo was turned, but its file is damaged",
+              doc->path_name() + ": " + QString::fromStdString(plain_reason(result.message, result.damaged_at)));
+        if (frame_->show_in(doc, path, std::move(done->second), false))
+          frame_->statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
+      };
+    };
+  };
+  const QString what = QString("Turning %1...").arg(doc->title());
+  if (next)
+    doc->jobs().add_next(JobKind::Write, what, start);
+  else
+    doc->jobs().add(JobKind::Write, what, start);
+}
+
+void DocumentCommands::step(CDibDoc* doc, Step step) {
+  if (!doc || doc->native_path().empty()) return;
+  doc->jobs().cancel_background();  // the photo shown now goes
+  doc->jobs().add(JobKind::Read, "Reading the next photo...", [this, doc, step]() -> JobWork {
+    if (doc->native_path().empty()) return {};
+    // What the window showed goes; a Yes saves first and steps after.
+    if (!can_close(doc, [this, doc, step] { this->step(doc, step); })) return {};
+    const std::string path = doc->native_path();
+    return [this, doc, path, step](const std::atomic<bool>& cancel) -> JobDone {
+      const std::string folder = folder_of(path);
+      const std::string name = path.substr(path.find_last_of('/') + 1);
+      const std::vector<std::string> photos = jpeg_files_in_order(list_folder(folder));
+      std::string next = step_to(photos, name, step);
+      // Files that do not open are stepped over, so one of them does not
+      // stop the walk through the folder; the status bar names them.
+      QStringList skipped;
+      auto shown = std::make_shared<DecodeResult>();
+      std::string target;
+      TransformControl control;
+      control.cancel = &cancel;
+      const Step onward = step == Step::First ? Step::Next : step == Step::Last ? Step::Previous : step;
+      for (; !next.empty() && !cancel; next = step_to(photos, next, onward)) {
+        target = folder + "/" + next;
+        *shown = decode_jpeg_file(target, control);
+        if (shown->dib) break;
+        skipped << QFile::decodeName(QByteArray::fromStdString(next)) + " (" +
+                       QString::fromStdString(plain_reason(shown->message, shown->damaged_at)) + ")";
+        if (next == name) break;  // back where it started
+      }
+      return [this, doc, target, shown, skipped] {
+        if (shown->dib && frame_->show_in(doc, target, std::move(*shown), true))
+          app_->add_recent_file(doc->path_name());
+        if (!skipped.isEmpty())
+          frame_->statusBar()->showMessage("Skipped, cannot be opened: " + skipped.join(", "), 8000);
+      };
+    };
+  });
+}
+
+void DocumentCommands::copy(CDibView* v) {
+  if (!v) return;
+  const QPointer<CDibView> view(v);
+  v->document()->jobs().add_on_window("copying", [this, view] {
+    if (!view || !full_picture_for(view->document(), "copy")) return;
+    view->copy_image();
+    frame_->update_clipboard_actions();
+  });
+}
+
+void DocumentCommands::paste(CDibDoc* doc, DibHandle bitmap) {
+  if (!bitmap) return;
+  auto shared = std::make_shared<DibHandle>(std::move(bitmap));
+  doc->jobs().add_on_window("pasting", [doc, shared] { doc->replace_image(std::move(*shared)); });
+}
+
+void DocumentCommands::print(CDibView* v) {
+  if (!v) return;
+  const QPointer<CDibView> view(v);
+  v->document()->jobs().add_on_window("printing", [this, view] {
+    if (!view || !full_picture_for(view->document(), "print")) return;
+    QPrintDialog dialog(frame_->printer(), frame_);
+    if (dialog.exec() == QDialog::Accepted && view) view->print_to(frame_->printer());
+  });
+}
+
+void DocumentCommands::print_preview(CDibView* v) {
+  if (!v) return;
+  const QPointer<CDibView> view(v);
+  v->document()->jobs().add_on_window("printing", [this, view] {
+    if (!view || !full_picture_for(view->document(), "print")) return;
+    QPrintPreviewDialog preview(frame_->printer(), frame_);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter* p) { view->print_to(p); });
+    preview.exec();
+  });
+}
+
+void DocumentCommands::add_frame_of(CDibDoc* doc, CDibView* active) {
+  if (!doc) return;
+  // The frame as the document's jobs before it leave it (a turn resets it).
+  const QPointer<CDibView> view(active);
+  doc->jobs().add_on_window("adding the frame", [this, doc, view] {
+    FrameList& frames = app_->frames;
+    if (frames.count >= FrameList::kCapacity) {
+      frame_->statusBar()->showMessage(QString("The project holds %1 frames, no more").arg(FrameList::kCapacity), 4000);
+      return;
+    }
+    CAddFrameDlg dialog(app_->options, doc->drop_logo, doc->drop_legend, frame_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The image's own options follow the choice, so its Save Frame does too.
+    doc->set_drop_logo(dialog.drop_logo());
+    doc->set_drop_legend(dialog.drop_legend());
+    if (!add_frame(frames, doc->frame(frame_->frame_of(doc, view))))
+      frame_->statusBar()->showMessage(QString("The project holds %1 frames, no more").arg(FrameList::kCapacity), 4000);
+  });
+}
+
+void DocumentCommands::save_project() {
+  if (project_jobs_.busy()) {
+    frame_->statusBar()->showMessage("The project is being saved: wait for that first", 4000);
+    return;
+  }
+  CSaveProjectDlg dialog(app_->layout, app_->options, frame_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const FrameList& frames = app_->frames;
+  if (frames.count == 0) return;
+  QFileDialog files(frame_);
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  files.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  files.setDefaultSuffix("jpg");
+  files.selectFile(QString::fromStdString(frames.entries[0].source_path));
+  if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+  const QString output = files.selectedFiles().first();
+
+  // The join runs on a thread of its own, from copies: the window stays
+  // free, and Cancel stops it before the next frame, writing nothing.
+  const FrameList list = frames;
+  const ProjectLayout layout = app_->layout;
+  const RenderOptions options = render_options(app_->options);
+  const std::string target = native_path(output);
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto* progress = new QProgressDialog("Joining frames...", "&Cancel", 0, list.count, frame_);
+  progress->setObjectName("join_progress");
+  progress->setWindowTitle("Project - Save");
+  progress->setWindowModality(Qt::NonModal);
+  progress->setMinimumDuration(0);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(progress, &QProgressDialog::canceled, frame_, [cancel] { *cancel = true; });
+  progress->show();
+  const QPointer<QProgressDialog> shown(progress);
+  frame_->action(ActionId::SaveProjectAs)->setEnabled(false);
+  project_jobs_.add(
+      JobKind::Write, "Joining frames...",
+      [=]() -> JobWork {
+        return [=](const std::atomic<bool>&) -> JobDone {
+          TransformControl control;
+          control.cancel = cancel.get();
+          auto report = std::make_shared<JoinReport>(join_project(
+              list, layout, options, target,
+              [&](int index, int count) {
+                const QString title = QString::fromStdString(list.entries[index].title);
+                post_to(frame_, [shown, index, count, title] {
+                  if (!shown) return;
+                  shown->setLabelText(QString("Frame %1 of %2: %3").arg(index + 1).arg(count).arg(title));
+                  shown->setValue(index);
+                });
+              },
+              control));
+          return [this, report, shown, output] {
+            if (shown) shown->close();
+            frame_->action(ActionId::SaveProjectAs)->setEnabled(true);
+            if (report->cancelled) {
+              frame_->statusBar()->showMessage("Save Project As cancelled: nothing was written", 4000);
+              return;
+            }
+            if (report->written)
+              frame_->statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(output).fileName()), 4000);
+            if (!report->message.empty()) show_information(QString::fromStdString(report->message));
+            if (!report->failures.empty())
+              show_information(
+                  "These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(*report)),
+                  report->written ? QString() : QString("Nothing was written to %1.").arg(output));
+            if (!report->notes.empty()) show_information(QString::fromStdString(describe_notes(*report)));
+          };
+        };
+      },
+      [this, shown](const QString& message) {
+        if (shown) shown->close();
+        frame_->action(ActionId::SaveProjectAs)->setEnabled(true);
+        show_information("Cannot save the project", message);
+      });
+}
+
+void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& target, std::function<void()> then) {
+  // The frame and options as they are now; the document may change while
+  // the file is written.
+  const Frame frame = doc->frame(crop);
+  const RenderOptions options = render_options(app_->options);
+  const std::string native = native_path(target);
+  doc->jobs().add_next(JobKind::Write, QString("Saving %1...").arg(QFileInfo(target).fileName()),
+                       [this, doc, frame, options, native, target, then]() -> JobWork {
+                         return [=](const std::atomic<bool>& cancel) -> JobDone {
+                           TransformControl control;
+                           control.cancel = &cancel;
+                           auto result = std::make_shared<SaveResult>(save_frame(frame, options, native, "", control));
+                           return [=] { finish_save(doc, target, *result, then); };
+                         };
+                       });
+}
+
+void DocumentCommands::finish_save(CDibDoc* doc, const QString& target, const SaveResult& result,
+                                   const std::function<void()>& then) {
+  if (!result.ok) {
+    // The document keeps what the save did not write: closing asks again.
+    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str()));
+    show_information("Cannot save image", target + ": " + QString::fromStdString(result.message));
+    return;
+  }
+  doc->set_modified(false);
+  frame_->statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(target).fileName()), 4000);
+  // A document showing the file just replaced shows the new one.
+  const QString saved = QFileInfo(target).canonicalFilePath();
+  for (CDibDoc* other : app_->documents())
+    if (QFileInfo(other->path_name()).canonicalFilePath() == saved) reload(other);
+  if (then) then();
+}
+
+void DocumentCommands::reload(CDibDoc* doc) {
+  doc->jobs().cancel_background();
+  doc->jobs().add(JobKind::Read, QString("Reading %1...").arg(doc->title()), [this, doc]() -> JobWork {
+    const std::string path = doc->native_path();
+    return [this, doc, path](const std::atomic<bool>& cancel) -> JobDone {
+      TransformControl control;
+      control.cancel = &cancel;
+      auto decoded = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
+      return [this, doc, path, decoded] { static_cast<void>(frame_->show_in(doc, path, std::move(*decoded), false)); };
+    };
+  });
+}
+
+void DocumentCommands::save_frame_as(CDibDoc* doc, CDibView* active) {
+  if (!doc) return;
+  const QPointer<CDibView> view(active);
+  // The target is asked for in its turn, when the frame is as the jobs
+  // before it left it.
+  doc->jobs().add(JobKind::Write, "Saving the frame...", [this, doc, view]() -> JobWork {
+    const QString target = ask_target(doc->path_name(), QString());
+    if (!target.isEmpty()) save(doc, frame_->frame_of(doc, view), target);
+    return {};
+  });
+}
+
+}  // namespace quiltwin
