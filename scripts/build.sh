@@ -16,6 +16,7 @@ elif [ "${1:-}" = "--tsan" ]; then
   flags+=(-DQUILTWIN_TSAN=ON -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 elif [ "${1:-}" = "--clang" ]; then
   dir=build-clang
+  bash scripts/install-deps.sh clang
   export CC=clang CXX=clang++
 fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null

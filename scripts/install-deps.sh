@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when they are missing.
+# Installs the Debian packages the build needs, when they are missing, and
+# those named as arguments (the clang build and clang-tidy need more).
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libjpeg62-turbo-dev googletest libgtest-dev qt6-base-dev libgl-dev clang clang-format clang-tidy)
+packages=(build-essential cmake pkg-config libjpeg62-turbo-dev googletest libgtest-dev qt6-base-dev libgl-dev clang-format "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 # fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh clang-tidy
 bash scripts/build.sh >/dev/null
 run-clang-tidy -quiet -p build "$(pwd)/src/" >build/tidy.log 2>&1 || {
   sed 's/\x1b\[[0-9;]*m//g' build/tidy.log | grep -E -A3 ': (error|warning):' >&2
