@@ -192,30 +192,32 @@ int main(int argc, char** argv) {
     }
     std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
 
-    // A frame saved with a logo and a legend (in tables of their own),
-    // against the plain crop of the same frame, and against the crop and
-    // the two drops as file steps, each reading and writing the frame again.
-    {
-      std::filesystem::create_directory(dir + "/drop");
-      bench::write_photo(dir + "/drop/logo_2x2.jpg", 512, 256, 75, 3);
-      bench::write_photo(dir + "/drop/legend1_2x2.jpg", 768, 256, 60, 4);
+    // A frame saved with a logo and a legend, against the plain crop of the
+    // same frame and against the crop and the two drops as file steps (each
+    // reading and writing the frame again): drops coded with the photo's
+    // tables, and drops in tables of their own, which rescales the frame.
+    std::printf("\n%-22s %9s %9s %7s %9s %9s\n", "frame, logo, legend", "time s", "crop s", "ratio", "peak MiB",
+                "crop MiB");
+    for (int own : {0, 1}) {
+      const std::string drops = dir + (own ? "/own" : "/same");
+      std::filesystem::create_directories(drops + "/drop");
+      bench::write_photo(drops + "/drop/logo_2x2.jpg", 512, 256, own ? 75 : 90, 3);
+      bench::write_photo(drops + "/drop/legend1_2x2.jpg", 768, 256, own ? 60 : 90, 4);
       const std::vector<bench::Measure> ms =
           bench::run_interleaved(self,
-                                 {{"save-frame", {photo, out, inside, dir}},
+                                 {{"save-frame", {photo, out, inside, drops}},
                                   {"crop", {photo, floor_out, inside}},
-                                  {"save-frame-steps", {photo, floor_out, inside, dir}}},
+                                  {"save-frame-steps", {photo, floor_out, inside, drops}}},
                                  runs);
       const double tr = ms[0].seconds / ms[1].seconds;
       const bool met = tr <= 1.2;
       all_ok = all_ok && met;
-      std::printf("\n%-18s %9s %9s %7s %9s %9s\n", "frame, logo, legend", "time s", "crop s", "ratio", "peak MiB",
-                  "crop MiB");
-      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f  %s\n", "one pass", ms[0].seconds, ms[1].seconds, tr,
-                  ms[0].peak_mib, ms[1].peak_mib, met ? "met" : "MISSED");
-      std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f\n", "as file steps", ms[2].seconds, ms[1].seconds,
+      std::printf("%-22s %9.3f %9.3f %7.2f %9.1f %9.1f  %s\n", own ? "one pass, own tables" : "one pass, same tables",
+                  ms[0].seconds, ms[1].seconds, tr, ms[0].peak_mib, ms[1].peak_mib, met ? "met" : "MISSED");
+      std::printf("%-22s %9.3f %9.3f %7.2f %9.1f %9.1f\n", "  as file steps", ms[2].seconds, ms[1].seconds,
                   ms[2].seconds / ms[1].seconds, ms[2].peak_mib, ms[1].peak_mib);
-      std::printf("goal: a frame with logo and legend <= 1.2 x the plain crop of it\n");
     }
+    std::printf("goal: a frame with logo and legend <= 1.2 x the plain crop of it\n");
 
     // A crop reads only down to its frame: 1024 x 768 at four heights, each
     // against the same crop reading the whole file.
