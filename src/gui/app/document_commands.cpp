@@ -294,12 +294,13 @@ void DocumentCommands::save_project() {
   project_jobs_.add(
       JobKind::Write, "Joining frames...",
       [=]() -> JobWork {
-        return [=](const std::atomic<bool>&) -> JobDone {
+        return [=](const std::atomic<bool>& stop) -> JobDone {
           TransformControl control;
           control.cancel = cancel.get();
           auto report = std::make_shared<JoinReport>(join_project(
               list, layout, options, target,
               [&](int index, int count) {
+                if (stop) *cancel = true;  // the window goes: stop before the next frame
                 const QString title = QString::fromStdString(list.entries[index].title);
                 post_to(frame_, [shown, index, count, title] {
                   if (!shown) return;
