@@ -441,8 +441,9 @@ class AppTest : public GuiFixture {
     QVERIFY(read_file(dir_->file("again.jpg")) == read_file(dir_->file("photo.jpg")));  // the whole new photo
   }
 
+  // Also after a start-up with a file, whose watching ends once it opened.
   void aRecentFileThatNoLongerOpensLeavesTheList() {
-    CQuiltwinApp& app = start();
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
     const QString gone = QString::fromStdString(photo("gone.jpg"));
     app.add_recent_file(gone);
     std::filesystem::remove(gone.toStdString());

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <memory>
 
 #include "core/app/settings_file.h"
 #include "core/messages/reasons.h"
@@ -58,11 +59,19 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
   // Only a file to open is honoured; anything else starts without a
   // document. One that cannot be opened ends the program after its message.
   if (args.size() == 1 && !args[0].startsWith('-')) {
-    connect(this, &CQuiltwinApp::open_failed, this, [this] {
+    // Both watch the start-up file alone: whichever comes first ends both.
+    auto failed = std::make_shared<QMetaObject::Connection>();
+    auto shown = std::make_shared<QMetaObject::Connection>();
+    *failed = connect(this, &CQuiltwinApp::open_failed, this, [this, failed, shown] {
+      disconnect(*failed);
+      disconnect(*shown);
       start_failed_ = true;
       emit startup_failed();
     });
-    connect(this, &CQuiltwinApp::opened, this, [this] { disconnect(this, &CQuiltwinApp::open_failed, this, nullptr); });
+    *shown = connect(this, &CQuiltwinApp::opened, this, [this, failed, shown] {
+      disconnect(*failed);
+      disconnect(*shown);
+    });
     static_cast<void>(native.size() == 1 ? open_native_file(native[0]) : open_document_file(args[0]));
   }
   return true;
