@@ -514,7 +514,7 @@ namespace {
 // Whether the bands of each component from block row first[ci] on (a
 // band's first row) hold only what the coding carries, the DC differences
 // counted from the block coded before them.
-bool range_ok_from(const BlockImage& image, int coding, const JDIMENSION* first) {
+[[nodiscard]] bool range_ok_from(const BlockImage& image, int coding, const JDIMENSION* first) {
   const BlockLayout layout = image.layout();
   RangeCheck check(layout, coding);
   auto row_at = [&image](int ci, JDIMENSION r) {

@@ -42,11 +42,9 @@ QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
   return QString("%1 pixels at the bottom edge").arg(bottom);
 }
 
-QString doc_name_of(const std::string& native) { return QFile::decodeName(QByteArray::fromStdString(native)); }
-
 // Copy and Print take the full bitmap: after the full decode, in the
 // document's turn; false, after saying why, when it could not be had.
-bool full_picture_for(CDibDoc* doc, const QString& what) {
+[[nodiscard]] bool full_picture_for(CDibDoc* doc, const QString& what) {
   if (!doc->is_reduced()) return doc->has_dib();
   show_information(QString("Cannot %1 the photo").arg(what),
                    doc->path_name() + ": the full picture could not be read: " + doc->full_error());
@@ -103,7 +101,7 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
     const std::string path = doc->native_path();
     const RenderOptions written = render_options(app_->options);
     return [this, doc, path, rotation, trim, written](const std::atomic<bool>& cancel) -> JobDone {
-      const QString name = doc_name_of(path);
+      const QString name = shown_path(path);
       const JpegInfo info = read_jpeg_info(path);
       if (!info.ok)
         return [name, why = plain_reason(info.message)] {
@@ -184,8 +182,8 @@ void DocumentCommands::step(CDibDoc* doc, Step step) {
         target = folder + "/" + next;
         *shown = decode_jpeg_file(target, control);
         if (shown->dib) break;
-        skipped << QFile::decodeName(QByteArray::fromStdString(next)) + " (" +
-                       QString::fromStdString(plain_reason(shown->message, shown->damaged_at)) + ")";
+        skipped << shown_path(next) + " (" + QString::fromStdString(plain_reason(shown->message, shown->damaged_at)) +
+                       ")";
         if (next == name) break;  // back where it started
       }
       return [this, doc, target, shown, skipped] {
@@ -198,37 +196,37 @@ void DocumentCommands::step(CDibDoc* doc, Step step) {
   });
 }
 
-void DocumentCommands::copy(CDibView* v) {
-  if (!v) return;
-  const QPointer<CDibView> view(v);
-  v->document()->jobs().add_on_window("copying", [this, view] {
-    if (!view || !full_picture_for(view->document(), "copy")) return;
-    view->copy_image();
-    frame_->update_clipboard_actions();
-  });
-}
-
 void DocumentCommands::paste(CDibDoc* doc, DibHandle bitmap) {
   if (!bitmap) return;
   auto shared = std::make_shared<DibHandle>(std::move(bitmap));
   doc->jobs().add_on_window("pasting", [doc, shared] { doc->replace_image(std::move(*shared)); });
 }
 
-void DocumentCommands::print(CDibView* v) {
+void DocumentCommands::with_full_picture(CDibView* v, const QString& what, std::function<void(CDibView*)> then) {
   if (!v) return;
   const QPointer<CDibView> view(v);
-  v->document()->jobs().add_on_window("printing", [this, view] {
-    if (!view || !full_picture_for(view->document(), "print")) return;
+  v->document()->jobs().add_on_window(what + "ing", [view, what, then = std::move(then)] {
+    if (view && full_picture_for(view->document(), what)) then(view);
+  });
+}
+
+void DocumentCommands::copy(CDibView* v) {
+  with_full_picture(v, "copy", [this](CDibView* view) {
+    view->copy_image();
+    frame_->update_clipboard_actions();
+  });
+}
+
+void DocumentCommands::print(CDibView* v) {
+  with_full_picture(v, "print", [this](CDibView* view) {
+    const QPointer<CDibView> alive(view);
     QPrintDialog dialog(frame_->printer(), frame_);
-    if (dialog.exec() == QDialog::Accepted && view) view->print_to(frame_->printer());
+    if (dialog.exec() == QDialog::Accepted && alive) view->print_to(frame_->printer());
   });
 }
 
 void DocumentCommands::print_preview(CDibView* v) {
-  if (!v) return;
-  const QPointer<CDibView> view(v);
-  v->document()->jobs().add_on_window("printing", [this, view] {
-    if (!view || !full_picture_for(view->document(), "print")) return;
+  with_full_picture(v, "print", [this](CDibView* view) {
     QPrintPreviewDialog preview(frame_->printer(), frame_);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter* p) { view->print_to(p); });
     preview.exec();

@@ -59,6 +59,9 @@ class DocumentCommands {
   [[nodiscard]] bool joining() const { return project_jobs_.busy(); }
 
  private:
+  // then(view) in the view's document turn, once the full bitmap is there;
+  // says why not when it cannot be had (what: "copy", "print").
+  void with_full_picture(CDibView* view, const QString& what, std::function<void(CDibView*)> then);
   void queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next);
   void finish_save(CDibDoc* doc, const QString& target, const SaveResult& result, const std::function<void()>& then);
 

@@ -557,7 +557,7 @@ void CMainFrame::on_activated() {
 bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame) {
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   const bool shown = keep_frame ? doc->load_other(path, std::move(decoded)) : doc->load(path, std::move(decoded));
-  if (!shown) show_information("Cannot load image", QFile::decodeName(QByteArray::fromStdString(path)) + ": " + why);
+  if (!shown) show_information("Cannot load image", shown_path(path) + ": " + why);
   update_caption();
   update_image_menu();
   update_damage_notice();

@@ -16,6 +16,8 @@ void show_information(const QString& text, const QString& details) {
 
 std::string native_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QString shown_path(const std::string& native) { return QFile::decodeName(QByteArray::fromStdString(native)); }
+
 void show_warning(const QString& caption, const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
   if (!details.isEmpty()) box.setInformativeText(details);

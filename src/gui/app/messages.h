@@ -14,6 +14,7 @@ void show_information(const QString& text, const QString& details = QString());
 
 // A path as the system's bytes, and back: file names need not be UTF-8.
 std::string native_path(const QString& path);
+QString shown_path(const std::string& native);
 
 // Warning box with its own caption ("JPEG Error" for decoding); details as
 // for show_information.

@@ -123,7 +123,7 @@ void report_unopened(const std::string& native, const QString& path, const Decod
 }  // namespace
 
 CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
-  const QString path = QFile::decodeName(QByteArray::fromStdString(native));
+  const QString path = shown_path(native);
   // A file already open, or being opened: its window comes forward.
   const QString canonical = QFileInfo(path).canonicalFilePath();
   if (!canonical.isEmpty()) {
@@ -153,7 +153,7 @@ void CQuiltwinApp::queue_open(CDibDoc* doc, const std::string& native, const Tra
 }
 
 void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded) {
-  const QString path = QFile::decodeName(QByteArray::fromStdString(native));
+  const QString path = shown_path(native);
   // A likely decompression bomb is decoded only when the user asks for it.
   if (decoded.likely_bomb &&
       QMessageBox::question(nullptr, kAppCaption,

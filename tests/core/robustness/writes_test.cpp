@@ -462,7 +462,11 @@ TEST_F(Targets, AFileItsOwnerMayNotWriteIsRefusedEvenForRoot) {
   const TransformResult r = crop_to(out);
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.written);
-  EXPECT_TRUE(contains(r.message, "read-only") || contains(r.message, "Permission denied")) << r.message;
+  // Root opens it for writing all the same: the owner's bit decides.
+  if (geteuid() == 0)
+    EXPECT_TRUE(contains(r.message, "read-only")) << r.message;
+  else
+    EXPECT_TRUE(contains(r.message, "Permission denied")) << r.message;
   EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
   chmod(out.c_str(), 0644);
 }
