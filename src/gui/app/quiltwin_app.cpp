@@ -68,7 +68,7 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
       start_failed_ = true;
       emit startup_failed();
     });
-    *shown = connect(this, &CQuiltwinApp::opened, this, [this, failed, shown] {
+    *shown = connect(this, &CQuiltwinApp::opened, this, [failed, shown] {
       disconnect(*failed);
       disconnect(*shown);
     });
