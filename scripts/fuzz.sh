@@ -40,7 +40,8 @@ for t in "${targets[@]}"; do
     echo "fuzz_$t: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no failure"
   else
     echo "fuzz_$t: FAILED" >&2
-    grep -E 'ERROR|SUMMARY|runtime error|==[0-9]+==' "$log" | head -20 >&2
+    # What the target printed before it stopped, then the sanitizer's report.
+    grep -v -E '^(INFO:|#[0-9]+|	NEW_FUNC|MS:|0x|\\x|stat::)' "$log" | grep -v -E '^\s*#[0-9]+ 0x' | head -20 >&2
     status=1
   fi
 done

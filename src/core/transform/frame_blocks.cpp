@@ -226,6 +226,23 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
     cut.refusal = codec_message(JERR_IMAGE_TOO_BIG, &limit, 1);
     return cut;
   }
+  // The memory the crop would ask for: the source's blocks and, when the
+  // frame does not start at the source's corner, a workspace in whole iMCUs.
+  std::uint64_t crop_needs = bytes_;
+  if (cut.region.needs_workspace) {
+    const std::uint64_t cols = (cut.region.result_width + DCTSIZE * hf - 1) / (DCTSIZE * hf);
+    const std::uint64_t rows = (cut.region.result_height + DCTSIZE * vf - 1) / (DCTSIZE * vf);
+    for (int ci = 0; ci < src->num_components; ++ci) {
+      const jpeg_component_info& c = src->comp_info[ci];
+      crop_needs += cols * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) * sizeof(JBLOCK);
+    }
+  }
+  std::string why;
+  if (check_budget(codec_->control, crop_needs, src->image_width, src->image_height, file_bytes_, &why) !=
+      BudgetVerdict::Fits) {
+    cut.refusal = why;
+    return cut;
+  }
   cut.rows =
       imcu_rows_needed(cut.region, DCTSIZE * vf, src->image_width, src->image_height, DCTSIZE * src->max_v_samp_factor);
   const SamplingFactors f = sampling_written(src);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,8 +125,11 @@ void GridJob::refuse(const std::string& message) {
 }
 
 bool GridJob::reserve(std::uint64_t bytes, const std::string& path) {
+  // A frame saved on its own is held to what its crop would need, which
+  // plan checked; the copies the one pass makes of it are not counted.
+  const std::uint64_t limit = plan_.fit_first ? std::numeric_limits<std::uint64_t>::max() : control_.memory_limit;
   std::unique_lock<std::mutex> lock(mutex_);
-  if (grid_bytes_ + bytes > control_.memory_limit) {
+  if (grid_bytes_ + bytes > limit) {
     lock.unlock();
     const std::uint64_t mib = 1024 * 1024;
     refuse("The grid and " + path + " need " + std::to_string((grid_bytes_ + bytes + mib - 1) / mib) +
@@ -133,7 +137,7 @@ bool GridJob::reserve(std::uint64_t bytes, const std::string& path) {
     return false;
   }
   // One source at a time when the limit allows no more.
-  changed_.wait(lock, [&] { return abort_ || grid_bytes_ + reserved_ + bytes <= control_.memory_limit; });
+  changed_.wait(lock, [&] { return abort_ || grid_bytes_ + reserved_ + bytes <= limit; });
   if (abort_) return false;
   reserved_ += bytes;
   most_at_once_ = std::max(most_at_once_, ++reading_);
@@ -189,17 +193,16 @@ void GridJob::read_source(const Source& source) {
   std::vector<SourceBlocks::Cut> cuts;
   std::uint64_t need = 0;
   if (refused.ok) {
+    // A cut that its crop could not make within the limit is refused by
+    // plan, as that crop would be.
     std::uint64_t scratch = 0;
+    bool any = false;
     for (int i : source.cells) {
       cuts.push_back(src.plan(plan_.cells[i].crop));
       scratch = std::max(scratch, 2 * cuts.back().bytes);
+      any = any || cuts.back().refusal.empty();
     }
-    need = src.bytes() + scratch;
-    // A source that no crop could read within the limit, or that declares
-    // far more than its file could hold, fails as its crops would.
-    std::string why;
-    if (check_budget(control_, need, src.width(), src.height(), src.file_bytes(), &why) != BudgetVerdict::Fits)
-      refused = {false, why, -1};
+    need = any ? src.bytes() + scratch : 0;  // nothing is read when no cut can be made
   }
   if (first) {
     Grid& grid_ = steps_.grid();

@@ -179,6 +179,15 @@ const Case kCases[] = {
        t.control.memory_limit = 4096;
        t.source(t.photo("a.jpg", sized(320, 240)), {160, 96, 0, 0});
      }},
+    {"MemoryOfAFrameAwayFromTheCorner",  // the crop's workspace counts once, in whole iMCUs
+     [](OnePassSave& t) {
+       const std::string a = t.photo("a.jpg", sized(2048, 2048));  // 12 MiB of blocks
+       for (std::uint64_t mib : {8, 20, 30, 40}) {
+         t.control.memory_limit = mib << 20;
+         t.source(a, {2000, 2000, 16, 16});
+         t.expect_same();
+       }
+     }},
 };
 
 class OnePassSaveCases : public OnePassSave, public ::testing::WithParamInterface<Case> {};
