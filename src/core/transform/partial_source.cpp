@@ -166,9 +166,12 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
 int first_mismatched_table(j_decompress_ptr cinfo) {
   for (int ci = 0; ci < cinfo->num_components; ++ci) {
     const jpeg_component_info& c = cinfo->comp_info[ci];
-    if (!c.quant_table || c.quant_tbl_no < 0 || c.quant_tbl_no >= NUM_QUANT_TBLS) continue;
+    // The encoder's set-up looks at the components in order: an undefined
+    // table before the first one defined anew is what it fails on.
+    if (c.quant_tbl_no < 0 || c.quant_tbl_no >= NUM_QUANT_TBLS || !cinfo->quant_tbl_ptrs[c.quant_tbl_no]) return -1;
+    if (!c.quant_table) continue;
     const JQUANT_TBL* slot = cinfo->quant_tbl_ptrs[c.quant_tbl_no];
-    if (slot && std::memcmp(slot->quantval, c.quant_table->quantval, sizeof slot->quantval) != 0) return c.quant_tbl_no;
+    if (std::memcmp(slot->quantval, c.quant_table->quantval, sizeof slot->quantval) != 0) return c.quant_tbl_no;
   }
   return -1;
 }

@@ -28,7 +28,8 @@ struct RowMark {
 
 // The slot of the first component whose table the file has since defined
 // anew with other entries, or -1: an encoder cannot copy such a file's
-// tables.
+// tables. Also -1 when an earlier component's table is undefined, which
+// the encoder's set-up reports.
 int first_mismatched_table(j_decompress_ptr cinfo);
 
 struct PartialSource {
