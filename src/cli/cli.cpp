@@ -217,10 +217,15 @@ int run_crop(Options& o, std::ostream& err) {
 }
 
 // Exit status and words for an operation that writes dst: written from a
-// damaged source (said so), or not written at all (failure says why).
+// damaged source (said so), refused because dst is that damaged source, or
+// not written at all (failure says why).
 int report_written(const TransformResult& r, const std::string& dst, const std::string& failure, std::ostream& err) {
   if (r.ok) return 0;
-  if (r.written)
+  if (r.source_kept)
+    err << "quiltwin-cli: " << failure << "\n"
+        << "quiltwin-cli: " << dst << " is damaged and was left as it was: its re-encoding would keep only what "
+        << "could be read; write to another file to keep it\n";
+  else if (r.written)
     err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
         << plain_reason(r.message, r.damaged_at) << "); check the result\n";
   else

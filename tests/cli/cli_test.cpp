@@ -111,6 +111,14 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
   EXPECT_EQ(cli("drop " + src + " " + logo + " " + dst + " +0+0"), 1);
   EXPECT_NE(err().find("was written"), std::string::npos) << err();
   EXPECT_TRUE(file_exists(dst));
+  // In place, it would replace the damaged base by a re-encoding without
+  // what could not be read: refused, the base as it was.
+  const Bytes damaged = read_file(src);
+  EXPECT_EQ(cli("drop " + src + " " + logo + " " + src + " +0+0"), 1);
+  EXPECT_NE(err().find("is damaged and was left as it was"), std::string::npos) << err();
+  EXPECT_EQ(cli("rotate " + src + " " + src + " 90"), 1);
+  EXPECT_NE(err().find("is damaged and was left as it was"), std::string::npos) << err();
+  EXPECT_EQ(read_file(src), damaged);
   // A crop saves frames as the application does: all or nothing.
   const std::string frame = dir.file("frame.jpg");
   EXPECT_EQ(cli("crop " + src + " " + frame + " 16x16+0+0"), 1);

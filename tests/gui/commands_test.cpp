@@ -719,6 +719,30 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(read_coefficients(file).comps[0].coef, read_coefficients(dir_->file("turn-source.jpg")).comps[0].coef);
   }
 
+  // A damaged photo is never replaced by its turned re-encoding: the turn
+  // is offered as a new file beside it, which then opens.
+  void rotatingADamagedPhotoOffersANewFile() {
+    const std::string file = photo("damaged.jpg", 64, 48);
+    Bytes bytes = read_file(file);
+    bytes.resize(bytes.size() * 9 / 10);
+    write_file(file, bytes);
+    start(std::vector<std::string>{file});
+    QApplication::processEvents();
+    answers_->boxes.clear();
+    answers_->button = QMessageBox::Save;
+    const std::string turned = dir_->file("damaged-turned.jpg");
+    answers_->save_as = QString::fromStdString(turned);
+    frame()->action(ActionId::RotateRight)->trigger();
+    idle();
+    QVERIFY(read_file(file) == bytes);
+    QCOMPARE(answers_->boxes.size(), 1);
+    QVERIFY2(answers_->boxes[0].contains("is damaged") && answers_->boxes[0].contains("would be grey"),
+             qPrintable(answers_->boxes[0]));
+    QCOMPARE(answers_->file_dialogs, 1);
+    QTRY_COMPARE(app_->documents().size(), 2);
+    QCOMPARE(read_coefficients(turned).width, 48);
+  }
+
   void rotationThatMustTrimAsksFirst() {
     const std::string file = photo("trim.jpg", 64, 40);  // 40 is not a multiple of 16
     const Bytes before = read_file(file);

@@ -236,6 +236,11 @@ FileIdentity identity_of(FILE* file) {
   return id;
 }
 
+bool names_file(const std::string& path, const FileIdentity& id) {
+  struct stat st;
+  return id.size >= 0 && stat(path.c_str(), &st) == 0 && st.st_dev == id.device && st.st_ino == id.inode;
+}
+
 void install_output_cleanup() {
   struct sigaction sa {};
   sa.sa_handler = remove_pending_and_die;

@@ -62,6 +62,8 @@ struct FileIdentity {
 };
 // The identity of an open file; size -1 when it cannot be read.
 [[nodiscard]] FileIdentity identity_of(FILE* file);
+// Whether path names the file (its device and inode) now.
+[[nodiscard]] bool names_file(const std::string& path, const FileIdentity& id);
 
 // The system's words for an error number; safe on any thread.
 [[nodiscard]] std::string error_text(int errnum);

@@ -58,7 +58,6 @@ struct SourceBlocks::Codec {
   bool created = false;
   FILE* file = nullptr;
   long long file_bytes = 0;
-  FileIdentity identity;  // of the file as it was opened
   std::string message;
   std::vector<RowMark> marks;
   jvirt_barray_ptr* arrays = nullptr;
@@ -86,25 +85,19 @@ using Codec = SourceBlocks::Codec;
   create_decoder(&c->src, &c->err, &c->progress, &c->message, c->control);
   c->created = true;
   c->file = open_or_unwind(common(&c->src), c->path.c_str(), "source", &c->file_bytes);
-  c->identity = identity_of(c->file);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
   save_markers(&c->src, c->copy);
   jpeg_read_header(&c->src, TRUE);
   return true;
 }
 
-[[nodiscard]] bool read_codec(Codec* c, JDIMENSION stop_row) {
+[[nodiscard]] bool read_codec(Codec* c, JDIMENSION keep_rows) {
   if (setjmp(c->err.jump_buffer)) return false;
   c->reader.marks = &c->marks;
-  c->reader.stop_row = stop_row;
+  keep_imcu_rows(&c->src, &c->reader, keep_rows);
   c->arrays = read_coefficients(&c->src, &c->reader);
   if (!c->arrays) unwind_with_message(common(&c->src), "Cannot read the source's blocks");
   return true;
-}
-
-// The arrays that a read which failed had filled so far.
-jvirt_barray_ptr* caught_arrays(Codec* c) {
-  return c->reader.array_count == c->src.num_components ? c->reader.arrays : nullptr;
 }
 
 using Encoder = SourceBlocks::Encoder;
@@ -255,50 +248,13 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
 
 void SourceBlocks::read(const std::vector<Cut>& cuts) {
   Codec* c = codec_;
-  const JDIMENSION imcu_h = DCTSIZE * c->src.max_v_samp_factor;
-  const JDIMENSION total = (c->src.image_height + imcu_h - 1) / imcu_h;
-  // A cut may stop the read at its last row, as a crop does, when the file
-  // has one scan.
-  const bool may_stop = !c->control.read_whole_source && !multi_scan_;
-  JDIMENSION deepest = 0, shallowest = total;
-  bool any_stops = false;
-  for (const Cut& cut : cuts) {
-    if (!cut.refusal.empty()) continue;
-    deepest = std::max(deepest, cut.rows);
-    if (may_stop && cut.rows > 0 && cut.rows < total) {
-      any_stops = true;
-      shallowest = std::min(shallowest, cut.rows);
-    }
-  }
+  JDIMENSION deepest = 0;
+  for (const Cut& cut : cuts)
+    if (cut.refusal.empty()) deepest = std::max(deepest, cut.rows);
   if (deepest == 0) return;  // no cut to read for: each says why
-  const JDIMENSION stop = may_stop && deepest < total ? deepest : 0;
-  read_failed_ = !read_codec(c, stop);
-  whole_ = !c->reader.stopped && !read_failed_;
-  // What a crop that stopped would have found after its rows: markers after
-  // the image data make it read the whole file.
-  markers_after_ = false;
-  if (any_stops)
-    for (const RowMark& m : c->marks)
-      if (m.rows >= shallowest) {
-        markers_after_ = markers_follow(&c->reader, m.position);
-        break;
-      }
-  if (markers_after_ && c->reader.stopped) {
-    const FileIdentity before = c->identity;
-    c->release();
-    // Opened before, so as then, unless the file went or another took its
-    // name meanwhile: its frames would not be the ones planned.
-    const bool reopened = open_codec(c);
-    if (!reopened || c->identity != before) {
-      read_failed_ = gone_ = true;
-      read_error_ = reopened ? c->path + ": the file changed while it was read" : c->message;
-      error_damaged_at_ = -1;
-      c->release();
-      return;
-    }
-    read_failed_ = !read_codec(c, 0);
-    whole_ = !read_failed_;
-  }
+  // The whole file is read, as a crop reads it, keeping the rows down to
+  // the deepest cut's.
+  read_failed_ = !read_codec(c, c->control.read_whole_source ? 0 : deepest);
   if (read_failed_) {
     read_error_ = c->message;
     error_damaged_at_ = c->err.first_warning_at;
@@ -314,10 +270,10 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
   for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next)
     markers_.push_back({m->marker, std::vector<JOCTET>(m->data, m->data + m->data_length)});
 
-  jvirt_barray_ptr* arrays = read_failed_ ? caught_arrays(c) : c->arrays;
+  jvirt_barray_ptr* arrays = read_failed_ ? nullptr : c->arrays;
   if (!arrays) return;
-  // A table defined anew while reading fails only the cuts whose reads
-  // went that far; the rest of the encoder's set-up is the same for all.
+  // A table defined anew fails every cut; the encoder is set up with the
+  // tables the blocks were read with, for the messages of what comes after.
   end_mismatch_ = first_mismatched_table(&c->src);
   if (end_mismatch_ >= 0)
     for (int ci = 0; ci < c->src.num_components; ++ci) {
@@ -350,54 +306,27 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
     r.message = cut.refusal;
     return r;
   }
-  if (gone_) {  // the decoder holds nothing of the file now
-    r.message = read_error_;
-    return r;
-  }
   Codec* c = codec_;
-  const JDIMENSION imcu_h = DCTSIZE * c->src.max_v_samp_factor;
-  const JDIMENSION total = (c->src.image_height + imcu_h - 1) / imcu_h;
-  const bool stops =
-      !c->control.read_whole_source && !multi_scan_ && cut.rows > 0 && cut.rows < total && !markers_after_;
-  // The damage this cut's own read would have met.
-  long warnings = 0;
-  bool reached = false;
-  int mismatch = -1;
-  if (stops) {
-    for (const RowMark& m : c->marks)
-      if (m.rows >= cut.rows) {
-        reached = true;
-        warnings = m.warnings;
-        r.damaged_at = m.first_warning_at;
-        mismatch = m.mismatched_table;
-        break;
-      }
-    if (warnings) r.message = c->reader.first_warning;
-  } else if (whole_) {
-    reached = true;
-    warnings = c->err.pub.num_warnings;
-    r.damaged_at = c->err.first_warning_at;
-    mismatch = end_mismatch_;
-    if (warnings) r.message = c->message;
-  }
-  if (!reached) {
+  if (read_failed_) {  // anywhere in the file: it holds what the codec could not read
     r.message = read_error_;
     r.damaged_at = error_damaged_at_;
     return r;
   }
-  if (mismatch >= 0) {
-    r.message = codec_message(JERR_MISMATCHED_QUANT_TABLE, &mismatch, 1);
+  // Damage fails the cut once nothing else has: the codec's errors come first.
+  const FrameVerdict verdict = frame_verdict(&c->src, &c->reader, c->marks, cut.rows);
+  if (!verdict.sound) {
+    r.message = verdict.message;
+    r.damaged_at = verdict.damaged_at;
+  }
+  if (end_mismatch_ >= 0) {
+    r.message = codec_message(JERR_MISMATCHED_QUANT_TABLE, &end_mismatch_, 1);
     return r;
   }
   if (!encoder_error_.empty()) {
     r.message = encoder_error_;
     return r;
   }
-  jvirt_barray_ptr* arrays = read_failed_ ? caught_arrays(c) : c->arrays;
-  if (!arrays) {
-    r.message = read_error_;
-    return r;
-  }
+  jvirt_barray_ptr* arrays = c->arrays;
 
   const j_decompress_ptr src = &c->src;
   out->components = src->num_components;
@@ -437,7 +366,7 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
     r.message = finish_error_;
     return r;
   }
-  r.ok = warnings == 0;
+  r.ok = verdict.sound;
   return r;
 }
 

@@ -100,9 +100,9 @@ struct [[nodiscard]] StepResult {
   long long damaged_at = -1;  // where the source's first damage was met
 };
 
-// A source read once for several frames. A frame that the file operation
-// would read only down to its last row gets what that read would have met
-// there: damage below it does not count.
+// A source read once for several frames, as a crop reads it: the whole
+// file, keeping the blocks down to the deepest frame's. A frame is given
+// only when its rows are sound (see frame_verdict).
 class SourceBlocks {
  public:
   SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding);
@@ -173,14 +173,11 @@ class SourceBlocks {
   std::vector<Saved> markers_;
   // What the read gave.
   bool read_failed_ = false;
-  bool gone_ = false;  // a second read found the file gone or replaced
   std::string read_error_;
   long long error_damaged_at_ = -1;
-  bool whole_ = false;          // the read went to the end of the image data
-  bool markers_after_ = false;  // a stopped read would have read the whole file again
-  int end_mismatch_ = -1;       // first_mismatched_table after the read
-  std::string encoder_error_;   // the crop's encoder set-up failed so
-  std::string finish_error_;    // the encoder would fail so when writing
+  int end_mismatch_ = -1;      // first_mismatched_table after the read
+  std::string encoder_error_;  // the crop's encoder set-up failed so
+  std::string finish_error_;   // the encoder would fail so when writing
   Encoder* encoder_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <optional>
+#include <vector>
 
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
@@ -58,6 +59,9 @@ struct Operation {
   TransformErrorMgr src_err, drop_err, dst_err;
   jpeg_progress_mgr src_progress, drop_progress;
   PartialSource src_reader;  // a crop's source
+  std::vector<RowMark> marks;
+  FrameVerdict verdict;    // a crop's: whether its rows are sound
+  FileIdentity inputs[2];  // the source or base, and the drop image
   bool src_created, drop_created, dst_created;
   FILE* file;       // source or base, then the new destination file
   FILE* drop_file;  // drop image
@@ -149,7 +153,27 @@ TransformResult finish(Operation* op, long warnings) {
   r.ok = warnings == 0;
   r.message = op->message;
   r.damaged_at = op->src_err.first_warning_at;
-  if (r.ok || op->control.keep_damaged_output) {
+  if (op->info.kind == TRANSFORM_CROP) {
+    // The file's early end below the frame leaves the frame whole; damage
+    // the decoder met further on may lie inside it.
+    r.ok = op->verdict.sound && warnings_of(op->dst_err) == 0;
+    if (!op->verdict.sound) {
+      r.message = op->verdict.message;
+      r.damaged_at = op->verdict.damaged_at;
+    } else if (r.ok) {
+      r.message.clear();
+      r.damaged_at = -1;
+    }
+  }
+  // A damaged input is never replaced by its own re-encoding: what the
+  // codec could not read is still in it, and may yet be repaired.
+  if (!r.ok && (names_file(op->dst_path, op->inputs[0]) || names_file(op->dst_path, op->inputs[1]))) {
+    r.source_kept = true;
+    return r;
+  }
+  // A frame is exact or it is not written.
+  const bool may_keep = op->control.keep_damaged_output && op->info.kind != TRANSFORM_CROP;
+  if (r.ok || may_keep) {
     r.written = op->out->commit(op->control.sync_output);
     if (!r.written) {
       r.ok = false;
@@ -176,6 +200,7 @@ TransformResult run_crop(Operation* op) {
   create_encoder(op);
 
   op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "source", &op->info.source_bytes);
+  op->inputs[0] = identity_of(op->file);
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
   save_markers(&op->src, op->copy_option);
   if (op->info.rotation == Rotation::Auto && op->copy_option != COPY_ALL) {
@@ -184,18 +209,17 @@ TransformResult run_crop(Operation* op) {
   }
   jpeg_read_header(&op->src, TRUE);
   lossless_request_workspace(&op->src, &op->info);
-  if (op->info.kind == TRANSFORM_CROP && !op->control.read_whole_source)
-    stop_after_imcu_rows(&op->src, &op->src_reader, rows_needed(&op->src, op->info));
+  const bool crop = op->info.kind == TRANSFORM_CROP;
+  const JDIMENSION rows = crop ? rows_needed(&op->src, op->info) : 0;
+  if (crop) {
+    op->src_reader.marks = &op->marks;
+    if (!op->control.read_whole_source) keep_imcu_rows(&op->src, &op->src_reader, rows);
+  }
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
-  // Markers after the image data would be copied by a whole read: do that.
-  if (op->src_reader.markers_after_data) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "");
+  if (crop) op->verdict = frame_verdict(&op->src, &op->src_reader, op->marks, rows);  // while the file is open
   write_from_source(op, src_arrays);
-  // A read that stopped below the frame leaves the decoder mid-scan.
-  if (op->src_reader.stopped)
-    jpeg_abort_decompress(&op->src);
-  else
-    jpeg_finish_decompress(&op->src);
+  jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
   op->src_created = false;
   return finish(op, warnings_of(op->src_err) + warnings_of(op->dst_err));
@@ -211,7 +235,9 @@ TransformResult run_drop(Operation* op) {
 
   long long drop_bytes = 0;
   op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "base", &op->info.source_bytes);
+  op->inputs[0] = identity_of(op->file);
   op->drop_file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->drop), op->drop_path, "drop image", &drop_bytes);
+  op->inputs[1] = identity_of(op->drop_file);
   op->info.source_bytes += drop_bytes;
   jpeg_stdio_src(&op->src, op->file);
   jpeg_stdio_src(&op->drop, op->drop_file);
@@ -266,11 +292,7 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   op.info.region_height = static_cast<JDIMENSION>(rect.height);
   op.info.region_x_code = op.info.region_y_code = REGION_FROM_START;
   op.info.region_width_code = op.info.region_height_code = REGION_FROM_START;
-  TransformResult r = run_crop(&op);
-  if (!op.src_reader.markers_after_data) return r;
-  TransformControl whole = control;
-  whole.read_whole_source = true;
-  return crop_jpeg_file(src_path, dst_path, rect, comment, coding, copy, whole);
+  return run_crop(&op);
 }
 
 TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path, const std::string& dst_path,

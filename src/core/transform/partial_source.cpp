@@ -2,12 +2,14 @@
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quiltwin {
 namespace {
 
 PartialSource* source_of(j_decompress_ptr cinfo) { return reinterpret_cast<PartialSource*>(cinfo->src); }
+PartialSource* source_of(j_common_ptr cinfo) { return source_of(reinterpret_cast<j_decompress_ptr>(cinfo)); }
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -20,6 +22,7 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     // As the codec's own file source: an empty file is an error, a short
     // one a warning and then an end of image.
     if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    if (src->ended_at < 0) src->ended_at = src->read_total;
     // The damage is the end itself (the decoder may not have handed back
     // the bytes it holds).
     if (src->err->first_warning_at < 0) src->err->first_warning_at = src->read_total;
@@ -55,64 +58,120 @@ long long position(j_decompress_ptr cinfo) {
   return src->read_total - static_cast<long long>(cinfo->src->bytes_in_buffer);
 }
 
+// Every warning passes here. The file's early end, and all the decoder
+// then finds amiss (the end marker put in its place, missing restart
+// markers), are told apart from damage.
+void sort_warning(j_common_ptr cinfo, int level) {
+  PartialSource* src = source_of(cinfo);
+  if (level < 0) {
+    const bool early_end = src->ended_at >= 0;
+    const bool first = src->first_warning.empty();
+    if ((!early_end && src->first_damage_at < 0) || first) {
+      char text[JMSG_LENGTH_MAX];
+      (*cinfo->err->format_message)(cinfo, text);
+      // No exception may cross the codec's frames.
+      try {
+        if (first) src->first_warning = text;
+        if (!early_end && src->first_damage_at < 0) src->first_damage = text;
+      } catch (...) {
+      }
+      if (!early_end && src->first_damage_at < 0)
+        src->first_damage_at = position(reinterpret_cast<j_decompress_ptr>(cinfo));
+    }
+  }
+  src->standard_emit(cinfo, level);
+}
+
 // The coefficient arrays the decoder requests while it sets up the read, one
 // per component in order.
 jvirt_barray_ptr catch_request(j_common_ptr cinfo, int pool, boolean pre_zero, JDIMENSION blocks_per_row,
                                JDIMENSION rows, JDIMENSION max_access) {
-  PartialSource* src = source_of(reinterpret_cast<j_decompress_ptr>(cinfo));
+  PartialSource* src = source_of(cinfo);
   jvirt_barray_ptr array = src->standard_request(cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
-  if (src->array_count < MAX_COMPONENTS) src->arrays[src->array_count++] = array;
+  if (src->array_count < MAX_COMPONENTS) {
+    src->array_widths[src->array_count] = blocks_per_row;
+    src->arrays[src->array_count++] = array;
+  }
   return array;
+}
+
+// Rows below those kept are decoded into a band that is used again and again.
+JBLOCKARRAY limited_access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start_row, JDIMENSION num_rows,
+                           boolean writable) {
+  PartialSource* src = source_of(cinfo);
+  const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  for (int ci = 0; ci < src->array_count && ci < d->num_components; ++ci) {
+    if (src->arrays[ci] != array) continue;
+    const JDIMENSION kept = src->keep_rows * static_cast<JDIMENSION>(d->comp_info[ci].v_samp_factor);
+    if (!writable || start_row < kept) break;
+    if (num_rows > src->scratch_rows[ci]) {
+      src->scratch[ci] = (*cinfo->mem->alloc_barray)(cinfo, JPOOL_IMAGE, src->array_widths[ci], num_rows);
+      src->scratch_rows[ci] = num_rows;
+    }
+    return src->scratch[ci];
+  }
+  return src->standard_access(cinfo, array, start_row, num_rows, writable);
 }
 
 // From the progress monitor, after each iMCU row read.
 void between_rows(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
-  if (src->marks) {
-    const long warnings = cinfo->err->num_warnings;
-    // No exception may cross the codec's frames: out of memory leaves as
-    // the codec's own error.
-    bool kept = true;
-    try {
-      if (warnings > 0 && src->first_warning.empty() && src->err->message) src->first_warning = *src->err->message;
-      src->marks->push_back({cinfo->input_iMCU_row, warnings, src->err->first_warning_at, position(cinfo),
-                             first_mismatched_table(cinfo)});
-    } catch (...) {
-      kept = false;
-    }
-    if (!kept) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  if (!src->marks) return;
+  // No exception may cross the codec's frames: out of memory leaves as
+  // the codec's own error.
+  bool kept = true;
+  try {
+    src->marks->push_back(
+        {cinfo->input_iMCU_row, cinfo->err->num_warnings, src->err->first_warning_at, position(cinfo)});
+  } catch (...) {
+    kept = false;
   }
-  if (src->stop_row && cinfo->input_iMCU_row >= src->stop_row) std::longjmp(src->rows_done, 1);
+  if (!kept) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
 }
 
-// Whether a marker other than the end of image follows the image data in
-// what is left of the file: entropy-coded data holds 0xFF only as 0xFF 0x00
-// or before a restart marker.
-[[nodiscard]] bool marker_follows(PartialSource* src, const JOCTET* rest, std::size_t count) {
-  bool after_ff = false;  // the last byte looked at was 0xFF
+// The restart markers of the scan that starts at offset, in order, found by
+// looking through the bytes (entropy-coded data holds 0xFF only as 0xFF
+// 0x00, as fill, or before a marker); false when one is misnumbered.
+[[nodiscard]] bool find_restarts(FILE* file, long long offset, std::vector<long long>* at) {
+  if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  JOCTET buffer[65536];
+  bool after_ff = false;
+  long long place = offset;
   for (;;) {
-    const JOCTET* p = rest;
-    const JOCTET* end = rest + count;
-    while (p < end) {
+    const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+    if (count == 0) return true;  // the file ends: the markers found are all
+    for (std::size_t i = 0; i < count; ++i, ++place) {
+      const JOCTET b = buffer[i];
       if (!after_ff) {
-        p = static_cast<const JOCTET*>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
-        if (!p) break;
-        after_ff = true;
-        ++p;
+        after_ff = b == 0xFF;
         continue;
       }
-      const JOCTET b = *p++;
-      if (b == 0xFF) continue;  // fill bytes
-      if (b == 0x00 || (b >= JPEG_RST0 && b <= JPEG_RST0 + 7)) {
-        after_ff = false;
-        continue;
-      }
-      return b != JPEG_EOI;
+      if (b == 0xFF) continue;
+      after_ff = false;
+      if (b == 0x00) continue;
+      if (b < JPEG_RST0 || b > JPEG_RST0 + 7) return true;  // the scan's end
+      if (b != JPEG_RST0 + at->size() % 8) return false;
+      at->push_back(place - 1);
     }
-    count = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
-    if (count == 0) return false;  // cut short: nothing follows
-    rest = src->buffer;
   }
+}
+
+// The MCUs of the scan that the top `rows` iMCU rows take, and all of them.
+void mcus_of(j_decompress_ptr cinfo, JDIMENSION rows, unsigned long long* top, unsigned long long* total) {
+  if (cinfo->num_components == 1) {  // one block an MCU, row by row
+    const jpeg_component_info& c = cinfo->comp_info[0];
+    const unsigned long long width = (c.downsampled_width + DCTSIZE - 1) / DCTSIZE;
+    const unsigned long long height = (c.downsampled_height + DCTSIZE - 1) / DCTSIZE;
+    *total = width * height;
+    *top = std::min<unsigned long long>(height, static_cast<unsigned long long>(rows) * c.v_samp_factor) * width;
+    return;
+  }
+  const unsigned long long imcu_w = DCTSIZE * static_cast<unsigned>(cinfo->max_h_samp_factor);
+  const unsigned long long imcu_h = DCTSIZE * static_cast<unsigned>(cinfo->max_v_samp_factor);
+  const unsigned long long per_row = (cinfo->image_width + imcu_w - 1) / imcu_w;
+  const unsigned long long all_rows = (cinfo->image_height + imcu_h - 1) / imcu_h;
+  *total = per_row * all_rows;
+  *top = per_row * std::min<unsigned long long>(rows, all_rows);
 }
 
 }  // namespace
@@ -120,12 +179,17 @@ void between_rows(j_decompress_ptr cinfo) {
 void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* file, TransformErrorMgr* err) {
   src->file = file;
   src->err = err;
-  src->stop_row = 0;
+  src->keep_rows = 0;
   src->start_of_file = true;
   src->read_total = 0;
-  src->stopped = false;
+  src->ended_at = -1;
+  src->first_damage_at = -1;
+  src->first_damage.clear();
+  src->first_warning.clear();
   err->file_position = position;
   src->array_count = 0;
+  src->standard_emit = err->pub.emit_message;
+  err->pub.emit_message = sort_warning;
   src->pub.init_source = init_source;
   src->pub.fill_input_buffer = fill_input_buffer;
   src->pub.skip_input_data = skip_input_data;
@@ -136,31 +200,79 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   cinfo->src = &src->pub;
 }
 
-void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows) {
+void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows) {
   const JDIMENSION imcu_height = 8 * static_cast<JDIMENSION>(cinfo->max_v_samp_factor);
   const JDIMENSION total = (cinfo->image_height + imcu_height - 1) / imcu_height;
   if (jpeg_has_multiple_scans(cinfo) || rows == 0 || rows >= total) return;
-  src->stop_row = rows;
+  src->keep_rows = rows;
 }
 
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
-  if (src->stop_row == 0 && !src->marks) return jpeg_read_coefficients(cinfo);
+  src->scan_start = position(cinfo);
+  src->multi_scan = jpeg_has_multiple_scans(cinfo);
+  if (src->keep_rows == 0 && !src->marks) return jpeg_read_coefficients(cinfo);
   src->array_count = 0;
+  for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = 0;
   src->standard_request = cinfo->mem->request_virt_barray;
+  src->standard_access = cinfo->mem->access_virt_barray;
   cinfo->mem->request_virt_barray = catch_request;
+  if (src->keep_rows) cinfo->mem->access_virt_barray = limited_access;
   src->err->between_rows = between_rows;
-  if (setjmp(src->rows_done)) {
-    // Every row the output needs is complete; the arrays hold them.
-    src->stopped = true;
-    src->err->between_rows = nullptr;
-    cinfo->mem->request_virt_barray = src->standard_request;
-    src->markers_after_data = marker_follows(src, cinfo->src->next_input_byte, cinfo->src->bytes_in_buffer);
-    return src->array_count == cinfo->num_components ? src->arrays : nullptr;
-  }
+  // An error leaves through the caller's jump point with these still in
+  // place; they read only what the decoder owns, which lives as long.
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
   src->err->between_rows = nullptr;
   cinfo->mem->request_virt_barray = src->standard_request;
+  cinfo->mem->access_virt_barray = src->standard_access;
   return arrays;
+}
+
+FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std::vector<RowMark>& marks,
+                           JDIMENSION rows) {
+  FrameVerdict v;
+  if (src->multi_scan) {  // every scan refines every row
+    v.sound = cinfo->err->num_warnings == 0;
+    if (!v.sound) v = FrameVerdict{false, src->first_warning, src->err->first_warning_at};
+    return v;
+  }
+  const RowMark* mark = nullptr;
+  for (const RowMark& m : marks)
+    if (m.rows >= rows) {
+      mark = &m;
+      break;
+    }
+  if (!mark || mark->warnings > 0) {  // the rows themselves are damaged or cut short
+    v.message = src->first_warning;
+    v.damaged_at = mark ? mark->first_warning_at : src->err->first_warning_at;
+    return v;
+  }
+  if (src->first_damage_at < 0) {
+    v.sound = true;
+    return v;
+  }
+  v.message = src->first_damage;
+  v.damaged_at = src->first_damage_at;
+  if (cinfo->restart_interval == 0) return v;
+  unsigned long long top = 0, total = 0;
+  mcus_of(cinfo, rows, &top, &total);
+  const unsigned long long interval = cinfo->restart_interval;
+  const unsigned long long intervals = (total + interval - 1) / interval;
+  if (top == 0 || top >= total) return v;
+  const unsigned long long after = (top - 1) / interval;  // the marker that ends the frame's last interval
+  if (after + 1 >= intervals) return v;
+  std::vector<long long> at;
+  bool kept = true;
+  try {
+    kept = find_restarts(src->file, src->scan_start, &at);
+  } catch (...) {
+    kept = false;
+  }
+  if (!kept || at.size() != intervals - 1) return v;
+  // The decoder meets that marker's trouble (extra bytes before it, a wrong
+  // number) once it has read it: up to two bytes past its start.
+  if (src->first_damage_at <= at[after] + 2) return v;
+  v = FrameVerdict{true, "", -1};
+  return v;
 }
 
 int first_mismatched_table(j_decompress_ptr cinfo) {
@@ -174,11 +286,6 @@ int first_mismatched_table(j_decompress_ptr cinfo) {
     if (std::memcmp(slot->quantval, c.quant_table->quantval, sizeof slot->quantval) != 0) return c.quant_tbl_no;
   }
   return -1;
-}
-
-[[nodiscard]] bool markers_follow(PartialSource* src, long long offset) {
-  if (fseeko(src->file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return marker_follows(src, src->buffer, 0);
 }
 
 }  // namespace quiltwin

@@ -1,11 +1,10 @@
-// Reading a source's coefficients only as far down as an output needs.
-// Once the decoder has completed the iMCU rows the output is made of, the
-// read stops: nothing below is entropy-decoded, and the arrays' memory for
-// those rows is never touched. What the codec would say about the rows
-// below concerns rows nobody reads.
+// Reading a source's coefficients for an output that needs only its top
+// rows. The whole scan is decoded, so that damage anywhere in it is seen,
+// but the blocks below the rows kept go to a scratch band and the arrays'
+// memory for them is never touched. Whether the kept rows are sound then
+// follows from what the read met: see frame_verdict.
 #pragma once
 
-#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,14 +15,12 @@
 
 namespace quiltwin {
 
-// Where a read stood after a number of iMCU rows: what a read that stopped
-// there would have met.
+// Where a read stood after a number of iMCU rows.
 struct RowMark {
   JDIMENSION rows = 0;              // completed
   long warnings = 0;                // the codec's warnings so far
   long long first_warning_at = -1;  // where in the file the first one was met
   long long position = 0;           // the decoder's place in the file
-  int mismatched_table = -1;        // see first_mismatched_table
 };
 
 // The slot of the first component whose table the file has since defined
@@ -36,22 +33,29 @@ struct PartialSource {
   jpeg_source_mgr pub;
   FILE* file = nullptr;
   TransformErrorMgr* err = nullptr;
-  JDIMENSION stop_row = 0;  // 0: read everything
+  JDIMENSION keep_rows = 0;  // iMCU rows whose blocks are kept; 0: all
   bool start_of_file = true;
   long long read_total = 0;  // bytes taken from the file so far
-  bool stopped = false;      // the read ended at stop_row; the decoder is mid-scan
-  // After a stop: the image data is followed by a marker other than the end
-  // of image (a comment, say), which a whole read would have kept.
-  bool markers_after_data = false;
-  // The decoder's coefficient arrays, caught as it requests them.
+  long long ended_at = -1;   // the file ran out of data there
+  long long scan_start = 0;  // where the first scan's data begins
+  bool multi_scan = false;
+  // The first warning that is not the file's early end, and where it was
+  // met: damage, which no frame may come from unless it lies wholly below.
+  long long first_damage_at = -1;
+  std::string first_damage;
+  std::string first_warning;  // whatever it was
+  // The decoder's coefficient arrays, caught as it requests them, and what
+  // it gets instead of the rows below keep_rows.
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+  JDIMENSION array_widths[MAX_COMPONENTS] = {};
   int array_count = 0;
+  JBLOCKARRAY scratch[MAX_COMPONENTS] = {};
+  JDIMENSION scratch_rows[MAX_COMPONENTS] = {};
   jvirt_barray_ptr (*standard_request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
-  // When set, a mark is added after each iMCU row read, and the first
-  // warning's text is kept (a later error replaces the operation's message).
+  JBLOCKARRAY (*standard_access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
+  void (*standard_emit)(j_common_ptr, int) = nullptr;
+  // When set, a mark is added after each iMCU row read.
   std::vector<RowMark>* marks = nullptr;
-  std::string first_warning;
-  std::jmp_buf rows_done;
   JOCTET buffer[65536];
 };
 
@@ -60,19 +64,27 @@ struct PartialSource {
 // where in the file a warning was raised.
 void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* file, TransformErrorMgr* err);
 
-// Stops the read once the decoder has completed `rows` iMCU rows (after
-// jpeg_read_header). Only for a source with a single scan: every scan of a
-// progressive file refines every row, so those are read whole.
-void stop_after_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows);
+// Keeps only the blocks of the top `rows` iMCU rows (after jpeg_read_header).
+// Only for a source with a single scan: every scan of a progressive file
+// refines every row, so those are kept whole.
+void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows);
 
-// jpeg_read_coefficients, ending at the stop row when one is set. After a
-// stop (src->stopped) the decoder must be aborted, not finished, and the
-// rest of the file has been looked through (not decoded) for markers.
+// jpeg_read_coefficients, with the rows below keep_rows thrown away and
+// marks taken when asked for. Reads the whole file either way.
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 
-// Whether a marker other than the end of image follows the image data in
-// the file from offset on (a position a mark gave), as a read that stopped
-// there looks; for after the decoder's last read of the file.
-[[nodiscard]] bool markers_follow(PartialSource* src, long long offset);
+// Whether the top `rows` iMCU rows of a single-scan file, read whole, are
+// exactly what the file holds, and if not the damage that says so. They are
+// when the read met no damage at all, only the file's early end below them;
+// in a file with restart markers, also when all the damage came after the
+// first marker below them and every marker is where it must be, so that
+// the damage cannot reach back above it. The file must still be open.
+struct FrameVerdict {
+  bool sound = false;
+  std::string message;
+  long long damaged_at = -1;
+};
+FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std::vector<RowMark>& marks,
+                           JDIMENSION rows);
 
 }  // namespace quiltwin

@@ -38,13 +38,14 @@ struct TransformControl {
   int max_scans = 100;
   bool allow_large = false;  // the user raised the limit: no decompression-bomb guard
   // A source that only made the codec warn still gives a complete output;
-  // whether that replaces the destination.
+  // whether that replaces the destination (never the source itself).
   bool keep_damaged_output = true;
   // Whether the new file is synced to disk before it replaces the target.
   // Steps into a file that is itself committed later need not.
   bool sync_output = true;
-  // A crop of a single-scan source decodes only down to the last row its
-  // output needs; this reads the whole file anyway (for comparisons).
+  // A crop of a single-scan source keeps only the rows its output needs
+  // (the rest is decoded, to check it, and thrown away); this keeps them
+  // all (for comparisons).
   bool read_whole_source = false;
   // Set (by another thread) to stop a long operation at its next step; a
   // stopped operation writes nothing. The join looks at it before each frame.
@@ -65,6 +66,9 @@ struct [[nodiscard]] TransformResult {
   std::string message;        // the error, or else the first warning; empty when clean
   bool write_failed = false;  // the failure was in making or writing the new file
   long long damaged_at = -1;  // where the source's first damage was met, when known
+  // The source was damaged and is also the destination: it was left as it
+  // was, not replaced by a re-encoding that has lost what could not be read.
+  bool source_kept = false;
   explicit operator bool() const { return ok; }
 };
 

@@ -132,8 +132,12 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
       auto done = std::make_shared<std::pair<TransformResult, DecodeResult>>();
       done->first = rotate_jpeg_file(path, path, rotation, trim, "", written.coding, written.copy, control);
       if (done->first.written) done->second = decode_jpeg_file(path);
-      return [this, doc, path, done] {
+      return [this, doc, path, rotation, trim, done] {
         const TransformResult& result = done->first;
+        if (result.source_kept) {
+          turn_elsewhere(doc, path, rotation, trim, plain_reason(result.message, result.damaged_at));
+          return;
+        }
         if (!result.written) {
           const std::string why = plain_reason(result.message, result.damaged_at);
           static_cast<void>(std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str()));
@@ -155,6 +159,44 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
     doc->jobs().add_next(JobKind::Write, what, start);
   else
     doc->jobs().add(JobKind::Write, what, start);
+}
+
+// A damaged photo is never replaced by its turned re-encoding, which keeps
+// only what could be read: the turn may go to a new file beside it.
+void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rotation rotation, bool trim,
+                                      const std::string& why) {
+  const QString text = QString(
+                           "%1 is damaged: %2.\n\nTurned, the part that cannot be read would be grey, and the "
+                           "original would be lost. It stays as it is only if the turned photo is written to "
+                           "another file.\n\nSave the turned photo as a new file?")
+                           .arg(doc->path_name(), QString::fromStdString(why));
+  if (QMessageBox::warning(frame_, kAppCaption, text, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save) !=
+      QMessageBox::Save)
+    return;
+  QString proposed = doc->path_name();
+  const int dot = proposed.lastIndexOf('.');
+  proposed = (dot > proposed.lastIndexOf('/') ? proposed.left(dot) : proposed) + "-turned.jpg";
+  const QString target = ask_target(proposed, "Save Turned Photo As");
+  if (target.isEmpty()) return;
+  const RenderOptions written = render_options(app_->options);
+  doc->jobs().add(
+      JobKind::Write, QString("Turning %1...").arg(doc->title()),
+      [this, path, rotation, trim, target, written]() -> JobWork {
+        return [this, path, rotation, trim, target, written](const std::atomic<bool>& cancel) -> JobDone {
+          TransformControl control;
+          control.cancel = &cancel;
+          const TransformResult r =
+              rotate_jpeg_file(path, native_path(target), rotation, trim, "", written.coding, written.copy, control);
+          return [this, r, target] {
+            if (!r.written) {
+              show_information("Cannot rotate image",
+                               target + ": " + QString::fromStdString(plain_reason(r.message, r.damaged_at)));
+              return;
+            }
+            app_->open_document_file(target);
+          };
+        };
+      });
 }
 
 void DocumentCommands::step(CDibDoc* doc, Step step) {

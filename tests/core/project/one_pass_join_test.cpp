@@ -550,18 +550,25 @@ TEST_F(OnePassJoinOfFour, ProgressComesForEachFrameInOrder) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-// A source with markers after its image data is read a second time, whole;
-// a file that went or was replaced in between fails its frames with the
-// reason instead of giving another picture's blocks (or none at all).
-TEST_F(OnePassJoin, ASourceThatChangedBetweenItsTwoReadsFailsItsFrames) {
-  const std::string a = file("a.jpg", with_trailing_comment(make_jpeg(spec(160, 128))));
-  const Bytes other = make_jpeg(spec(160, 128, 30, 9));
+// A source is read once, from the file as it was opened: one that went or
+// was replaced meanwhile still gives the blocks it had, never another
+// picture's.
+TEST_F(OnePassJoin, ASourceIsReadFromTheFileItOpened) {
+  const Bytes original = with_trailing_comment(make_jpeg(spec(160, 128)));
+  const std::string copy = file("copy.jpg", original);
+  SourceBlocks reference(copy, control, COPY_ALL, CODING_STANDARD);
+  ASSERT_TRUE(reference.open());
+  const std::vector<SourceBlocks::Cut> planned = {reference.plan({32, 16, 0, 0})};
+  reference.read(planned);
+  BlockImage expected;
+  ASSERT_TRUE(reference.cut(planned[0], &expected).ok);
   for (bool replaced : {false, true}) {
+    const std::string a = file("a.jpg", original);
     SourceBlocks src(a, control, COPY_ALL, CODING_STANDARD);
     ASSERT_TRUE(src.open());
     const std::vector<SourceBlocks::Cut> cuts = {src.plan({32, 16, 0, 0})};
     if (replaced) {
-      write_file(dir.file("other.jpg"), other);
+      write_file(dir.file("other.jpg"), make_jpeg(spec(160, 128, 30, 9)));
       std::filesystem::rename(dir.file("other.jpg"), a);
     } else {
       std::filesystem::remove(a);
@@ -569,9 +576,10 @@ TEST_F(OnePassJoin, ASourceThatChangedBetweenItsTwoReadsFailsItsFrames) {
     src.read(cuts);
     BlockImage frame;
     const StepResult r = src.cut(cuts[0], &frame);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find(replaced ? "changed while it was read" : "No such file"), std::string::npos) << r.message;
-    write_file(a, with_trailing_comment(make_jpeg(spec(160, 128))));
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(frame.planes.size(), expected.planes.size());
+    for (std::size_t ci = 0; ci < frame.planes.size(); ++ci)
+      EXPECT_TRUE(frame.planes[ci].coef == expected.planes[ci].coef) << replaced << " " << ci;
   }
 }
 

@@ -190,7 +190,9 @@ TEST_F(CropFile, ProgressiveArithmeticRestartSourceGivesPlainSequentialOutput) {
   EXPECT_FALSE(read_coefficients(dst).arithmetic);
 }
 
-TEST_F(CropFile, TruncatedSourceWritesCompleteOutputButFails) {
+// A frame reaching into the damage is not written; a turn of the whole
+// photo to another file is, complete, and says the source is damaged.
+TEST_F(CropFile, TruncatedSourceFailsTheFrameButNotATurnElsewhere) {
   JpegSpec spec;
   spec.width = 128;
   spec.height = 128;
@@ -198,8 +200,14 @@ TEST_F(CropFile, TruncatedSourceWritesCompleteOutputButFails) {
   write_file(src, Bytes(full.begin(), full.begin() + full.size() / 2));
   const TransformResult r = crop_jpeg_file(src, dst, {128, 128, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_TRUE(r.written);
+  EXPECT_FALSE(r.written);
+  EXPECT_FALSE(file_exists(dst));
   EXPECT_NE(r.message.find("Premature end"), std::string::npos);
+
+  const TransformResult t = rotate_jpeg_file(src, dst, Rotation::Rotate180, false, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(t);
+  EXPECT_TRUE(t.written);
+  EXPECT_NE(t.message.find("Premature end"), std::string::npos);
   Pixels px = decode_pixels(dst);
   ASSERT_TRUE(px.ok);
   EXPECT_EQ(px.warnings, 0);

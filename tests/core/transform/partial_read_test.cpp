@@ -1,6 +1,6 @@
-// A crop of a single-scan source stops decoding below its frame: the bytes
-// it writes are those of a crop that reads everything, and damage wholly
-// below the frame no longer spoils it.
+// A crop of a single-scan source keeps only the rows of its frame: the bytes
+// it writes are those of a crop that keeps everything, and a file that only
+// ends early below the frame still gives it.
 #include <gtest/gtest.h>
 
 #include "core/document/frame.h"
@@ -115,11 +115,15 @@ TEST(PartialRead, DamageBelowTheFrameNoLongerCounts) {
   ASSERT_TRUE(crop_jpeg_file(intact_path, reference, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL));
   EXPECT_EQ(read_file(out), read_file(reference));
 
-  // Reaching into it, or reading the whole file: the damage counts as before.
+  // Keeping every row changes nothing: the outcome is the file's and the
+  // frame's alone.
+  ASSERT_TRUE(crop_jpeg_file(src, out, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL, whole_file()));
+  EXPECT_EQ(read_file(out), read_file(reference));
+
+  // Reaching into it: the damage counts.
   const TransformResult bottom = crop_jpeg_file(src, out, {64, 48, 16, 340}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(bottom);
   EXPECT_NE(bottom.message.find("Premature end"), std::string::npos) << bottom.message;
-  EXPECT_FALSE(crop_jpeg_file(src, out, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL, whole_file()));
 
   // Save Frame As writes nothing from the damaged rows.
   Frame frame;
