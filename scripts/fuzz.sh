@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(crop drop join join_one_pass join_frames frame rotate decode exif settings dib)
+[ ${#targets[@]} -eq 0 ] && targets=(crop damaged_crop drop join join_one_pass join_frames frame rotate decode exif settings dib)
 
 missing=()
 for p in clang libclang-rt-14-dev; do
