@@ -129,13 +129,15 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
 TEST_F(CliRun, FailedWritesLeaveTheDestination) {
   write_file(src, make_jpeg(sized(256, 128)));
   const Bytes photo = read_file(src);
-  const std::string grey = dir.file("grey.jpg"), fifo = dir.file("fifo.jpg");
-  write_file(grey, make_jpeg(sized(32, 32, 1, 1, 1)));
+  const std::string cmyk = dir.file("cmyk.jpg"), fifo = dir.file("fifo.jpg");
+  JpegSpec four = sized(32, 32, 4, 1, 1);
+  four.jfif = false;
+  write_file(cmyk, make_jpeg(four));
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   struct {
     std::string args, says;
   } cases[] = {
-      {"drop " + src + " " + grey + " " + src + " +0-0", "Bogus virtual array access"},
+      {"drop " + src + " " + cmyk + " " + src + " +0-0", "colour space"},
       {"drop " + src + " " + src + " " + src + " +0-0 --comment " + std::string(70000, 'c'), "comment"},
       {"crop " + fifo + " " + src + " 16x16+0+0", "not a regular file"},
       {"drop " + src + " " + fifo + " " + src + " +0+0", "not a regular file"},
@@ -149,8 +151,8 @@ TEST_F(CliRun, FailedWritesLeaveTheDestination) {
   // The same file as grid and frame: a frame that fails keeps the grid whole.
   const std::string grid = dir.file("grid.jpg");
   write_file(grid, photo);
-  EXPECT_EQ(cli("join " + grid + " " + grid + " " + grey + " " + src + " --layout 3x1"), 1);
-  EXPECT_NE(err().find("Frame 2 (grey.jpg)"), std::string::npos) << err();
+  EXPECT_EQ(cli("join " + grid + " " + grid + " " + cmyk + " " + src + " --layout 3x1"), 1);
+  EXPECT_NE(err().find("Frame 2 (cmyk.jpg)"), std::string::npos) << err();
   const Pixels px = decode_pixels(grid);
   EXPECT_TRUE(px.ok);
   EXPECT_EQ(px.width, 3 * 256 + 2 * 16);

@@ -47,7 +47,7 @@ std::string plain_reason(const std::string& m, long long damaged_at) {
            starts_with(m, "Invalid JPEG file structure"))
     plain = damaged(damaged_at) + ": its data is corrupt";
   else if (m == "Bogus virtual array access")
-    plain = "the logo or legend does not fit the photo's block layout (its sampling differs)";
+    plain = "the pasted image does not fit the photo's block layout (its sampling differs)";
   else if (contains(m, "mismatching sampling ratio"))
     plain = "different sampling: the two images divide their colour into blocks differently";
   else if (starts_with(m, "The drop image's colour space differs"))

@@ -127,9 +127,10 @@ void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSI
   }
 }
 
-// The drop image's arrays belong to its own decoder, so its bands are taken
-// through that decoder's memory manager; a band taller than that decoder
-// declared fails there as a bogus virtual array access.
+// The drop image's arrays belong to its own decoder, so its rows are taken
+// through that decoder's memory manager, one at a time: a greyscale image
+// (one block row an iMCU row) then goes into a photo whose luma has two,
+// as luma with neutral chroma.
 void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
                        JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays, j_decompress_ptr dropinfo,
                        jvirt_barray_ptr* drop_arrays, JDIMENSION drop_width_imcus, JDIMENSION drop_height_imcus) {
@@ -141,8 +142,9 @@ void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENS
     for (JDIMENSION r = 0; r < rows; r += v) {
       JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], yo + r, v, TRUE);
       if (ci < dropinfo->num_components) {
-        JBLOCKARRAY pasted = (*dropinfo->mem->access_virt_barray)(common(dropinfo), drop_arrays[ci], r, v, FALSE);
-        for (JDIMENSION j = 0; j < v; ++j) copy_blocks(pasted[j], dst[j] + xo, n);
+        for (JDIMENSION j = 0; j < v; ++j)
+          copy_blocks((*dropinfo->mem->access_virt_barray)(common(dropinfo), drop_arrays[ci], r + j, 1, FALSE)[0],
+                      dst[j] + xo, n);
       } else {
         for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j] + xo, n);
       }

@@ -571,7 +571,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
       yo[ci] = region.y_offset_imcus * v;
       cols[ci] = region.drop_width_imcus * h;
       rows[ci] = region.drop_height_imcus * v;
-      if (ci < drop.components && (v > drop.max_access[ci] || rows[ci] > drop.planes[ci].height))
+      if (ci < drop.components && rows[ci] > drop.planes[ci].height)
         return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
     }
   }

@@ -125,9 +125,9 @@ void GridSteps::place(int i, const BlockImage& frame) {
     r.col0[ci] = region.x_offset_imcus * h;
     r.rows[ci] = region.drop_height_imcus * v;
     r.cols[ci] = region.drop_width_imcus * h;
-    // Its decoder holds each component's rows in bands of its own height.
-    if (ci < frame.components && (v > static_cast<JDIMENSION>(frame.sampling.v[ci]) ||
-                                  r.rows[ci] > round_up_to(frame.planes[ci].height, frame.sampling.v[ci])))
+    // Its decoder holds each component's rows in bands of its own height;
+    // they are read one at a time (a greyscale frame goes in as luma).
+    if (ci < frame.components && r.rows[ci] > round_up_to(frame.planes[ci].height, frame.sampling.v[ci]))
       r.bogus = true;
   }
   if (r.bogus) return;

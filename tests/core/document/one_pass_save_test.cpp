@@ -136,6 +136,11 @@ const Case kCases[] = {
        t.expect_same();
        t.source(t.photo("c.jpg", cmyk), {48, 40, 8, 8});
      }},
+    {"GreyLogoIntoAColourFrame",  // luma, with neutral chroma
+     [](OnePassSave& t) {
+       t.drops("2x2", 1, 40, 1, 1);
+       t.source(t.photo("a.jpg", sized(160, 96)), {96, 64, 16, 16}, 1, 1);
+     }},
     {"DropsThatFail",
      [](OnePassSave& t) {
        t.drops();

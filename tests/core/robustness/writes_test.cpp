@@ -85,7 +85,7 @@ TEST_F(Writes, FailedDropInPlaceLeavesTheBase) {
     std::size_t comment_bytes;
     const char* reason;
   } cases[] = {
-      {"grey logo into 4:2:0", sized(32, 32, 1, 1, 1), 0, "Bogus virtual array access"},
+      {"logo wider than the base", sized(512, 32), 0, "Invalid crop request"},
       {"comment too long", sized(32, 32), 70000, "comment"},
       {"CMYK logo into YCbCr", sized(32, 32, 4, 1, 1), 0, "colour space"},
   };
@@ -179,13 +179,15 @@ TEST_F(FullDisk, DropAndJoinLeaveTheOldFiles) {
 }
 
 TEST_F(Writes, JoinFrameThatFailsLeavesTheGridWhole) {
-  const std::string a = dir.file("a.jpg"), grey = dir.file("grey.jpg");
+  const std::string a = dir.file("a.jpg"), cmyk = dir.file("cmyk.jpg");
   write_file(a, make_jpeg(sized(128, 96)));
-  write_file(grey, make_jpeg(sized(128, 96, 1, 1, 1)));
+  JpegSpec four = sized(128, 96, 4, 1, 1);
+  four.jfif = false;
+  write_file(cmyk, make_jpeg(four));
   write_file(out, read_file(a));  // the output is also a source
   FrameList list;
   EXPECT_TRUE(add_frame(list, frame_of(out, 128, 96)));
-  EXPECT_TRUE(add_frame(list, frame_of(grey, 128, 96, 8)));  // grey into 4:2:0: refused by the paste
+  EXPECT_TRUE(add_frame(list, frame_of(cmyk, 128, 96, 8)));  // CMYK into YCbCr: refused by the paste
   EXPECT_TRUE(add_frame(list, frame_of(a, 128, 96)));
   AppOptions options;
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);

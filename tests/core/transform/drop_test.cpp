@@ -140,13 +140,22 @@ TEST_F(Drop, GreyIntoColourPastesLumaAndZeroesChroma) {
   EXPECT_EQ(std::memcmp(o.comps[1].block(0, 0), b.comps[1].block(0, 0), 128), 0);
 }
 
-TEST_F(Drop, BaselineGreyIntoTallLumaFailsOnBandAccess) {
+// One block row of a greyscale image an iMCU row, two of the photo's luma:
+// the image goes in as luma, its chroma neutral.
+TEST_F(Drop, GreyIntoTallLumaPastesLumaWithNeutralChroma) {
   make(base, 128, 64, 3, 2, 2, 75, 1);
   make(logo, 32, 32, 1, 1, 1, 75, 2);
   const TransformResult r =
       drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
-  EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "Bogus virtual array access");
+  ASSERT_TRUE(r) << r.message;
+  Coefficients l = read_coefficients(logo), o = read_coefficients(out), b = read_coefficients(base);
+  for (unsigned y = 0; y < 4; ++y)
+    for (unsigned x = 0; x < 4; ++x) EXPECT_EQ(std::memcmp(o.comps[0].block(y, x), l.comps[0].block(y, x), 128), 0);
+  const short zero[64] = {};
+  for (int ci = 1; ci < 3; ++ci)
+    for (unsigned y = 0; y < 2; ++y)
+      for (unsigned x = 0; x < 2; ++x) EXPECT_EQ(std::memcmp(o.comps[ci].block(y, x), zero, 128), 0) << ci;
+  EXPECT_EQ(std::memcmp(o.comps[0].block(0, 4), b.comps[0].block(0, 4), 128), 0);  // beside it: the base
 }
 
 TEST_F(Drop, ColourIntoGreyPastesOnlyTheFirstComponent) {
