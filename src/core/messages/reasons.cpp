@@ -37,7 +37,9 @@ std::string plain_reason(const std::string& m, long long damaged_at) {
   if (m == "No such file or directory" || m == "Permission denied" || m == "Is a directory")
     return plain_open_failure(m);
   std::string plain;
-  if (starts_with(m, "Not a JPEG file"))
+  if (starts_with(m, "Coefficient out of range"))  // names arithmetic coding, which is no damage
+    plain = "a value the chosen coding cannot carry";
+  else if (starts_with(m, "Not a JPEG file"))
     plain = "not a JPEG file";
   else if (starts_with(m, "Empty input file"))
     plain = "the file is empty";

@@ -313,11 +313,10 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
     return r;
   }
   // Damage fails the cut once nothing else has: the codec's errors come first.
+  // An error says where the file's first damage was, as the crop's does.
   const FrameVerdict verdict = frame_verdict(&c->src, &c->reader, c->marks, cut.rows);
-  if (!verdict.sound) {
-    r.message = verdict.message;
-    r.damaged_at = verdict.damaged_at;
-  }
+  if (!verdict.sound) r.message = verdict.message;
+  r.damaged_at = c->err.first_warning_at;
   if (end_mismatch_ >= 0) {
     r.message = codec_message(JERR_MISMATCHED_QUANT_TABLE, &end_mismatch_, 1);
     return r;
@@ -367,6 +366,7 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
     return r;
   }
   r.ok = verdict.sound;
+  if (!r.ok) r.damaged_at = verdict.damaged_at;
   return r;
 }
 

@@ -78,6 +78,11 @@ TEST(Reasons, EachFailureInPlainWords) {
   EXPECT_EQ(save_frame(frame, render_options(options), out).message,
             "Cannot drop the logo: the logo or legend image " + dir.file("drop/logo_2x2.jpg") + " is missing");
 
+  // A value Huffman coding cannot carry is no damage, though its message
+  // names arithmetic coding.
+  write_file(dir.file("big.jpg"), with_one_coefficient(make_jpeg(sized(16, 16)), 1, 1, 1500, true));
+  EXPECT_EQ(crop_reason(dir.file("big.jpg"), out).rfind("a value the chosen coding cannot carry (Coefficient", 0), 0u);
+
   // Words nobody needs translated stay as they are.
   EXPECT_EQ(plain_reason("Cannot write /x/y.jpg: not a regular file"), "Cannot write /x/y.jpg: not a regular file");
 }
