@@ -573,9 +573,12 @@ void CMainFrame::update_undo_actions() {
 void CMainFrame::update_damage_notice() {
   const CDibDoc* doc = active_document();
   const bool damaged = doc && !doc->damage().isEmpty();
-  damage_notice_->setText(damaged ? QString("%1 is damaged: %2. Frames that reach the damaged part (any frame, in a "
-                                            "progressive photo) cannot be saved.")
-                                        .arg(doc->title(), doc->damage())
+  // What can still be saved: a file that only ends early keeps every row
+  // above its end; other damage may have been met far below where it began.
+  const bool ends_early = damaged && doc->damage().contains("the file ends early");
+  const QString saved = ends_early ? "Frames above where it ends can still be saved (in a progressive photo, none can)."
+                                   : "Frames are saved only where the file shows that the damage cannot reach them.";
+  damage_notice_->setText(damaged ? QString("%1 is damaged: %2. %3").arg(doc->title(), doc->damage(), saved)
                                   : QString());
   damage_notice_->setToolTip(damage_notice_->text());
   damage_notice_->setVisible(damaged);
