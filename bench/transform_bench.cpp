@@ -219,18 +219,19 @@ int main(int argc, char** argv) {
     }
     std::printf("goal: a frame with logo and legend <= 1.2 x the plain crop of it\n");
 
-    // A crop reads only down to its frame: 1024 x 768 at four heights, each
-    // against the same crop reading the whole file.
+    // A crop decodes the whole scan, to check it, but keeps only its frame's
+    // rows: 1024 x 768 at four heights, each against the same crop keeping
+    // every row. The time is the same; the memory is the frame's.
     std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "1024x768 crop at", "time s", "whole s", "ratio", "peak MiB",
                 "whole", "ratio");
     const struct {
       const char* name;
       int y;
       double time_goal, peak_goal;  // 0: none
-    } heights[] = {{"top", 0, 0.25, 0.3},
+    } heights[] = {{"top", 0, 1.05, 0.3},
                    {"1/4 height", height / 4 - 384, 0, 0},  // centred on that line
-                   {"1/2 height", height / 2 - 384, 0.6, 0},
-                   {"bottom", height - 768, 1.02, 0}};
+                   {"1/2 height", height / 2 - 384, 1.05, 0},
+                   {"bottom", height - 768, 1.05, 0}};
     for (const auto& hcase : heights) {
       if (!only.empty()) break;
       const std::string spec = "1024x768+512+" + std::to_string(hcase.y);
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
                   : met                                        ? "met"
                                                                : "MISSED");
     }
-    std::printf("goals: top <= 0.25 x time and <= 0.3 x peak, half height <= 0.6 x, bottom <= 1.02 x\n");
+    std::printf("goals: time <= 1.05 x keeping every row; top <= 0.3 x its peak\n");
 
     // A rotation against a crop of the whole image: both read every block and
     // write them all again; the turn moves each block once more.

@@ -241,6 +241,11 @@ bool names_file(const std::string& path, const FileIdentity& id) {
   return id.size >= 0 && stat(path.c_str(), &st) == 0 && st.st_dev == id.device && st.st_ino == id.inode;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 void install_output_cleanup() {
   struct sigaction sa {};
   sa.sa_handler = remove_pending_and_die;

@@ -64,6 +64,8 @@ struct FileIdentity {
 [[nodiscard]] FileIdentity identity_of(FILE* file);
 // Whether path names the file (its device and inode) now.
 [[nodiscard]] bool names_file(const std::string& path, const FileIdentity& id);
+// Whether the two paths name one file now.
+[[nodiscard]] bool same_file(const std::string& a, const std::string& b);
 
 // The system's words for an error number; safe on any thread.
 [[nodiscard]] std::string error_text(int errnum);

@@ -28,8 +28,7 @@ void copy_blocks(JBLOCKROW from, JBLOCKROW to, JDIMENSION count) {
 
 // The workspace is untouched until it is filled. Asking for huge pages
 // before the first write saves most of its page faults, which otherwise cost
-// a crop with a large workspace about a fifth of its time. Advice only: a
-// refusal changes nothing.
+// a turn a good part of its time. Advice only: a refusal changes nothing.
 void advise_huge_pages(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* workspace) {
 #ifdef MADV_HUGEPAGE
   const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -81,50 +80,6 @@ struct ArrayRows {
   char message[320];
   format_range_fault(message, sizeof message, f, coding_method, arithmetic_can);
   unwind_with_message(common(srcinfo), message);
-}
-
-// Checks each band while it is fresh in the cache.
-void copy_crop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
-                      JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays, jvirt_barray_ptr* workspace,
-                      RangeCheck* check) {
-  // Only the source's complete iMCUs are placed on an extended canvas.
-  const JDIMENSION full_cols = srcinfo->image_width / (DCTSIZE * dstinfo->max_h_samp_factor);
-  const JDIMENSION full_rows = srcinfo->image_height / (DCTSIZE * dstinfo->max_v_samp_factor);
-  const bool extend_x = dstinfo->image_width > srcinfo->image_width;
-  const bool extend_y = dstinfo->image_height > srcinfo->image_height;
-  advise_huge_pages(srcinfo, dstinfo, workspace);
-  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const jpeg_component_info& comp = dstinfo->comp_info[ci];
-    const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
-    const JDIMENSION wb = comp.width_in_blocks, hb = comp.height_in_blocks;
-    const JDIMENSION xo = x_offset_imcus * h, yo = y_offset_imcus * v;
-    const JDIMENSION cw = full_cols * h, ch = full_rows * v;
-    for (JDIMENSION r = 0; r < hb; r += v) {
-      JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], r, v, TRUE);
-      JDIMENSION src_row;
-      if (extend_y) {
-        if (r < yo || r >= yo + ch) {
-          for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j], wb);
-          check->band(ci, r, dst);
-          continue;
-        }
-        src_row = r - yo;
-      } else {
-        src_row = r + yo;
-      }
-      JBLOCKARRAY src = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], src_row, v, FALSE);
-      for (JDIMENSION j = 0; j < v; ++j) {
-        if (extend_x) {
-          zero_blocks(dst[j], xo);
-          copy_blocks(src[j], dst[j] + xo, cw);
-          if (xo + cw < wb) zero_blocks(dst[j] + xo + cw, wb - xo - cw);
-        } else {
-          copy_blocks(src[j] + xo, dst[j], wb);
-        }
-      }
-      check->band(ci, r, dst);
-    }
-  }
 }
 
 // The drop image's arrays belong to its own decoder, so its rows are taken
@@ -203,15 +158,7 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
   RangeCheck check(layout_of(dstinfo), info->coding_method);
   jvirt_barray_ptr* written = src_coef_arrays;
   switch (info->kind) {
-    case TRANSFORM_CROP:
-      if (info->x_offset_imcus != 0 || info->y_offset_imcus != 0 || info->result_width > srcinfo->image_width ||
-          info->result_height > srcinfo->image_height) {
-        copy_crop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
-                         info->workspace_arrays, &check);
-        written = info->workspace_arrays;
-      } else {
-        check.all(ArrayRows{srcinfo, written});
-      }
+    case TRANSFORM_CROP:  // made from blocks in memory (frame_blocks.h)
       break;
     case TRANSFORM_DROP:
       if (info->drop_width_imcus && info->drop_height_imcus)

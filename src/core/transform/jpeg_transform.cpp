@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include <optional>
-#include <vector>
 
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/transform/codec_setup.h"
 #include "core/transform/error_mgr.h"
+#include "core/transform/grid.h"
 #include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
 
@@ -58,10 +58,8 @@ struct Operation {
   jpeg_compress_struct dst;
   TransformErrorMgr src_err, drop_err, dst_err;
   jpeg_progress_mgr src_progress, drop_progress;
-  PartialSource src_reader;  // a crop's source
-  std::vector<RowMark> marks;
-  FrameVerdict verdict;    // a crop's: whether its rows are sound
-  FileIdentity inputs[2];  // the source or base, and the drop image
+  PartialSource src_reader;  // a turn's source, which tells where damage was met
+  FileIdentity inputs[2];    // the source or base, and the drop image
   bool src_created, drop_created, dst_created;
   FILE* file;       // source or base, then the new destination file
   FILE* drop_file;  // drop image
@@ -113,16 +111,6 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   jpeg_finish_compress(&op->dst);
 }
 
-// The source's iMCU rows that a crop's output is made of.
-JDIMENSION rows_needed(j_decompress_ptr src, const TransformOptions& info) {
-  RegionResult r;
-  r.result_width = info.result_width;
-  r.result_height = info.result_height;
-  r.y_offset_imcus = info.y_offset_imcus;
-  return imcu_rows_needed(r, 8 * static_cast<unsigned>(info.imcu_v_factor), src->image_width, src->image_height,
-                          8 * static_cast<unsigned>(src->max_v_samp_factor));
-}
-
 // The source's parameters to the encoder, the blocks moved, the new file
 // written; the source file closed first, as all of it is in memory now and
 // the destination may be the same file.
@@ -153,27 +141,13 @@ TransformResult finish(Operation* op, long warnings) {
   r.ok = warnings == 0;
   r.message = op->message;
   r.damaged_at = op->src_err.first_warning_at;
-  if (op->info.kind == TRANSFORM_CROP) {
-    // The file's early end below the frame leaves the frame whole; damage
-    // the decoder met further on may lie inside it.
-    r.ok = op->verdict.sound && warnings_of(op->dst_err) == 0;
-    if (!op->verdict.sound) {
-      r.message = op->verdict.message;
-      r.damaged_at = op->verdict.damaged_at;
-    } else if (r.ok) {
-      r.message.clear();
-      r.damaged_at = -1;
-    }
-  }
   // A damaged input is never replaced by its own re-encoding: what the
   // codec could not read is still in it, and may yet be repaired.
   if (!r.ok && (names_file(op->dst_path, op->inputs[0]) || names_file(op->dst_path, op->inputs[1]))) {
     r.source_kept = true;
     return r;
   }
-  // A frame is exact or it is not written.
-  const bool may_keep = op->control.keep_damaged_output && op->info.kind != TRANSFORM_CROP;
-  if (r.ok || may_keep) {
+  if (r.ok || op->control.keep_damaged_output) {
     r.written = op->out->commit(op->control.sync_output);
     if (!r.written) {
       r.ok = false;
@@ -193,7 +167,7 @@ TransformResult failed(Operation* op, bool writing) {
   return r;
 }
 
-TransformResult run_crop(Operation* op) {
+TransformResult run_rotate(Operation* op) {
   if (setjmp(op->src_err.jump_buffer)) return failed(op, false);
   if (setjmp(op->dst_err.jump_buffer)) return failed(op, true);
   create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
@@ -209,15 +183,8 @@ TransformResult run_crop(Operation* op) {
   }
   jpeg_read_header(&op->src, TRUE);
   lossless_request_workspace(&op->src, &op->info);
-  const bool crop = op->info.kind == TRANSFORM_CROP;
-  const JDIMENSION rows = crop ? rows_needed(&op->src, op->info) : 0;
-  if (crop) {
-    op->src_reader.marks = &op->marks;
-    if (!op->control.read_whole_source) keep_imcu_rows(&op->src, &op->src_reader, rows);
-  }
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
-  if (crop) op->verdict = frame_verdict(&op->src, &op->src_reader, op->marks, rows);  // while the file is open
   write_from_source(op, src_arrays);
   jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
@@ -283,16 +250,43 @@ void fill_request(Operation* op, TransformKind kind, const std::string& dst_path
 TransformResult crop_jpeg_file(const std::string& src_path, const std::string& dst_path, const CropRect& rect,
                                const std::string& comment, CodingMethod coding, CopyOption copy,
                                const TransformControl& control) {
-  Operation op{};
-  op.src_path = src_path.c_str();
-  fill_request(&op, TRANSFORM_CROP, dst_path, comment, coding, copy, control);
-  op.info.region_x = static_cast<JDIMENSION>(rect.x_offset);
-  op.info.region_y = static_cast<JDIMENSION>(rect.y_offset);
-  op.info.region_width = static_cast<JDIMENSION>(rect.width);
-  op.info.region_height = static_cast<JDIMENSION>(rect.height);
-  op.info.region_x_code = op.info.region_y_code = REGION_FROM_START;
-  op.info.region_width_code = op.info.region_height_code = REGION_FROM_START;
-  return run_crop(&op);
+  // The frame's own machinery: a grid of one cell as large as the frame.
+  TransformResult r;
+  OutputFile out(dst_path);
+  if (!out.ok()) {
+    r.message = out.error();
+    r.write_failed = true;
+    return r;
+  }
+  GridPlan plan;
+  GridCell cell;
+  cell.source_path = src_path;
+  cell.crop = rect;
+  plan.cells.push_back(cell);
+  plan.fit_first = true;
+  plan.comment = comment;
+  plan.coding = coding;
+  plan.copy = copy;
+  const GridOutcome g = build_grid(plan, out.path(), control);
+  if (g.refused || g.cancelled) {
+    r.message = g.message;
+    return r;
+  }
+  const CellOutcome& c = g.cells[0];
+  if (!c.crop || !g.made) {
+    r = c.crop ? c.placement : c.crop;
+    r.ok = r.written = false;
+    r.source_kept = r.damaged_at >= 0 && same_file(src_path, dst_path);
+    return r;
+  }
+  if (!g.write) return g.write;
+  if (!out.commit(control.sync_output)) {
+    r.message = out.error();
+    r.write_failed = true;
+    return r;
+  }
+  r.ok = r.written = true;
+  return r;
 }
 
 TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path, const std::string& dst_path,
@@ -317,7 +311,7 @@ TransformResult rotate_jpeg_file(const std::string& src_path, const std::string&
   fill_request(&op, TRANSFORM_ROTATE, dst_path, comment, coding, copy, control);
   op.info.rotation = rotation;
   op.info.trim = trim;
-  return run_crop(&op);
+  return run_rotate(&op);
 }
 
 std::string with_message(const std::string& what, const TransformResult& result) {

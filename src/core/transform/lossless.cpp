@@ -309,29 +309,10 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   if (info->result_width > JPEG_MAX_DIMENSION || info->result_height > JPEG_MAX_DIMENSION)
     ERREXIT1(srcinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(JPEG_MAX_DIMENSION));
 
-  // The workspace in iMCUs (the sizes are at most 65500 here).
-  const JDIMENSION cols = (info->result_width + 8 * info->imcu_h_factor - 1) / (8 * info->imcu_h_factor);
-  const JDIMENSION rows = (info->result_height + 8 * info->imcu_v_factor - 1) / (8 * info->imcu_v_factor);
+  // A drop writes into the base's own arrays.
   std::uint64_t needed = coefficient_bytes(srcinfo);
   if (info->kind == TRANSFORM_DROP && info->drop_source) needed += coefficient_bytes(info->drop_source);
-  if (r.needs_workspace)
-    for (int ci = 0; ci < info->component_count; ++ci) {
-      const jpeg_component_info& c = srcinfo->comp_info[ci];
-      needed +=
-          std::uint64_t(cols) * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) * sizeof(JBLOCK);
-    }
   check_memory(srcinfo, *info, needed);
-
-  if (!r.needs_workspace) return;
-  info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(
-      reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * info->component_count));
-  for (int ci = 0; ci < info->component_count; ++ci) {
-    const jpeg_component_info& c = srcinfo->comp_info[ci];
-    const int h = single ? 1 : c.h_samp_factor;
-    const int v = single ? 1 : c.v_samp_factor;
-    info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(srcinfo),
-                                                                      JPOOL_IMAGE, FALSE, cols * h, rows * v, v);
-  }
 }
 
 jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
