@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -217,7 +218,9 @@ class AppTest : public GuiFixture {
     second->viewport()->repaint();  // the other window painted last
     QCOMPARE(app.main_frame()->frame_of(doc), (CropRect{48, 32, 16, 16}));
     QCOMPARE(app.main_frame()->cropspec(), QString(" 48x32+16+16"));
-    // Space in the active window: the status bar still shows its frame.
+    // Space in the active window, the frame kept: the status bar still
+    // shows its frame.
+    app.main_frame()->action(ActionId::KeepFrameWhenStepping)->trigger();
     photo("z.jpg");
     QTest::keyClick(first, Qt::Key_Space);
     settle();
@@ -566,6 +569,93 @@ class AppTest : public GuiFixture {
     idle();
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
     QVERIFY(!file_exists(dir_->file("x.jpg")));
+  }
+
+  // A photo that fits opens at exactly 100%, pixel for pixel, its window
+  // inside the window area; one larger than the area opens fitted, centred.
+  void photosOpenAtFullSizeOrFitted() {
+    CQuiltwinApp& app = start(QStringList{QString::fromStdString(photo("vga.jpg", 640, 480))});
+    QCOMPARE(view()->zoom(), 1.0);
+    QVERIFY(view()->room().width() >= 640 && view()->room().height() >= 480);
+    QCOMPARE(view()->viewport()->size(), view()->room());  // no scroll bar
+    const QRect area = app.main_frame()->mdi_area()->viewport()->rect();
+    auto* sub = qobject_cast<QMdiSubWindow*>(view()->parentWidget());
+    QVERIFY(area.contains(sub->geometry()));
+
+    app.open_document_file(QString::fromStdString(photo("pano.jpg", 6000, 400)));
+    idle();
+    QVERIFY(view()->zoom() < 1.0 / 6);  // as low as the panorama needs
+    QVERIFY(area.contains(qobject_cast<QMdiSubWindow*>(view()->parentWidget())->geometry()));
+    QVERIFY(view()->picture_origin().y() > 0);  // centred top to bottom
+  }
+
+  // Each photo stepped to is fitted anew: a large one after a small one,
+  // and a small one at 100% after it. Right, Page Down and Left step too.
+  void steppingFitsEachPhotoAnew() {
+    photo("b.jpg", 3000, 2000, 2);
+    start(QStringList{QString::fromStdString(photo("a.jpg"))});
+    QCOMPARE(view()->zoom(), 1.0);
+    QTest::keyClick(view(), Qt::Key_Right);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("b.jpg"));
+    QVERIFY(view()->zoom() < 1);
+    QTest::keyClick(view(), Qt::Key_Left);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("a.jpg"));
+    QCOMPARE(view()->zoom(), 1.0);
+    QTest::keyClick(view(), Qt::Key_PageDown);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("b.jpg"));
+  }
+
+  // Files given together each open; the one that fails is named in one
+  // message, and the program goes on.
+  void severalFilesOpenTogether() {
+    write_file(dir_->file("bad.jpg"), Bytes{'n', 'o'});
+    CQuiltwinApp& app =
+        start(QStringList{QString::fromStdString(photo("a.jpg")), QString::fromStdString(dir_->file("bad.jpg")),
+                          QString::fromStdString(photo("b.jpg", 64, 48))});
+    QVERIFY(!app.start_failed());
+    QCOMPARE(app.documents().size(), 2);
+    QCOMPARE(answers_->boxes, QStringList({"Quiltwin Application|Cannot load these images"}));
+    QVERIFY2(answers_->details[0].contains("bad.jpg") && !answers_->details[0].contains("a.jpg"),
+             qPrintable(answers_->details[0]));
+  }
+
+  // The whole main window, its frame included, stays on the screen, and a
+  // maximized photo window does not name itself twice in the caption.
+  void theWindowStaysOnTheScreen() {
+    QSettings().setValue("MainWindowGeometry", QByteArray());
+    CQuiltwinApp& app = start(QStringList{QString::fromStdString(photo("a.jpg"))});
+    CMainFrame* f = app.main_frame();
+    f->resize(5000, 4000);
+    f->keep_on_screen();
+    QVERIFY(f->screen()->availableGeometry().contains(f->frameGeometry()));
+    qobject_cast<QMdiSubWindow*>(view()->parentWidget())->showMaximized();
+    QApplication::processEvents();
+    QVERIFY2(f->windowTitle().count("a.jpg") == 1, qPrintable(f->windowTitle()));
+    // F11 fills the screen, Escape leaves; Ctrl+W closes the photo window.
+    QTest::keyClick(f, Qt::Key_F11);
+    QVERIFY(f->isFullScreen());
+    QTest::keyClick(f, Qt::Key_Escape);
+    QVERIFY(!f->isFullScreen());
+    QTest::keySequence(f, QKeySequence("Ctrl+W"));
+    idle();
+    QCOMPARE(f->mdi_area()->subWindowList().size(), 0);
+  }
+
+  // The middle button drags the picture; the left one still draws frames.
+  void middleButtonPans() {
+    start(QStringList{QString::fromStdString(photo("a.jpg", 400, 300))});
+    view()->set_zoom(4);
+    QApplication::processEvents();
+    const int x = view()->horizontalScrollBar()->value(), y = view()->verticalScrollBar()->value();
+    send_mouse(port(), QEvent::MouseButtonPress, {100, 100}, Qt::MiddleButton, Qt::MiddleButton);
+    send_mouse(port(), QEvent::MouseMove, {60, 70}, Qt::NoButton, Qt::MiddleButton);
+    send_mouse(port(), QEvent::MouseButtonRelease, {60, 70}, Qt::MiddleButton, Qt::NoButton);
+    QCOMPARE(view()->horizontalScrollBar()->value(), x + 40);
+    QCOMPARE(view()->verticalScrollBar()->value(), y + 30);
+    QCOMPARE(view()->status_text(), QString(" 400x300+0+0"));  // no frame drawn
   }
 };
 

@@ -313,7 +313,18 @@ class CommandsTest : public GuiFixture {
     write_file(dir_->file("bad.jpg"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});  // stepped over
     start(std::vector<std::string>{photo("a.jpg")});
     QApplication::processEvents();
+    // Each photo stepped to shows whole, in a frame of its own...
     view()->set_frame(CropFrame{16, 16, 52, 28});  // 32x16+16+16 of 100x60
+    QTest::keyClick(view(), Qt::Key_Space);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("b.jpg"));
+    QCOMPARE(view()->status_text(), QString(" 64x48+0+0"));
+    QTest::keyClick(view(), Qt::Key_Home);
+    idle();
+    // ...unless the frame is to be kept.
+    frame()->action(ActionId::KeepFrameWhenStepping)->trigger();
+    QVERIFY(QSettings().value("KeepFrameWhenStepping").toBool());
+    view()->set_frame(CropFrame{16, 16, 52, 28});
     port()->repaint();
     struct Key {
       Qt::Key key;
@@ -328,6 +339,8 @@ class CommandsTest : public GuiFixture {
       if (QString(k.title) == "c9.jpg" && k.key == Qt::Key_Space)
         QVERIFY2(frame()->statusBar()->currentMessage().contains("bad.jpg"),
                  qPrintable(frame()->statusBar()->currentMessage()));
+      if (&k == &keys[3])
+        QCOMPARE(frame()->statusBar()->currentMessage(), QString("This is the last photo in the folder"));
       QCOMPARE(view()->status_text(), QString(" 32x16+16+16"));  // the frame stays where it fits
     }
     QCOMPARE(frame()->mdi_area()->subWindowList().size(), 1);
@@ -353,10 +366,11 @@ class CommandsTest : public GuiFixture {
       QCOMPARE(frame()->zoom_text(), zoom == 2.0 ? QString(" 200%") : QString(" 25%"));
       view()->horizontalScrollBar()->setValue(0);
       view()->verticalScrollBar()->setValue(0);
-      press(port(), {10, 6});
-      drag_to(port(), {30, 20});
-      drag_to(port(), {60, 40});
-      release(port(), {60, 40});
+      const QPoint o = view()->picture_origin();  // a zoomed-out picture is centred
+      press(port(), o + QPoint(10, 6));
+      drag_to(port(), o + QPoint(30, 20));
+      drag_to(port(), o + QPoint(60, 40));
+      release(port(), o + QPoint(60, 40));
       port()->repaint();
       // Content pixels (10, 6) to (60, 40): image pixels divided by the zoom.
       const CropRect r = view()->crop_rect();

@@ -19,13 +19,13 @@ double next_zoom(double zoom, int direction) {
   }
   for (int i = static_cast<int>(sizeof kSteps / sizeof kSteps[0]) - 1; i >= 0; --i)
     if (kSteps[i] < zoom / 1.0001) return kSteps[i];
-  return kMinZoom;
+  return std::min(zoom, kMinZoom);  // a fit below the steps stays
 }
 
 double fit_zoom(int image_width, int image_height, int view_width, int view_height) {
   if (image_width <= 0 || image_height <= 0 || view_width <= 0 || view_height <= 0) return 1;
   const double z = std::min(double(view_width) / image_width, double(view_height) / image_height);
-  return std::clamp(z, kMinZoom, kMaxZoom);
+  return std::clamp(z, kMinFitZoom, kMaxZoom);
 }
 
 int reduction_covering(double zoom) {

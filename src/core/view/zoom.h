@@ -6,12 +6,14 @@
 namespace quiltwin {
 
 constexpr double kMinZoom = 1.0 / 16, kMaxZoom = 8;
+// A fit goes lower, as far as a panorama needs.
+constexpr double kMinFitZoom = 1.0 / 256;
 
 // The step above (direction > 0) or below the zoom, among 1/16, 1/12, 1/8,
 // 1/6, 1/4, 1/3, 1/2, 2/3, 1, 3/2, 2, 3, 4, 6, 8.
 double next_zoom(double zoom, int direction);
 
-// The zoom at which the whole image fits the view (within the steps' range).
+// The zoom at which the whole image fits the view (at most 8, at least 1/256).
 double fit_zoom(int image_width, int image_height, int view_width, int view_height);
 
 // The largest reduction of the codec's DCT scaling (8, 4 or 2; else 1)

@@ -228,11 +228,16 @@ void DocumentCommands::step(CDibDoc* doc, Step step) {
                        ")";
         if (next == name) break;  // back where it started
       }
-      return [this, doc, target, shown, skipped] {
+      return [this, doc, target, shown, skipped, step] {
         if (shown->dib && frame_->show_in(doc, target, std::move(*shown), true))
           app_->add_recent_file(doc->path_name());
         if (!skipped.isEmpty())
           frame_->statusBar()->showMessage("Skipped, cannot be opened: " + skipped.join(", "), 8000);
+        else if (!shown->dib)  // nowhere to go
+          frame_->statusBar()->showMessage(step == Step::Next || step == Step::Last
+                                               ? "This is the last photo in the folder"
+                                               : "This is the first photo in the folder",
+                                           4000);
       };
     };
   });

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -127,12 +128,29 @@ CMainFrame::CMainFrame(AppContext* app) : app_(app) {
   build_menus();
   switch_menus(false);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { on_activated(); });
-  // Where the window last was, and never larger than the screen.
-  if (!restoreGeometry(QSettings().value("MainWindowGeometry").toByteArray())) resize(1024, 768);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect room = screen->availableGeometry();
-    resize(size().boundedTo(room.size()));
+  // Where the window last was, else most of the screen; kept on it once
+  // shown (keep_on_screen).
+  if (!restoreGeometry(QSettings().value("MainWindowGeometry").toByteArray())) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(screen ? screen->availableGeometry().size() * 0.85 : QSize(1024, 768));
   }
+}
+
+void CMainFrame::keep_on_screen() {
+  if (isFullScreen() || isMaximized()) return;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  // The window's own frame (title bar, borders) counts: the status bar at
+  // the bottom must be on the screen.
+  const QSize margins = frameGeometry().size() - geometry().size();
+  resize(size().boundedTo(room.size() - margins));
+  QRect outer = frameGeometry();
+  if (outer.right() > room.right()) outer.moveRight(room.right());
+  if (outer.bottom() > room.bottom()) outer.moveBottom(room.bottom());
+  if (outer.left() < room.left()) outer.moveLeft(room.left());
+  if (outer.top() < room.top()) outer.moveTop(room.top());
+  move(outer.topLeft());
 }
 
 CMainFrame::~CMainFrame() {
@@ -160,6 +178,7 @@ QAction* CMainFrame::make(ActionId id, const QString& text, const QString& promp
 
 void CMainFrame::build_actions() {
   make(ActionId::Open, "&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
+  // Ctrl+W is the photo window's own: it closes that window.
   make(ActionId::Close, "&Close", "Close the active document", [this] { on_close(); });
   make(ActionId::SaveFrameAs, "&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame",
        [this] { on_save_frame(); });
@@ -168,7 +187,7 @@ void CMainFrame::build_actions() {
   make(ActionId::PrintPreview, "Print Pre&view", "Display full pages", [this] { on_print_preview(); });
   make(ActionId::PrintSetup, "P&rint Setup...", "Change the printer and printing options",
        [this] { on_print_setup(); });
-  make(ActionId::Exit, "E&xit", "Quit the application; prompts to save documents", [this] { close(); });
+  make(ActionId::Exit, "E&xit\tCtrl+Q", "Quit the application; prompts to save documents", [this] { close(); });
   make(ActionId::AddFrame, "&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
   make(ActionId::ShowFrameList, "Show Frame &List", "Show Frame List\nShow Frame List",
        [this] { on_show_frame_list(); });
@@ -251,6 +270,19 @@ void CMainFrame::build_actions() {
       ->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
   make(ActionId::ZoomOut, "Zoom &Out\tCtrl+-", "Reduce the view", on_view(&CDibView::zoom_out));
   make(ActionId::New, "New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
+  QAction* keep = make(
+      ActionId::KeepFrameWhenStepping, "&Keep Frame When Stepping",
+      "Keep the frame, on the next photo's block grid, when stepping through the folder",
+      [this] { QSettings().setValue("KeepFrameWhenStepping", action(ActionId::KeepFrameWhenStepping)->isChecked()); });
+  keep->setCheckable(true);
+  keep->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
+  make(ActionId::FullScreen, "F&ull Screen\tF11", "Show the window on the whole screen; Escape leaves it", [this] {
+    if (isFullScreen())
+      showNormal();
+    else
+      showFullScreen();
+    action(ActionId::FullScreen)->setChecked(isFullScreen());
+  })->setCheckable(true);
 }
 
 void CMainFrame::build_tool_bar() {
@@ -365,6 +397,9 @@ void CMainFrame::build_menus() {
       auto* edit = new QMenu("&Edit", this);
       edit->addAction(action(ActionId::Undo));
       edit->addAction(action(ActionId::Redo));
+      edit->addSeparator();
+      edit->addAction(action(ActionId::Copy));
+      edit->addAction(action(ActionId::Paste));
       set << edit;
     }
     if (image) {
@@ -388,7 +423,10 @@ void CMainFrame::build_menus() {
       view->addSeparator();
       for (ActionId id : {ActionId::FitToWindow, ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut})
         view->addAction(action(id));
+      view->addSeparator();
+      view->addAction(action(ActionId::KeepFrameWhenStepping));
     }
+    view->addAction(action(ActionId::FullScreen));
     set << view;
     if (image) {
       auto* window = new QMenu("&Window", this);
@@ -488,16 +526,26 @@ void CMainFrame::add_child(CDibView* view) {
   });
   auto* child = new ChildFrame(app_, this, view);
   mdi_->addSubWindow(child);
+  connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { update_caption(); });
   retitle_windows(view->document());
-  const QSize image = view->document()->has_dib() ? view->document()->doc_size : QSize(320, 240);
-  child->resize(image.boundedTo(mdi_->size() * 0.9).expandedTo(QSize(200, 150)) + QSize(24, 40));
   child->show();
+  // Its view as large as the photo, as far as the window area allows: the
+  // frame around the view is measured, not guessed.
+  const QSize image = view->document()->has_dib() ? view->document()->doc_size : QSize(320, 240);
+  const QSize border = child->size() - view->room();
+  const QSize area = mdi_->viewport()->size();
+  const QSize most = (area - border).expandedTo(QSize(200, 150));
+  const QSize inside = image.boundedTo(view->document()->has_dib() && CDibView::opens_fitted() ? most : image);
+  child->resize((inside.expandedTo(QSize(200, 150)) + border).boundedTo(area.expandedTo(QSize(200, 150) + border)));
+  // Inside the window area: a cascaded window that would run past it
+  // starts at its left or top edge.
+  QPoint at = child->pos();
+  if (at.x() + child->width() > area.width()) at.setX(std::max(0, area.width() - child->width()));
+  if (at.y() + child->height() > area.height()) at.setY(std::max(0, area.height() - child->height()));
+  child->move(at);
   mdi_->setActiveSubWindow(child);
   // A photo larger than its window opens fitted, unless asked otherwise.
-  const QSize image_size = view->document()->doc_size;
-  if (view->document()->has_dib() && QSettings().value("OpenFitted", true).toBool() &&
-      (image_size.width() > view->viewport()->width() || image_size.height() > view->viewport()->height()))
-    view->fit_to_window();
+  view->fit_by_preference();
   on_activated();
 }
 
@@ -537,7 +585,19 @@ void CMainFrame::fill_window_menu(QMenu* menu) {
 
 void CMainFrame::update_caption() {
   CDibDoc* doc = active_document();
-  setWindowTitle(doc ? QString("%1 - %2").arg(kCaption, doc->title()) : QString(kCaption));
+  // A maximized photo window puts its own name in the caption.
+  const QMdiSubWindow* sub = mdi_->activeSubWindow();
+  const bool named = doc && !(sub && sub->isMaximized());
+  setWindowTitle(named ? QString("%1 - %2").arg(kCaption, doc->title()) : QString(kCaption));
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && isFullScreen()) {
+    showNormal();
+    action(ActionId::FullScreen)->setChecked(false);
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::on_activated() {

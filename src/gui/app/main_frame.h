@@ -65,6 +65,8 @@ enum class ActionId {
   ActualSize,
   ZoomIn,
   ZoomOut,
+  KeepFrameWhenStepping,
+  FullScreen,
   Count
 };
 
@@ -78,6 +80,9 @@ class CMainFrame : public QMainWindow {
  public:
   explicit CMainFrame(AppContext* app);
   ~CMainFrame() override;
+  // After show: the whole window, its frame included, inside the screen's
+  // available area.
+  void keep_on_screen();
 
   // Puts a view into a new child window and shows it.
   void add_child(CDibView* view);
@@ -129,6 +134,7 @@ class CMainFrame : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QAction* make(ActionId id, const QString& text, const QString& prompt, std::function<void()> handler = {});

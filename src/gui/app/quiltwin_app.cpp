@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QProxyStyle>
 #include <QSettings>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -51,13 +52,16 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
   if (!dynamic_cast<PromptingStyle*>(QApplication::style())) QApplication::setStyle(new PromptingStyle);
   main_frame_ = new CMainFrame(this);
   main_frame_->show();
+  main_frame_->keep_on_screen();
+  // A window manager puts its frame around the window only later.
+  QTimer::singleShot(200, main_frame_, [this] { main_frame_->keep_on_screen(); });
   connect(this, &CQuiltwinApp::open_failed, this, &CQuiltwinApp::remove_recent_file);
   startup_dir_ = with_trailing_separator(current_directory());
   options.settings_path = settings_path_for(startup_dir_);
   read_settings_file(options);
   build_drop_image_paths(options, startup_dir_);
-  // Only a file to open is honoured; anything else starts without a
-  // document. One that cannot be opened ends the program after its message.
+  // Files to open are honoured; anything else starts without a document.
+  // A single file that cannot be opened ends the program after its message.
   if (args.size() == 1 && !args[0].startsWith('-')) {
     // Both watch the start-up file alone: whichever comes first ends both.
     auto failed = std::make_shared<QMetaObject::Connection>();
@@ -73,6 +77,20 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
       disconnect(*shown);
     });
     static_cast<void>(native.size() == 1 ? open_native_file(native[0]) : open_document_file(args[0]));
+  } else if (args.size() > 1) {
+    // Several files (the desktop's %F): each opens, those that fail are
+    // named in one message, and the others stay open.
+    QStringList seen;
+    std::vector<std::string> files;
+    for (int i = 0; i < args.size(); ++i) {
+      if (args[i].startsWith('-')) continue;
+      const QString key = QFileInfo(args[i]).absoluteFilePath();
+      if (seen.contains(key)) continue;
+      seen << key;
+      files.push_back(native.size() == std::size_t(args.size()) ? native[std::size_t(i)] : native_path(args[i]));
+    }
+    batch_left_ = static_cast<int>(files.size());
+    for (const std::string& f : files) static_cast<void>(open_native_file(f));
   }
   return true;
 }
@@ -107,11 +125,17 @@ DecodeResult decode_for_window(const std::string& native, QSize room, const Tran
   return decode_jpeg_file(native, control, reduce);
 }
 
-// Says why a file cannot be shown.
-void report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded) {
+// Says why a file cannot be shown; collected, when several were given,
+// for one message about all of them.
+void report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded,
+                     QStringList* collected) {
   const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!decoded.message.empty())
     static_cast<void>(std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData()));
+  if (collected) {
+    *collected << path + ": " + reason;
+    return;
+  }
   const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb)
     show_warning("JPEG Error", "We do not support non-RGB color spaces", path + ": " + reason);
@@ -167,11 +191,14 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   }
   opening_.remove(doc);
   const bool decoded_ok = decoded.dib != nullptr;
-  if (!decoded_ok) report_unopened(native, path, decoded);
+  const bool in_batch = batch_left_ > 0;
+  if (in_batch) --batch_left_;
+  if (!decoded_ok) report_unopened(native, path, decoded, in_batch ? &batch_failures_ : nullptr);
   if (!decoded_ok || !doc->load(native, std::move(decoded))) {
     if (decoded_ok) show_information("Image is too large", path);
     delete doc;
     emit open_failed(path);
+    finish_batch();
     return;
   }
   add_recent_file(doc->path_name());
@@ -180,6 +207,14 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   emit opened(doc);
   doc->decode_full_in_background();  // after what opened queued
   if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->offer_upright(doc);
+  finish_batch();
+}
+
+void CQuiltwinApp::finish_batch() {
+  if (batch_left_ > 0 || batch_failures_.isEmpty()) return;
+  const QString text = batch_failures_.join("\n");
+  batch_failures_.clear();
+  show_information("Cannot load these images", text);
 }
 
 CDibDoc* CQuiltwinApp::new_document() {

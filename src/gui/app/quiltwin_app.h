@@ -76,11 +76,16 @@ class CQuiltwinApp : public QObject, public AppContext {
   void finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded);
   CDibView* attach_view(CDibDoc* doc);
   CDibDoc* make_document();
+  // After the last of several files given at start: one message for those
+  // that failed.
+  void finish_batch();
 
   CMainFrame* main_frame_ = nullptr;
   QList<CDibDoc*> documents_;
   QMap<CDibDoc*, QString> opening_;  // documents whose file is being read, with its canonical path
   bool start_failed_ = false;
+  int batch_left_ = 0;  // of the files given at start, still being opened
+  QStringList batch_failures_;
   JobQueue opens_;  // reading files for new windows
   std::string startup_dir_;
 };

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSettings>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -109,9 +110,14 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     redraw();
   });
   connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h, bool other_photo) {
-    if (other_photo) {  // its own block grid
-      keep_frame_on_grid(frame_, old_w, old_h, grid());
+    if (other_photo) {  // a photo of its own: fitted anew, its own block grid
+      if (QSettings().value("KeepFrameWhenStepping", false).toBool())
+        keep_frame_on_grid(frame_, old_w, old_h, grid());
+      else
+        frame_ = CropFrame{};
       drawn_frame_ = frame_;
+      update_scroll_bars();
+      fit_by_preference();
     } else {
       keep_frame(old_w, old_h);
     }
@@ -136,7 +142,34 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
 
 CDibView::~CDibView() { doc_->detach_view(); }
 
-QPoint CDibView::scroll() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+// The scroll position; a zoomed-out picture smaller than the view is
+// centred in it, which the view's mapping sees as a scroll to before its
+// edge.
+QPoint CDibView::scroll() const {
+  QPoint s(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  if (!doc_->has_dib() || zoom_ >= 1) return s;
+  const int w = content_length(doc_->image_width(), zoom_), h = content_length(doc_->image_height(), zoom_);
+  const QSize room = viewport()->size();
+  if (w < room.width()) s.rx() -= (room.width() - w) / 2;
+  if (h < room.height()) s.ry() -= (room.height() - h) / 2;
+  return s;
+}
+
+// The viewport's size when no scroll bar takes room from it.
+QSize CDibView::room() const { return maximumViewportSize(); }
+
+bool CDibView::opens_fitted() { return QSettings().value("OpenFitted", true).toBool(); }
+
+void CDibView::fit_by_preference() {
+  if (!doc_->has_dib()) return;
+  const QSize r = room();
+  if (opens_fitted() && (doc_->image_width() > r.width() || doc_->image_height() > r.height()))
+    fit_to_window();
+  else
+    set_zoom(1);
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+}
 
 ImageGrid CDibView::grid() const {
   return {doc_->image_width(), doc_->image_height(), doc_->block_width, doc_->block_height};
@@ -163,7 +196,7 @@ QRect CDibView::on_view(const QRect& image) const {
 }
 
 void CDibView::set_zoom(double zoom, QPoint anchor) {
-  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  zoom = std::clamp(zoom, kMinFitZoom, kMaxZoom);
   if (zoom == zoom_) return;
   if (anchor.x() < 0) anchor = viewport()->rect().center();
   // The image point under the anchor stays under it.
@@ -179,7 +212,7 @@ void CDibView::set_zoom(double zoom, QPoint anchor) {
 
 void CDibView::fit_to_window() {
   if (!doc_->has_dib()) return;
-  set_zoom(fit_zoom(doc_->image_width(), doc_->image_height(), viewport()->width(), viewport()->height()));
+  set_zoom(fit_zoom(doc_->image_width(), doc_->image_height(), room().width(), room().height()));
 }
 
 QString CDibView::zoom_text() const {
@@ -192,6 +225,14 @@ QString CDibView::zoom_text() const {
 }
 
 void CDibView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() == Qt::ShiftModifier) {  // sideways
+    const QPoint d = event->angleDelta();
+    const int delta = d.y() != 0 ? d.y() : d.x();
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() - delta * bar->singleStep() / 40);
+    event->accept();
+    return;
+  }
   if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
   const int delta = event->angleDelta().y();
   if (delta != 0) set_zoom(next_zoom(zoom_, delta > 0 ? 1 : -1), event->position().toPoint());
@@ -213,7 +254,8 @@ void CDibView::update_scroll_bars() {
   const QSize total = doc_->has_dib() ? QSize(content_length(doc_->doc_size.width(), zoom_),
                                               content_length(doc_->doc_size.height(), zoom_))
                                       : QSize(1, 1);
-  const QSize view = viewport()->size();
+  // A picture that fits the room the scroll bars would leave needs none.
+  const QSize view = total.width() <= room().width() && total.height() <= room().height() ? room() : viewport()->size();
   for (auto [bar, size, seen] : {std::tuple{horizontalScrollBar(), total.width(), view.width()},
                                  std::tuple{verticalScrollBar(), total.height(), view.height()}}) {
     bar->setRange(0, std::max(0, size - seen));
@@ -247,9 +289,7 @@ void CDibView::paintEvent(QPaintEvent* event) {
     return;
   }
   const int w = doc_->image_width(), h = doc_->image_height();
-  if (visible.right() >= w)
-    p.fillRect(QRect(QPoint(w, visible.top()), QPoint(visible.right(), std::min(visible.bottom(), h - 1))), kGrey);
-  if (visible.bottom() >= h) p.fillRect(QRect(QPoint(visible.left(), h), visible.bottomRight()), kGrey);
+  for (const QRect& r : QRegion(visible) - QRegion(0, 0, w, h)) p.fillRect(r, kGrey);
 
   const QRect shown = visible.intersected(QRect(0, 0, w, h));
   if (!shown.isEmpty()) {
@@ -402,6 +442,12 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
     context_menu(event->position().toPoint());
     return;
   }
+  if (event->button() == Qt::MiddleButton) {  // the picture follows the pointer
+    pan_from_ = event->position().toPoint();
+    pan_scroll_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   // A press starts a drawn frame or a grip drag; a move started at Move Frame.
   if (mode_ != MouseMode::Moving && mode_ != MouseMode::MoveArmed) begin_change();
@@ -426,9 +472,33 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
       emit step_requested(Step::Last);
       return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (mode_ == MouseMode::MoveArmed || mode_ == MouseMode::Moving) {
+        nudge_frame(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+      }
+      emit step_requested(event->key() == Qt::Key_Left ? Step::Previous : Step::Next);
+      return;
+    case Qt::Key_PageUp:
+      emit step_requested(Step::Previous);
+      return;
+    case Qt::Key_PageDown:
+      emit step_requested(Step::Next);
+      return;
     default:
       QAbstractScrollArea::keyPressEvent(event);
   }
+}
+
+// One block to the side, as Move Frame would put it.
+void CDibView::nudge_frame(int direction) {
+  const ImageGrid g = grid();
+  const CropRect r = crop_rect_of(frame_, g.width, g.height);
+  begin_change();
+  center_frame_at(frame_, {r.x_offset + r.width / 2 + direction * g.block_width, r.y_offset + r.height / 2}, g);
+  end_change();
+  show_frame(frame_);
 }
 
 void CDibView::end_change() {
@@ -465,6 +535,11 @@ void CDibView::redo() {
 
 void CDibView::mouseReleaseEvent(QMouseEvent* event) {
   QAbstractScrollArea::mouseReleaseEvent(event);
+  if (event->button() == Qt::MiddleButton) {
+    pan_from_ = QPoint(-1, -1);
+    viewport()->unsetCursor();
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   if (mode_ == MouseMode::Drawing || mode_ == MouseMode::Moving) {
     hide_outline();
@@ -479,6 +554,12 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   QAbstractScrollArea::mouseMoveEvent(event);
   if (!doc_->has_dib()) return;
   const QPoint client = event->position().toPoint();
+  if ((event->buttons() & Qt::MiddleButton) && pan_from_.x() >= 0) {
+    const QPoint to = pan_scroll_ - (client - pan_from_);
+    horizontalScrollBar()->setValue(to.x());
+    verticalScrollBar()->setValue(to.y());
+    return;
+  }
   const bool down = event->buttons() & Qt::LeftButton;
   last_client_ = client;
   // Dragged past the edge: the view scrolls toward the pointer, and keeps

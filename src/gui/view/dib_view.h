@@ -101,6 +101,14 @@ class CDibView : public QAbstractScrollArea {
   void zoom_in() { set_zoom(next_zoom(zoom_, 1)); }
   void zoom_out() { set_zoom(next_zoom(zoom_, -1)); }
   void fit_to_window();
+  // Fitted when the Preference says so and the photo is larger than the
+  // view, else at 1:1; scrolled to its top-left corner.
+  void fit_by_preference();
+  static bool opens_fitted();
+  // The viewport's size with no scroll bar shown.
+  QSize room() const;
+  // Where the picture's top-left corner is in the viewport.
+  QPoint picture_origin() const { return -scroll(); }
   // One image pixel per pixel of the screen (on a high-density screen, a
   // logical zoom below 1).
   void actual_size() { set_zoom(1 / devicePixelRatioF()); }
@@ -153,6 +161,7 @@ class CDibView : public QAbstractScrollArea {
   // Records the change since begin_change, if the frame changed.
   void end_change();
   void show_frame(const CropFrame& f);
+  void nudge_frame(int direction);
 
   CDibDoc* doc_;
   AppOptions* options_;
@@ -168,6 +177,8 @@ class CDibView : public QAbstractScrollArea {
   qint64 scaled_key_ = 0;
   QTimer* autoscroll_ = nullptr;
   QPoint last_client_;
+  QPoint pan_from_{-1, -1};  // a middle-button drag's start, and the scroll then
+  QPoint pan_scroll_;
   // The outline of a drag in progress, in image coordinates, or empty.
   QRect outline_;
   // The frame as the last whole repaint drew it; it stays visible under a

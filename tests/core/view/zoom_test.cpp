@@ -34,7 +34,11 @@ TEST(Zoom, StepsAndFit) {
   EXPECT_DOUBLE_EQ(next_zoom(1.0 / 16, -1), 1.0 / 16);
   EXPECT_DOUBLE_EQ(fit_zoom(8000, 6000, 1600, 1000), 1.0 / 6);
   EXPECT_DOUBLE_EQ(fit_zoom(100, 50, 400, 400), 4);
-  EXPECT_DOUBLE_EQ(fit_zoom(100000, 10, 100, 100), 1.0 / 16);
+  // A panorama fits however low that takes, and zooming out stays there.
+  EXPECT_DOUBLE_EQ(fit_zoom(24000, 3008, 1000, 700), 1.0 / 24);
+  EXPECT_DOUBLE_EQ(next_zoom(1.0 / 24, -1), 1.0 / 24);
+  EXPECT_DOUBLE_EQ(next_zoom(1.0 / 24, 1), 1.0 / 16);
+  EXPECT_DOUBLE_EQ(fit_zoom(100000, 10, 100, 100), 1.0 / 256);
   EXPECT_EQ(reduction_covering(1.0 / 6), 4);  // 48 MP into 1600 x 1000: a quarter still covers it
   EXPECT_EQ(reduction_covering(1.0 / 8), 8);
   EXPECT_EQ(reduction_covering(0.6), 1);
