@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "core/document/frame.h"
+#include "core/view/orientation.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
@@ -777,27 +778,90 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(read_coefficients(file).height, 64);
   }
 
-  void photoStoredTurnedOffersRotateUpright() {
+  // A photo of 64 x 48 (16 x 16 blocks) whose Exif block records the tag.
+  std::string turned_photo(const std::string& name, int tag) {
     JpegSpec spec;
     spec.width = 64;
-    spec.height = 32;
+    spec.height = 48;
     spec.jfif = false;
-    // Orientation 6: the camera was turned a quarter clockwise.
-    spec.markers.push_back({0xE1, {'E',  'x',  'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-                                   0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, 6,  0, 0, 0, 0, 0, 0}});
-    const std::string file = dir_->file("camera.jpg");
-    write_file(file, make_jpeg(spec));
+    spec.markers.push_back({0xE1, {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
+                                   8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(tag),
+                                   0,   0,   0,   0,    0,    0}});
+    write_file(dir_->file(name), make_jpeg(spec));
+    return dir_->file(name);
+  }
+
+  // Every orientation is shown upright, the file untouched; a frame drawn
+  // on the upright picture is a frame of the file's own pixels, its left
+  // and top edges on the file's grid, and saved it is the file's crop of
+  // that rectangle, the tag kept so that it opens upright too.
+  void everyOrientationShowsUprightAndFramesTheFile() {
+    for (int tag = 1; tag <= 8; ++tag) {
+      const std::string file = turned_photo("turned" + std::to_string(tag) + ".jpg", tag);
+      const Bytes before = read_file(file);
+      start(std::vector<std::string>{file});
+      QApplication::processEvents();
+      const bool swap = tag >= 5;
+      QCOMPARE(view()->status_text(), QString(swap ? " 48x64+0+0" : " 64x48+0+0"));
+      // Drawn from (20, 10) to (41, 30) of the upright picture.
+      const QPoint o = view()->picture_origin();
+      press(port(), o + QPoint(20, 10));
+      drag_to(port(), o + QPoint(30, 20));
+      drag_to(port(), o + QPoint(41, 30));
+      release(port(), o + QPoint(41, 30));
+      const CropRect r = view()->crop_rect();  // the file's pixels
+      QCOMPARE(r.x_offset % 16, 0);
+      QCOMPARE(r.y_offset % 16, 0);
+      const CropRect up = to_upright(r, 64, 48, tag);
+      QVERIFY2(r.width > 0 && r.height > 0 && !(r == CropRect{64, 48, 0, 0}), qPrintable(view()->status_text()));
+      QCOMPARE(view()->status_text(),
+               QString(" %1x%2+%3+%4").arg(up.width).arg(up.height).arg(up.x_offset).arg(up.y_offset));
+      const std::string saved = dir_->file("saved" + std::to_string(tag) + ".jpg");
+      const std::string expected = dir_->file("expected" + std::to_string(tag) + ".jpg");
+      answers_->save_as = QString::fromStdString(saved);
+      frame()->action(ActionId::SaveFrameAs)->trigger();
+      idle();
+      QVERIFY(crop_jpeg_file(file, expected, r, "", CODING_STANDARD, COPY_ALL));
+      QVERIFY2(read_file(saved) == read_file(expected), qPrintable(QString::number(tag)));
+      QCOMPARE(read_jpeg_info(saved).orientation, tag);
+      QVERIFY(read_file(file) == before);
+      frame()->action(ActionId::Close)->trigger();
+      idle();
+    }
+  }
+
+  // Shown as stored when the Preference says so.
+  void uprightDisplayIsAPreference() {
+    QSettings().setValue("ShowUpright", false);
+    start(std::vector<std::string>{turned_photo("camera.jpg", 6)});
+    QCOMPARE(view()->status_text(), QString(" 64x48+0+0"));
+    view()->set_upright(true);
+    QCOMPARE(view()->status_text(), QString(" 48x64+0+0"));
+  }
+
+  void photoStoredTurnedOffersRotateUpright() {
+    const std::string file = turned_photo("camera.jpg", 6);  // the camera was turned a quarter clockwise
     start(std::vector<std::string>{file});
     QApplication::processEvents();
     QVERIFY(frame()->action(ActionId::RotateUpright)->isEnabled());
-    auto* notice = frame()->findChild<QMessageBox*>("upright_notice");
-    QVERIFY(notice && notice->isVisible());
-    QVERIFY(notice->text().contains("camera.jpg is stored turned"));
-    notice->buttons().first()->click();  // Rotate Upright
-    QTRY_COMPARE(view()->document()->image_width(), 32);
-    QCOMPARE(frame()->cropspec(), QString(" 32x64+0+0"));
+    // A bar, not a box: the photo is already shown upright.
+    QVERIFY(answers_->boxes.isEmpty());
+    auto* bar = frame()->findChild<QWidget*>("upright_bar");
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(frame()->findChild<QLabel*>("upright_text")->text().contains("camera.jpg is stored turned"));
+    QCOMPARE(frame()->cropspec(), QString(" 48x64+0+0"));
+    frame()->findChild<QPushButton*>("upright_turn")->click();
+    QTRY_COMPARE(view()->document()->image_width(), 48);
+    QCOMPARE(frame()->cropspec(), QString(" 48x64+0+0"));
     QCOMPARE(view()->document()->orientation(), 1);
     QVERIFY(!frame()->action(ActionId::RotateUpright)->isEnabled());
+    QVERIFY(!bar->isVisible());
+    // Stepped to, a turned photo shows the bar again.
+    turned_photo("dog.jpg", 8);
+    QTest::keyClick(view(), Qt::Key_Space);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("dog.jpg"));
+    QVERIFY(bar->isVisible());
   }
 
   void preferencesOkCancelSaveLoad() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -121,7 +122,37 @@ CMainFrame::CMainFrame(AppContext* app) : app_(app) {
   mdi_ = new QMdiArea(this);
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setCentralWidget(mdi_);
+  // Above the photo windows, a bar for a photo stored turned.
+  auto* centre = new QWidget(this);
+  auto* column = new QVBoxLayout(centre);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  upright_bar_ = new QFrame(centre);
+  upright_bar_->setObjectName("upright_bar");
+  upright_bar_->setFrameStyle(QFrame::StyledPanel);
+  upright_bar_->setStyleSheet("#upright_bar { background: #fff4c0; }");
+  auto* row = new QHBoxLayout(upright_bar_);
+  row->setContentsMargins(8, 2, 4, 2);
+  upright_text_ = new QLabel(upright_bar_);
+  upright_text_->setObjectName("upright_text");
+  upright_text_->setWordWrap(true);
+  auto* turn = new QPushButton("Rotate &Upright", upright_bar_);
+  turn->setObjectName("upright_turn");
+  auto* later = new QPushButton("Not Now", upright_bar_);
+  row->addWidget(upright_text_, 1);
+  row->addWidget(turn);
+  row->addWidget(later);
+  connect(turn, &QPushButton::clicked, this, [this] {
+    if (CDibDoc* d = active_document()) rotate_document(d, Rotation::Auto);
+  });
+  connect(later, &QPushButton::clicked, this, [this] {
+    if (CDibDoc* d = active_document()) not_now_ << d->path_name();
+    update_upright_bar();
+  });
+  upright_bar_->setVisible(false);
+  column->addWidget(upright_bar_);
+  column->addWidget(mdi_, 1);
+  setCentralWidget(centre);
   build_actions();
   build_tool_bar();
   build_status_bar();
@@ -481,28 +512,7 @@ void CMainFrame::update_image_menu() {
   action(ActionId::RotateUpright)->setEnabled(doc && doc->orientation() >= 2 && doc->orientation() <= 8);
 }
 
-void CMainFrame::offer_upright(CDibDoc* doc) {
-  auto* box = new QMessageBox(
-      QMessageBox::Information, kAppCaption,
-      QString("%1 is stored turned: its camera recorded orientation %2.").arg(doc->title()).arg(doc->orientation()),
-      QMessageBox::NoButton, this);
-  box->setObjectName("upright_notice");
-  box->setInformativeText(
-      "Rotate Upright turns the file itself, without loss, so that every program shows it upright.");
-  QPushButton* turn = box->addButton("Rotate &Upright", QMessageBox::AcceptRole);
-  box->addButton("Not Now", QMessageBox::RejectRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowModality(Qt::NonModal);
-  QPointer<CDibDoc> target(doc);
-  // After the notice has closed, so that the turn's own questions stand alone.
-  connect(box, &QMessageBox::buttonClicked, this, [this, turn, target](QAbstractButton* b) {
-    if (b == turn)
-      QTimer::singleShot(0, this, [this, target] {
-        if (target) rotate_document(target, Rotation::Auto);
-      });
-  });
-  box->show();
-}
+void CMainFrame::offer_upright(CDibDoc*) { update_upright_bar(); }
 
 CDibView* CMainFrame::active_view() const {
   QMdiSubWindow* sub = mdi_->activeSubWindow();
@@ -608,6 +618,7 @@ void CMainFrame::on_activated() {
   set_cropspec(QString());  // blank unless an image view shows its frame
   update_clipboard_actions();
   update_damage_notice();
+  update_upright_bar();
   update_undo_actions();
   zoom_->setText(view ? view->zoom_text() : QString());
   update_work_status();
@@ -621,6 +632,7 @@ bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult dec
   update_caption();
   update_image_menu();
   update_damage_notice();
+  update_upright_bar();
   return shown;
 }
 
@@ -628,6 +640,24 @@ void CMainFrame::update_undo_actions() {
   const CDibView* view = active_view();
   action(ActionId::Undo)->setEnabled(view && view->can_undo());
   action(ActionId::Redo)->setEnabled(view && view->can_redo());
+}
+
+// Shown while the active photo is stored turned (also one stepped to),
+// until the user says not now for that file.
+void CMainFrame::update_upright_bar() {
+  const CDibDoc* doc = active_document();
+  const int tag = doc ? doc->orientation() : 0;
+  const bool turned = tag >= 2 && tag <= 8 && !not_now_.contains(doc->path_name());
+  if (turned) {
+    const bool upright = QSettings().value("ShowUpright", true).toBool();
+    upright_text_->setText(
+        QString("%1 is stored turned: its camera recorded orientation %2. %3 Rotate Upright turns the file itself, "
+                "without loss, so that every program shows it upright.")
+            .arg(doc->title())
+            .arg(tag)
+            .arg(upright ? "It is shown upright here." : QString()));
+  }
+  upright_bar_->setVisible(turned);
 }
 
 void CMainFrame::update_damage_notice() {
@@ -656,7 +686,13 @@ void CMainFrame::on_paste() {
   if (CDibDoc* doc = active_document()) commands_.paste(doc, CDibView::pasted_image());
 }
 
-void CMainFrame::on_preferences() { run_preferences(app_->options, this); }
+void CMainFrame::on_preferences() {
+  run_preferences(app_->options, this);
+  const bool upright = QSettings().value("ShowUpright", true).toBool();
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* v = qobject_cast<CDibView*>(sub->widget())) v->set_upright(upright);
+  update_upright_bar();
+}
 
 void CMainFrame::on_print_setup() {
   QPageSetupDialog dialog(&printer_, this);

@@ -3,12 +3,14 @@
 // pane.
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
 #include <QPrinter>
+#include <QStringList>
 #include <functional>
 
 #include <array>
@@ -120,6 +122,7 @@ class CMainFrame : public QMainWindow {
   void update_work_status();
   // The notice for a photo stored turned, offering Rotate Upright.
   void offer_upright(CDibDoc* doc);
+  void update_upright_bar();
   QString cropspec() const { return cropspec_->text(); }
   QString zoom_text() const { return zoom_->text(); }
   QMdiArea* mdi_area() const { return mdi_; }
@@ -174,6 +177,9 @@ class CMainFrame : public QMainWindow {
   QMdiArea* mdi_;
   QLabel* ready_;
   QLabel* damage_notice_;
+  QFrame* upright_bar_ = nullptr;
+  QLabel* upright_text_ = nullptr;
+  QStringList not_now_;  // files whose bar was put away
   QLabel* zoom_;
   QLabel* cropspec_;
   QToolBar* tool_bar_;

@@ -53,6 +53,9 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   open_fitted_ = new QCheckBox("Fit photos larger than their window");
   open_fitted_->setObjectName("open_fitted");
   open_fitted_->setChecked(QSettings().value("OpenFitted", true).toBool());
+  show_upright_ = new QCheckBox("Show photos upright, as their camera's orientation tag asks");
+  show_upright_->setObjectName("show_upright");
+  show_upright_->setChecked(QSettings().value("ShowUpright", true).toBool());
 
   auto* presets = new QGroupBox(" Options Preset ");
   auto* preset_layout = new QVBoxLayout(presets);
@@ -80,7 +83,9 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   left->addWidget(group(" Entropy Coding Method ", {coding_[0], coding_[1], coding_[2]}));
   left->addWidget(group(" Marker Copy Option ", {copy_[0], copy_[1], copy_[2]}));
   auto* opening = new QGroupBox(" Opening ");
-  (new QVBoxLayout(opening))->addWidget(open_fitted_);
+  auto* opening_layout = new QVBoxLayout(opening);
+  opening_layout->addWidget(open_fitted_);
+  opening_layout->addWidget(show_upright_);
   left->addWidget(opening);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {ok, cancel, save, load}) buttons->addWidget(b);
@@ -109,6 +114,7 @@ void CPreferencesDlg::read_radio_groups() {
 
 void CPreferencesDlg::accept() {
   QSettings().setValue("OpenFitted", open_fitted_->isChecked());
+  QSettings().setValue("ShowUpright", show_upright_->isChecked());
   drop_logo = logo_->isChecked() ? 1 : 0;
   define_frame = define_->isChecked() ? 1 : 0;
   QDialog::accept();

@@ -35,7 +35,8 @@ class CPreferencesDlg : public QDialog {
   QRadioButton* legend_[4];
   QCheckBox* logo_;
   QCheckBox* define_;
-  QCheckBox* open_fitted_;  // kept in the settings store, not in quiltwin.inf
+  QCheckBox* open_fitted_;   // kept in the settings store, not in quiltwin.inf
+  QCheckBox* show_upright_;  // likewise
 };
 
 // The Preferences command: the dialog, and on OK its check boxes.

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/document/clipboard_dib.h"
+#include "core/view/orientation.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/define_frame_dlg.h"
 
@@ -95,6 +96,7 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     : QAbstractScrollArea(parent), doc_(doc), options_(options) {
   frame_ = initial_frame(options->define_frame != 0, options->defined_frame.width, options->defined_frame.height);
   drawn_frame_ = frame_;
+  upright_ = QSettings().value("ShowUpright", true).toBool();
   doc_->attach_view();
   connect(doc_, &CDibDoc::redraw_requested, this, &CDibView::redraw);
   connect(doc_, &CDibDoc::reloaded, this, [this] {
@@ -142,13 +144,41 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
 
 CDibView::~CDibView() { doc_->detach_view(); }
 
+// A grip's cursor as the upright picture shows its edge.
+Qt::CursorShape CDibView::shown_cursor(FrameGrip g) const {
+  Qt::CursorShape c = grip_cursor(g);
+  if (swaps_axes(tag())) {
+    if (c == Qt::SizeHorCursor)
+      c = Qt::SizeVerCursor;
+    else if (c == Qt::SizeVerCursor)
+      c = Qt::SizeHorCursor;
+  }
+  if (mirrors(tag())) {
+    if (c == Qt::SizeFDiagCursor)
+      c = Qt::SizeBDiagCursor;
+    else if (c == Qt::SizeBDiagCursor)
+      c = Qt::SizeFDiagCursor;
+  }
+  return c;
+}
+
+void CDibView::set_upright(bool upright) {
+  if (upright == upright_) return;
+  upright_ = upright;
+  update_scroll_bars();
+  fit_by_preference();
+  show_status_text();
+  redraw();
+}
+
 // The scroll position; a zoomed-out picture smaller than the view is
 // centred in it, which the view's mapping sees as a scroll to before its
 // edge.
 QPoint CDibView::scroll() const {
   QPoint s(horizontalScrollBar()->value(), verticalScrollBar()->value());
   if (!doc_->has_dib() || zoom_ >= 1) return s;
-  const int w = content_length(doc_->image_width(), zoom_), h = content_length(doc_->image_height(), zoom_);
+  const Point shown = shown_size();
+  const int w = content_length(shown.x, zoom_), h = content_length(shown.y, zoom_);
   const QSize room = viewport()->size();
   if (w < room.width()) s.rx() -= (room.width() - w) / 2;
   if (h < room.height()) s.ry() -= (room.height() - h) / 2;
@@ -163,7 +193,8 @@ bool CDibView::opens_fitted() { return QSettings().value("OpenFitted", true).toB
 void CDibView::fit_by_preference() {
   if (!doc_->has_dib()) return;
   const QSize r = room();
-  if (opens_fitted() && (doc_->image_width() > r.width() || doc_->image_height() > r.height()))
+  const Point shown = shown_size();
+  if (opens_fitted() && (shown.x > r.width() || shown.y > r.height()))
     fit_to_window();
   else
     set_zoom(1);
@@ -181,13 +212,28 @@ QRect CDibView::frame_rect() const {
   return QRect(r.x_offset, r.y_offset, r.width, r.height);
 }
 
+int CDibView::tag() const { return upright_ ? shown_orientation(doc_->orientation()) : 1; }
+
+Point CDibView::shown_size() const { return upright_size(doc_->image_width(), doc_->image_height(), tag()); }
+
+// The file's pixel under a view point: the frame lives in the file's pixels.
 Point CDibView::image_point(QPoint view) const {
   const QPoint content = view + scroll();
-  return {image_coordinate(content.x(), zoom_), image_coordinate(content.y(), zoom_)};
+  const Point up{image_coordinate(content.x(), zoom_), image_coordinate(content.y(), zoom_)};
+  if (tag() == 1) return up;
+  const Point size = shown_size();
+  return to_file(Point{std::min(up.x, size.x - 1), std::min(up.y, size.y - 1)}, doc_->image_width(),
+                 doc_->image_height(), tag());
 }
 
-QRect CDibView::on_view(const QRect& image) const {
-  if (image.isEmpty()) return QRect();
+QRect CDibView::on_view(const QRect& file) const {
+  if (file.isEmpty()) return QRect();
+  QRect image = file;
+  if (tag() != 1) {
+    const CropRect up =
+        to_upright({file.width(), file.height(), file.x(), file.y()}, doc_->image_width(), doc_->image_height(), tag());
+    image = QRect(up.x_offset, up.y_offset, up.width, up.height);
+  }
   const QPoint s = scroll();
   const int left = content_coordinate(image.left(), zoom_), top = content_coordinate(image.top(), zoom_);
   const int right = content_coordinate(image.right() + 1, zoom_) - 1;
@@ -212,7 +258,8 @@ void CDibView::set_zoom(double zoom, QPoint anchor) {
 
 void CDibView::fit_to_window() {
   if (!doc_->has_dib()) return;
-  set_zoom(fit_zoom(doc_->image_width(), doc_->image_height(), room().width(), room().height()));
+  const Point shown = shown_size();
+  set_zoom(fit_zoom(shown.x, shown.y, room().width(), room().height()));
 }
 
 QString CDibView::zoom_text() const {
@@ -251,9 +298,9 @@ bool CDibView::scroll_toward(QPoint client) {
 }
 
 void CDibView::update_scroll_bars() {
-  const QSize total = doc_->has_dib() ? QSize(content_length(doc_->doc_size.width(), zoom_),
-                                              content_length(doc_->doc_size.height(), zoom_))
-                                      : QSize(1, 1);
+  const Point shown = upright_size(doc_->doc_size.width(), doc_->doc_size.height(), tag());
+  const QSize total =
+      doc_->has_dib() ? QSize(content_length(shown.x, zoom_), content_length(shown.y, zoom_)) : QSize(1, 1);
   // A picture that fits the room the scroll bars would leave needs none.
   const QSize view = total.width() <= room().width() && total.height() <= room().height() ? room() : viewport()->size();
   for (auto [bar, size, seen] : {std::tuple{horizontalScrollBar(), total.width(), view.width()},
@@ -283,13 +330,22 @@ void CDibView::paintEvent(QPaintEvent* event) {
   last_painted_ = event->region();
   if (zoom_ != 1 || doc_->is_reduced()) return paint_zoomed(p, event->rect());
   p.translate(-s);
-  const QRect visible = event->rect().translated(s);  // in image coordinates
+  const QRect seen = event->rect().translated(s);  // in the upright picture's pixels
   if (!doc_->has_dib()) {
-    p.fillRect(visible, kGrey);
+    p.fillRect(seen, kGrey);
     return;
   }
   const int w = doc_->image_width(), h = doc_->image_height();
-  for (const QRect& r : QRegion(visible) - QRegion(0, 0, w, h)) p.fillRect(r, kGrey);
+  const Point size = shown_size();
+  for (const QRect& r : QRegion(seen) - QRegion(0, 0, size.x, size.y)) p.fillRect(r, kGrey);
+  // From here on in the file's pixels.
+  QRect visible = seen;
+  if (tag() != 1) {
+    const Affine m = file_to_upright(w, h, tag());
+    p.setTransform(QTransform(m.a, m.d, m.b, m.e, m.c, m.f) * p.transform());
+    const CropRect f = to_file({seen.width(), seen.height(), seen.x(), seen.y()}, w, h, tag());
+    visible = QRect(f.x_offset, f.y_offset, f.width, f.height);
+  }
 
   const QRect shown = visible.intersected(QRect(0, 0, w, h));
   if (!shown.isEmpty()) {
@@ -344,7 +400,10 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
     return;
   }
   const int w = doc_->image_width(), h = doc_->image_height();
-  const QRect picture(-s.x(), -s.y(), content_length(w, zoom_), content_length(h, zoom_));
+  const Point size = shown_size();
+  const Affine m = file_to_upright(w, h, tag());
+  const QTransform turn(m.a, m.d, m.b, m.e, m.c, m.f);  // file pixels to upright ones
+  const QRect picture(-s.x(), -s.y(), content_length(size.x, zoom_), content_length(size.y, zoom_));
   for (const QRect& r : QRegion(area) - QRegion(picture)) p.fillRect(r, kGrey);
   const QRect shown = area.intersected(picture);
   if (!shown.isEmpty()) {
@@ -354,19 +413,41 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
       // Made in the screen's own pixels, so that a high-density screen shows
       // them sharp (at one image pixel per screen pixel: the image itself).
       const double dpr = devicePixelRatioF();
-      if (scaled_zoom_ != zoom_ * dpr || scaled_key_ != key) {
+      if (scaled_zoom_ != zoom_ * dpr || scaled_key_ != key || scaled_tag_ != tag()) {
         const QSize device(static_cast<int>(std::ceil(w * zoom_ * dpr)), static_cast<int>(std::ceil(h * zoom_ * dpr)));
         scaled_ = device == doc_->storage_image().size()
                       ? doc_->storage_image().mirrored(false, true)
                       : doc_->storage_image()
                             .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             .mirrored(false, true);
+        if (tag() != 1) scaled_ = scaled_.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
+        scaled_tag_ = tag();
         scaled_.setDevicePixelRatio(dpr);
         scaled_zoom_ = zoom_ * dpr;
         scaled_key_ = key;
       }
       const QRectF from(QPointF(shown.translated(s).topLeft()) * dpr, QSizeF(shown.size()) * dpr);
       p.drawImage(QRectF(shown), scaled_, from);
+    } else if (tag() != 1) {
+      // Enlarged and turned: the file's pixels that the view shows, each a
+      // square, through the bottom-up flip and the turn.
+      const QImage& bitmap = doc_->storage_image();
+      const double k = double(w) / bitmap.width();
+      const QRect up(
+          QPoint(image_coordinate(shown.left() + s.x(), zoom_), image_coordinate(shown.top() + s.y(), zoom_)),
+          QPoint(std::min(size.x - 1, image_coordinate(shown.right() + s.x(), zoom_)),
+                 std::min(size.y - 1, image_coordinate(shown.bottom() + s.y(), zoom_))));
+      const CropRect f = to_file({up.width(), up.height(), up.x(), up.y()}, w, h, tag());
+      const int bx0 = static_cast<int>(f.x_offset / k), by0 = static_cast<int>(f.y_offset / k);
+      const int bx1 = std::min(bitmap.width() - 1, static_cast<int>((f.x_offset + f.width - 1) / k));
+      const int by1 = std::min(bitmap.height() - 1, static_cast<int>((f.y_offset + f.height - 1) / k));
+      const QRect stored(bx0, bitmap.height() - 1 - by1, bx1 - bx0 + 1, by1 - by0 + 1);
+      p.save();
+      p.setClipRect(shown);
+      p.setTransform(QTransform(1, 0, 0, -1, 0, bitmap.height()) * QTransform::fromScale(k, k) * turn *
+                     QTransform::fromScale(zoom_, zoom_) * QTransform::fromTranslate(-s.x(), -s.y()));
+      p.drawImage(stored, bitmap, stored);
+      p.restore();
     } else {
       // Enlarged: each image pixel a square, through the bottom-up flip.
       // The bitmap may be a reduced one (k image pixels to its pixel).
@@ -390,13 +471,27 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
   const int bw = doc_->block_width, bh = doc_->block_height;
   if (options_->show_block_grid && !shown.isEmpty() && grid_drawn(std::min(bw, bh), zoom_)) {
     p.setPen(QPen(kGridColour, 1, Qt::SolidLine));
-    for (int x = bw; x < w; x += bw) {
-      const int vx = content_coordinate(x, zoom_) - s.x();
+    // The file's grid lines where the turn puts them.
+    const bool swap = swaps_axes(tag());
+    auto column = [&](int u) {
+      const int vx = content_coordinate(u, zoom_) - s.x();
       if (vx >= shown.left() && vx <= shown.right()) p.drawLine(vx, shown.top(), vx, shown.bottom());
+    };
+    auto row = [&](int v) {
+      const int vy = content_coordinate(v, zoom_) - s.y();
+      if (vy >= shown.top() && vy <= shown.bottom()) p.drawLine(shown.left(), vy, shown.right(), vy);
+    };
+    for (int x = bw; x < w; x += bw) {
+      if (swap)
+        row(m.d * x + m.f);
+      else
+        column(m.a * x + m.c);
     }
     for (int y = bh; y < h; y += bh) {
-      const int vy = content_coordinate(y, zoom_) - s.y();
-      if (vy >= shown.top() && vy <= shown.bottom()) p.drawLine(shown.left(), vy, shown.right(), vy);
+      if (swap)
+        column(m.b * y + m.c);
+      else
+        row(m.e * y + m.f);
     }
   }
 
@@ -421,7 +516,9 @@ CropRect CDibView::crop_rect() const {
 
 QString CDibView::status_text() const {
   const ImageGrid g = grid();
-  return " " + QString::fromStdString(format_cropspec(crop_rect_of(frame_, g.width, g.height)));
+  // In the picture as shown.
+  return " " + QString::fromStdString(
+                   format_cropspec(to_upright(crop_rect_of(frame_, g.width, g.height), g.width, g.height, tag())));
 }
 
 void CDibView::show_status_text() { emit status_text_changed(status_text()); }
@@ -595,7 +692,7 @@ void CDibView::pointer_moved(QPoint client, bool down) {
     show_outline(true);
     show_status_text();
   } else if (held != FrameGrip::None && down) {
-    viewport()->setCursor(grip_cursor(held));
+    viewport()->setCursor(shown_cursor(held));
     if (drag_grip(frame_, held, p, g, snap)) {
       show_status_text();
       doc_->update_all_views();
@@ -605,7 +702,7 @@ void CDibView::pointer_moved(QPoint client, bool down) {
   } else {
     const FrameGrip hover = hit_test_grip(frame_, p, g.width, g.height, grip_tolerance(zoom_));
     if (hover != FrameGrip::None) {
-      viewport()->setCursor(grip_cursor(hover));
+      viewport()->setCursor(shown_cursor(hover));
       mode_ = grip_mode(hover);
     } else {
       // Also right after a grip drag, which left the mode idle but the
@@ -700,8 +797,14 @@ QRect CDibView::print_to(QPrinter* printer) {
     p.fillRect(viewport()->rect(), kGrey);
     return QRect();
   }
-  const int w = doc_->image_width(), h = doc_->image_height();
-  const QRect target = print_rect(w, h, page_width, printer->logicalDpiX(), printer->logicalDpiY());
+  const Point size = shown_size();
+  const QRect target = print_rect(size.x, size.y, page_width, printer->logicalDpiX(), printer->logicalDpiY());
+  if (tag() != 1) {  // printed as shown
+    const Affine m = file_to_upright(doc_->image_width(), doc_->image_height(), tag());
+    p.drawImage(QRect(0, 0, target.width(), target.height()),
+                doc_->storage_image().mirrored(false, true).transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0)));
+    return target;
+  }
   // Stored bottom row first: flip while scaling to the page width.
   p.setTransform(QTransform(1, 0, 0, -1, 0, target.height()));
   p.drawImage(QRect(0, 0, target.width(), target.height()), doc_->storage_image());

@@ -109,6 +109,12 @@ class CDibView : public QAbstractScrollArea {
   QSize room() const;
   // Where the picture's top-left corner is in the viewport.
   QPoint picture_origin() const { return -scroll(); }
+  // The photo shown as its orientation tag asks (the file as it is; the
+  // frame in the file's pixels), or as stored.
+  void set_upright(bool upright);
+  // The orientation shown (1 when as stored), and the picture's size then.
+  int tag() const;
+  Point shown_size() const;
   // One image pixel per pixel of the screen (on a high-density screen, a
   // logical zoom below 1).
   void actual_size() { set_zoom(1 / devicePixelRatioF()); }
@@ -162,6 +168,7 @@ class CDibView : public QAbstractScrollArea {
   void end_change();
   void show_frame(const CropFrame& f);
   void nudge_frame(int direction);
+  Qt::CursorShape shown_cursor(FrameGrip g) const;
 
   CDibDoc* doc_;
   AppOptions* options_;
@@ -175,6 +182,8 @@ class CDibView : public QAbstractScrollArea {
   QImage scaled_;  // the picture at a zoom below 1:1, made once per zoom
   double scaled_zoom_ = 0;
   qint64 scaled_key_ = 0;
+  int scaled_tag_ = 1;
+  bool upright_ = true;
   QTimer* autoscroll_ = nullptr;
   QPoint last_client_;
   QPoint pan_from_{-1, -1};  // a middle-button drag's start, and the scroll then
