@@ -813,7 +813,10 @@ class CommandsTest : public GuiFixture {
       QCOMPARE(r.x_offset % 16, 0);
       QCOMPARE(r.y_offset % 16, 0);
       const CropRect up = to_upright(r, 64, 48, tag);
-      QVERIFY2(r.width > 0 && r.height > 0 && !(r == CropRect{64, 48, 0, 0}), qPrintable(view()->status_text()));
+      // Whichever way the file lies, the frame spans the drag: it reaches
+      // from the press at least to the grid line before the release.
+      QVERIFY2(up.x_offset <= 20 && up.y_offset <= 10 && up.x_offset + up.width >= 32 && up.y_offset + up.height >= 16,
+               qPrintable(view()->status_text()));
       QCOMPARE(view()->status_text(),
                QString(" %1x%2+%3+%4").arg(up.width).arg(up.height).arg(up.x_offset).arg(up.y_offset));
       const std::string saved = dir_->file("saved" + std::to_string(tag) + ".jpg");

@@ -541,7 +541,8 @@ void CMainFrame::add_child(CDibView* view) {
   child->show();
   // Its view as large as the photo, as far as the window area allows: the
   // frame around the view is measured, not guessed.
-  const QSize image = view->document()->has_dib() ? view->document()->doc_size : QSize(320, 240);
+  const Point shown = view->shown_size();  // as the photo is shown
+  const QSize image = view->document()->has_dib() ? QSize(shown.x, shown.y) : QSize(320, 240);
   const QSize border = child->size() - view->room();
   const QSize area = mdi_->viewport()->size();
   const QSize most = (area - border).expandedTo(QSize(200, 150));

@@ -666,6 +666,16 @@ void CDibView::mouseMoveEvent(QMouseEvent* event) {
   pointer_moved(client, down);
 }
 
+// A frame from the press to the pointer. On a turned picture the file's
+// top-left corner may be any of the shown ones: the frame spans the two
+// points whichever way the drag went.
+void CDibView::draw_new_frame(Point p, const ImageGrid& g, bool snap) {
+  if (tag() == 1) return start_new_frame(frame_, anchor_image_, p, g, snap);
+  const Point from{std::min(anchor_image_.x, p.x), std::min(anchor_image_.y, p.y)};
+  const Point to{std::max(anchor_image_.x, p.x), std::max(anchor_image_.y, p.y)};
+  start_new_frame(frame_, from, to, g, snap);
+}
+
 void CDibView::pointer_moved(QPoint client, bool down) {
   // Moves outside the view arrive while the button is held: clamped to the
   // image's first pixels.
@@ -684,11 +694,14 @@ void CDibView::pointer_moved(QPoint client, bool down) {
     show_status_text();
   } else if (mode_ == MouseMode::Pressed && down) {
     if (client == anchor_) return;
-    start_new_frame(frame_, anchor_image_, p, g, snap);
+    draw_new_frame(p, g, snap);
     show_outline(false);
     mode_ = MouseMode::Drawing;
   } else if (mode_ == MouseMode::Drawing && down) {
-    extend_new_frame(frame_, p, g, snap);
+    if (tag() == 1)
+      extend_new_frame(frame_, p, g, snap);
+    else
+      draw_new_frame(p, g, snap);
     show_outline(true);
     show_status_text();
   } else if (held != FrameGrip::None && down) {

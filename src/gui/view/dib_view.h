@@ -168,6 +168,7 @@ class CDibView : public QAbstractScrollArea {
   void end_change();
   void show_frame(const CropFrame& f);
   void nudge_frame(int direction);
+  void draw_new_frame(Point p, const ImageGrid& g, bool snap);
   Qt::CursorShape shown_cursor(FrameGrip g) const;
 
   CDibDoc* doc_;
