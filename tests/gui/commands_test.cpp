@@ -833,6 +833,45 @@ class CommandsTest : public GuiFixture {
     }
   }
 
+  // Save Frame As and Save Project As propose new names beside the photo,
+  // never the photo itself.
+  void savesProposeANewName() {
+    start(std::vector<std::string>{photo("photo.jpg")});
+    photo("photo-frame.jpg");
+    frame()->action(ActionId::SaveFrameAs)->trigger();  // cancelled: save_as is empty
+    idle();
+    QCOMPARE(answers_->proposed, QStringList({QString::fromStdString(dir_->file("photo-frame-2.jpg"))}));
+    frame()->action(ActionId::AddFrame)->trigger();
+    idle();
+    frame()->action(ActionId::SaveProjectAs)->trigger();
+    idle();
+    QCOMPARE(answers_->proposed.size(), 2);
+    QCOMPARE(answers_->proposed[1], QString::fromStdString(dir_->file("grid.jpg")));
+  }
+
+  // A pasted picture is shown, but frames are cut from the file: the view
+  // says so. Quitting with frames never saved into a grid asks first.
+  void pastedPicturesAndUnsavedFramesAreNamed() {
+    start(std::vector<std::string>{photo("photo.jpg")});
+    frame()->action(ActionId::Copy)->trigger();
+    idle();
+    frame()->action(ActionId::Paste)->trigger();
+    idle();
+    auto* notice = frame()->findChild<QLabel*>("damage_notice");
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QString("Pasted picture: frames are still cut from photo.jpg"));
+    view()->document()->set_modified(false);
+    frame()->action(ActionId::AddFrame)->trigger();
+    idle();
+    answers_->boxes.clear();
+    answers_->button = QMessageBox::No;
+    QVERIFY(!frame()->close());
+    QCOMPARE(answers_->boxes.size(), 1);
+    QVERIFY2(answers_->boxes[0].contains("1 frames that were not saved as a grid"), qPrintable(answers_->boxes[0]));
+    answers_->button = QMessageBox::Yes;
+    QVERIFY(frame()->close());
+  }
+
   // Shown as stored when the Preference says so.
   void uprightDisplayIsAPreference() {
     QSettings().setValue("ShowUpright", false);

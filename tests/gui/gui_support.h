@@ -42,6 +42,7 @@ class ModalAnswers : public QObject {
   QMessageBox::StandardButton button = QMessageBox::Ok;  // for message boxes; Yes also answers Yes/No
   QString save_as;                                       // file for the next file dialog; empty cancels
   int file_dialogs = 0;
+  QStringList proposed;                     // the file each file dialog offered
   QStringList dialogs;                      // titles of other dialogs, which are confirmed
   std::function<void(QDialog*)> on_dialog;  // fills a dialog before it is confirmed (or rejects it)
   QStringList popups;                       // item texts of each popup menu seen
@@ -83,6 +84,7 @@ class ModalAnswers : public QObject {
         box->reject();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
       ++file_dialogs;
+      proposed << (dialog->selectedFiles().isEmpty() ? QString() : dialog->selectedFiles().first());
       if (save_as.isEmpty()) {
         dialog->reject();
       } else {

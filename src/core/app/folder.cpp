@@ -82,4 +82,26 @@ std::string step_to(const std::vector<std::string>& sorted, const std::string& c
   return at == sorted.begin() ? "" : *(at - 1);
 }
 
+std::string unused_name(const std::vector<std::string>& names, const std::string& stem, const std::string& suffix) {
+  auto taken = [&names](const std::string& n) {
+    for (const std::string& m : names)
+      if (m.size() == n.size() && std::equal(m.begin(), m.end(), n.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+          }))
+        return true;  // a folder on a case-blind disk takes either
+    return false;
+  };
+  std::string name = stem + suffix + ".jpg";
+  for (int i = 2; taken(name); ++i) name = stem + suffix + "-" + std::to_string(i) + ".jpg";
+  return name;
+}
+
+std::string stem_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
 }  // namespace quiltwin

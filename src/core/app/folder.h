@@ -26,4 +26,14 @@ enum class Step { Next, Previous, First, Last };
 // there is none (the first has no previous, the last no next).
 std::string step_to(const std::vector<std::string>& sorted, const std::string& current, Step step);
 
+// A name for a new file in folder that no file there has yet: stem + suffix
+// + ".jpg", then stem + suffix + "-2.jpg", "-3.jpg" ... ("photo-frame.jpg"
+// beside photo.jpg). Proposed, never the photo itself, so that Enter in a
+// save dialog cannot replace it.
+std::string unused_name(const std::vector<std::string>& names_in_folder, const std::string& stem,
+                        const std::string& suffix);
+
+// The name without its folder and its last extension ("photo" of "a/photo.jpg").
+std::string stem_of(const std::string& path);
+
 }  // namespace quiltwin

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/app/app_options.h"
+#include "core/app/folder.h"
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
@@ -53,6 +54,15 @@ QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
 
 // The save dialog: JPEG and All Files, existing folders only, and a
 // question before an existing file is replaced.
+// A new name beside the photo ("photo-frame.jpg", then "-2" ...), never the
+// photo itself: Enter in the dialog must not replace it.
+QString beside(const QString& photo, const char* suffix, const std::string& stem = {}) {
+  const std::string native = native_path(photo);
+  const std::string folder = folder_of(native);
+  const std::string name = unused_name(list_folder(folder), stem.empty() ? stem_of(native) : stem, suffix);
+  return shown_path(folder + "/" + name);
+}
+
 QString ask_target(const QString& proposed, const QString& title) {
   QFileDialog dialog(nullptr, title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -76,7 +86,7 @@ bool DocumentCommands::can_close(CDibDoc* doc, std::function<void()> then) {
       return true;
     case QMessageBox::Yes: {
       // What is saved is the frame: never onto the photo itself unasked.
-      const QString target = ask_target(doc->path_name(), "Save As");
+      const QString target = ask_target(beside(doc->path_name(), "-frame"), "Save As");
       if (target.isEmpty()) return false;
       save(doc, frame_->frame_of(doc), target, [doc, target, then = std::move(then)] {
         doc->rename(target);
@@ -173,10 +183,7 @@ void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rot
   if (QMessageBox::warning(frame_, kAppCaption, text, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save) !=
       QMessageBox::Save)
     return;
-  QString proposed = doc->path_name();
-  const int dot = proposed.lastIndexOf('.');
-  proposed = (dot > proposed.lastIndexOf('/') ? proposed.left(dot) : proposed) + "-turned.jpg";
-  const QString target = ask_target(proposed, "Save Turned Photo As");
+  const QString target = ask_target(beside(doc->path_name(), "-turned"), "Save Turned Photo As");
   if (target.isEmpty()) return;
   const RenderOptions written = render_options(app_->options);
   doc->jobs().add(
@@ -246,7 +253,10 @@ void DocumentCommands::step(CDibDoc* doc, Step step) {
 void DocumentCommands::paste(CDibDoc* doc, DibHandle bitmap) {
   if (!bitmap) return;
   auto shared = std::make_shared<DibHandle>(std::move(bitmap));
-  doc->jobs().add_on_window("pasting", [doc, shared] { doc->replace_image(std::move(*shared)); });
+  doc->jobs().add_on_window("pasting", [this, doc, shared] {
+    doc->replace_image(std::move(*shared));
+    frame_->update_damage_notice();
+  });
 }
 
 void DocumentCommands::with_full_picture(CDibView* v, const QString& what, std::function<void(CDibView*)> then) {
@@ -297,8 +307,12 @@ void DocumentCommands::add_frame_of(CDibDoc* doc, CDibView* active) {
     doc->set_drop_legend(dialog.drop_legend());
     if (!add_frame(frames, doc->frame(frame_->frame_of(doc, view))))
       frame_->statusBar()->showMessage(QString("The project holds %1 frames, no more").arg(FrameList::kCapacity), 4000);
+    else
+      frames_unsaved_ = true;
   });
 }
+
+bool DocumentCommands::project_unsaved() const { return frames_unsaved_ && app_->frames.count > 0; }
 
 void DocumentCommands::save_project() {
   if (project_jobs_.busy()) {
@@ -313,7 +327,7 @@ void DocumentCommands::save_project() {
   files.setAcceptMode(QFileDialog::AcceptSave);
   files.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
   files.setDefaultSuffix("jpg");
-  files.selectFile(QString::fromStdString(frames.entries[0].source_path));
+  files.selectFile(beside(shown_path(frames.entries[0].source_path), "", "grid"));
   if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
   const QString output = files.selectedFiles().first();
 
@@ -361,8 +375,10 @@ void DocumentCommands::save_project() {
               frame_->statusBar()->showMessage("Save Project As cancelled: nothing was written", 4000);
               return;
             }
-            if (report->written)
+            if (report->written) {
               frame_->statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(output).fileName()), 4000);
+              frames_unsaved_ = false;
+            }
             if (!report->message.empty()) show_information(QString::fromStdString(report->message));
             if (!report->failures.empty())
               show_information(
@@ -432,7 +448,9 @@ void DocumentCommands::save_frame_as(CDibDoc* doc, CDibView* active) {
   // The target is asked for in its turn, when the frame is as the jobs
   // before it left it.
   doc->jobs().add(JobKind::Write, "Saving the frame...", [this, doc, view]() -> JobWork {
-    const QString target = ask_target(doc->path_name(), QString());
+    // A new document has no photo: its proposal is the folder's.
+    const QString photo = doc->path_name().isEmpty() ? QString("frame.jpg") : doc->path_name();
+    const QString target = ask_target(beside(photo, doc->path_name().isEmpty() ? "" : "-frame"), QString());
     if (!target.isEmpty()) save(doc, frame_->frame_of(doc, view), target);
     return {};
   });

@@ -22,6 +22,8 @@ class CMainFrame;
 
 class DocumentCommands {
  public:
+  // Frames were added to the project and not yet saved into a grid.
+  [[nodiscard]] bool project_unsaved() const;
   DocumentCommands(AppContext* app, CMainFrame* frame) : app_(app), frame_(frame) {}
 
   // Shows another photo of the document's folder in its windows.
@@ -63,6 +65,7 @@ class DocumentCommands {
   // says why not when it cannot be had (what: "copy", "print").
   void with_full_picture(CDibView* view, const QString& what, std::function<void(CDibView*)> then);
   void queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next);
+  bool frames_unsaved_ = false;  // frames added since the project was last saved into a grid
   void turn_elsewhere(CDibDoc* doc, const std::string& path, Rotation rotation, bool trim, const std::string& why);
   void finish_save(CDibDoc* doc, const QString& target, const SaveResult& result, const std::function<void()>& then);
 

@@ -663,6 +663,13 @@ void CMainFrame::update_upright_bar() {
 
 void CMainFrame::update_damage_notice() {
   const CDibDoc* doc = active_document();
+  // What is shown is not what Save Frame As cuts: say so.
+  if (doc && doc->is_pasted() && !doc->native_path().empty()) {
+    damage_notice_->setText(QString("Pasted picture: frames are still cut from %1").arg(doc->title()));
+    damage_notice_->setToolTip(damage_notice_->text());
+    damage_notice_->setVisible(true);
+    return;
+  }
   const bool damaged = doc && !doc->damage().isEmpty();
   // What can still be saved: a file that only ends early keeps every row
   // above its end; other damage may have been met far below where it began.
@@ -836,6 +843,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   if (writing()) {  // a file is being written: it must be whole first
     event->ignore();
     statusBar()->showMessage("Still working: Quiltwin closes when the file is done", 4000);
+    return;
+  }
+  // Frames never saved into a grid would be lost without a word.
+  if (commands_.project_unsaved() &&
+      QMessageBox::question(
+          this, kAppCaption,
+          QString("The project holds %1 frames that were not saved as a grid.\n\nQuit anyway?").arg(app_->frames.count),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    event->ignore();
     return;
   }
   mdi_->closeAllSubWindows();

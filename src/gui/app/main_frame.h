@@ -123,6 +123,8 @@ class CMainFrame : public QMainWindow {
   // The notice for a photo stored turned, offering Rotate Upright.
   void offer_upright(CDibDoc* doc);
   void update_upright_bar();
+  // The damage of the active photo, or that a pasted picture is shown.
+  void update_damage_notice();
   QString cropspec() const { return cropspec_->text(); }
   QString zoom_text() const { return zoom_->text(); }
   QMdiArea* mdi_area() const { return mdi_; }
@@ -153,7 +155,6 @@ class CMainFrame : public QMainWindow {
   void update_undo_actions();
 
   void fill_window_menu(QMenu* menu);
-  void update_damage_notice();
   void on_activated();
   void update_caption();
 

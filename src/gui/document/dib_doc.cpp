@@ -83,6 +83,7 @@ bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   path_name_ = QFileInfo(path).absoluteFilePath();
   title_ = QFileInfo(path).fileName();
   modified_ = false;
+  pasted_ = false;
   orientation_ = decoded.orientation;
   emit title_changed();
   return true;
@@ -137,6 +138,7 @@ void CDibDoc::replace_image(DibHandle block) {
   dib = std::move(block);
   if (!refresh_image()) emit message("Image is too large");
   modified_ = true;
+  pasted_ = true;
   emit image_replaced(old_w, old_h, false);
   emit redraw_requested();
 }

@@ -72,6 +72,8 @@ class CDibDoc : public QObject {
   int orientation() const { return orientation_; }
   // Why the file is damaged, in plain words; empty when it decoded cleanly.
   const QString& damage() const { return damage_; }
+  // A pasted picture is shown: frames are still cut from the file.
+  bool is_pasted() const { return pasted_; }
   const QString& title() const { return title_; }
   [[nodiscard]] bool is_modified() const { return modified_; }
   void set_modified(bool m) { modified_ = m; }
@@ -120,6 +122,7 @@ class CDibDoc : public QObject {
   int views_ = 0;
   int orientation_ = 0;
   QString damage_;
+  bool pasted_ = false;
   int image_w_ = 0, image_h_ = 0;  // the image's own size
   bool reduced_ = false;
   QString full_error_;

@@ -30,3 +30,27 @@ TEST(Folder, StepsAmongThePhotos) {
 
 }  // namespace
 }  // namespace quiltwin
+
+namespace quiltwin {
+namespace {
+
+// A save proposes a name no file in the folder has, never the photo's own.
+TEST(Folder, ProposedNamesAreNew) {
+  const struct {
+    std::vector<std::string> names;
+    const char *stem, *suffix, *expected;
+  } cases[] = {
+      {{"photo.jpg"}, "photo", "-frame", "photo-frame.jpg"},
+      {{"photo.jpg", "photo-frame.jpg"}, "photo", "-frame", "photo-frame-2.jpg"},
+      {{"photo.jpg", "PHOTO-FRAME.JPG", "photo-frame-2.jpg"}, "photo", "-frame", "photo-frame-3.jpg"},
+      {{"a.jpg"}, "grid", "", "grid.jpg"},
+      {{"grid.jpg"}, "grid", "", "grid-2.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unused_name(c.names, c.stem, c.suffix), c.expected);
+  EXPECT_EQ(stem_of("/a/b/photo.jpg"), "photo");
+  EXPECT_EQ(stem_of("x.y.jpeg"), "x.y");
+  EXPECT_EQ(stem_of(".hidden"), ".hidden");
+}
+
+}  // namespace
+}  // namespace quiltwin
