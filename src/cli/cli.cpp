@@ -58,6 +58,7 @@ const char kHelp[] =
     "                                           small files declaring huge images through)\n"
     "  --quiet                                  no notes (such as a frame moved onto the\n"
     "                                           block grid), only errors\n"
+    "  --keep-date                              a file written over keeps its modification time\n"
     "  --help, --version\n";
 
 // The largest JPEG side: every size and offset given is checked against it
@@ -144,6 +145,10 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     }
     if (a == "--trim") {
       o.trim = true;
+      continue;
+    }
+    if (a == "--keep-date") {
+      o.control.keep_date = true;
       continue;
     }
     if (a == "--quiet") {
@@ -299,6 +304,10 @@ int run_rotate(const Options& o, std::ostream& err) {
   const std::string &src = o.positional[0], &dst = o.positional[1];
   const RenderOptions w = render_options(o.app);
   const TransformResult r = rotate_jpeg_file(src, dst, *rotation, o.trim, o.comment, w.coding, w.copy, o.control);
+  if (r.unchanged) {
+    if (!o.quiet) err << "quiltwin-cli: " << src << " is already upright; nothing was written\n";
+    return 0;
+  }
   return report_written(r, dst, "cannot rotate " + src + ": " + plain_reason(r.message, r.damaged_at), err);
 }
 

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -123,6 +124,42 @@ TEST_F(CliRun, DropInPlaceAndDamagedSource) {
   const std::string frame = dir.file("frame.jpg");
   EXPECT_EQ(cli("crop " + src + " " + frame + " 16x16+0+0"), 1);
   EXPECT_FALSE(file_exists(frame));
+}
+
+// A photo already upright is left alone by auto in place: its bytes and its
+// date. --keep-date keeps the date of every file written over.
+TEST_F(CliRun, NothingNeedlessIsWrittenAndDatesAreKept) {
+  auto set_old_date = [](const std::string& f) {
+    const struct timespec t[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), t, 0), 0);
+  };
+  auto date_of = [](const std::string& f) {
+    struct stat st;
+    return stat(f.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtim.tv_sec) : -1;
+  };
+  const Bytes upright = read_file(src);
+  set_old_date(src);
+  EXPECT_EQ(cli("rotate " + src + " " + src + " auto"), 0);
+  EXPECT_NE(err().find("already upright"), std::string::npos) << err();
+  EXPECT_EQ(read_file(src), upright);
+  EXPECT_EQ(date_of(src), 1000000000);
+  EXPECT_EQ(cli("rotate " + src + " " + dst + " auto"), 0);  // to another file: written as before
+  EXPECT_TRUE(file_exists(dst));
+
+  const std::string logo = dir.file("logo.jpg");
+  write_file(logo, make_jpeg(sized(16, 16)));
+  for (const std::string& args :
+       {"rotate " + src + " " + src + " 180 --keep-date", "crop " + src + " " + src + " 32x32+0+0 --keep-date",
+        "drop " + src + " " + logo + " " + src + " +0+0 --keep-date"}) {
+    set_old_date(src);
+    const Bytes before = read_file(src);
+    EXPECT_EQ(cli(args), 0) << args << ": " << err();
+    EXPECT_NE(read_file(src), before) << args;
+    EXPECT_EQ(date_of(src), 1000000000) << args;
+  }
+  set_old_date(src);
+  EXPECT_EQ(cli("rotate " + src + " " + src + " 180"), 0);
+  EXPECT_NE(date_of(src), 1000000000);  // without it, the file is new
 }
 
 // Every way a write can go wrong leaves what was at the destination.

@@ -85,7 +85,7 @@ SaveResult save_frame(const Frame& frame, const RenderOptions& options, const st
   step.sync_output = false;
   const RenderResult r = render_frame(frame, options, out.path(), comment, step);
   if (!r) return {false, r.failure};
-  if (!out.commit()) return {false, out.error()};
+  if (!out.commit(true, control.keep_date)) return {false, out.error()};
   return {true, ""};
 }
 

@@ -160,7 +160,7 @@ FILE* OutputFile::open_stream() {
   return f;
 }
 
-bool OutputFile::commit(bool sync) {
+bool OutputFile::commit(bool sync, bool keep_date) {
   if (fd_ < 0 || path_.empty()) return false;
   struct stat st;
   const bool existed = stat(target_.c_str(), &st) == 0;
@@ -179,7 +179,9 @@ bool OutputFile::commit(bool sync) {
   // choose a group they are in); a refusal leaves ours.
   if (existed && fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   const mode_t mode = existed ? (st.st_mode & 07777) : new_file_mode();
-  const bool synced = fchmod(fd, mode) == 0 && (!sync || fsync(fd) == 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  const bool dated = !(existed && keep_date) || futimens(fd, times) == 0;
+  const bool synced = dated && fchmod(fd, mode) == 0 && (!sync || fsync(fd) == 0);
   if (!synced) error_ = "Cannot write " + target_ + ": " + reason();
   close(fd);
   if (!synced) return false;

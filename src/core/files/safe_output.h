@@ -31,8 +31,9 @@ class OutputFile {
   // Syncs the new file (unless sync is false: a file that is itself
   // committed later) and moves it over the target, with the target's
   // permissions, owner and group when it existed (owner and group as far as
-  // the process may set them), else the usual ones for a new file.
-  [[nodiscard]] bool commit(bool sync = true);
+  // the process may set them), else the usual ones for a new file; with
+  // keep_date, also the target's access and modification times.
+  [[nodiscard]] bool commit(bool sync = true, bool keep_date = false);
 
  private:
   std::string target_;  // links resolved

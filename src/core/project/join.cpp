@@ -137,7 +137,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     report.message = with_message("Cannot write the grid", made.write);
     return report;
   }
-  report.written = grid.commit();
+  report.written = grid.commit(true, control.keep_date);
   if (!report.written) report.message = grid.error();
   return report;
 }

@@ -148,7 +148,7 @@ TransformResult finish(Operation* op, long warnings) {
     return r;
   }
   if (r.ok || op->control.keep_damaged_output) {
-    r.written = op->out->commit(op->control.sync_output);
+    r.written = op->out->commit(op->control.sync_output, op->control.keep_date);
     if (!r.written) {
       r.ok = false;
       r.message = op->out->error();
@@ -182,7 +182,15 @@ TransformResult run_rotate(Operation* op) {
     op->info.drop_app_markers = true;
   }
   jpeg_read_header(&op->src, TRUE);
+  const bool upright_asked = op->info.rotation == Rotation::Auto;
   lossless_request_workspace(&op->src, &op->info);
+  // Already upright, in place: nothing to write (its bytes and date stay).
+  if (upright_asked && op->info.rotation == Rotation::None && names_file(op->dst_path, op->inputs[0])) {
+    release(op);
+    TransformResult r;
+    r.ok = r.unchanged = true;
+    return r;
+  }
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
   write_from_source(op, src_arrays);
@@ -280,7 +288,7 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
     return r;
   }
   if (!g.write) return g.write;
-  if (!out.commit(control.sync_output)) {
+  if (!out.commit(control.sync_output, control.keep_date)) {
     r.message = out.error();
     r.write_failed = true;
     return r;

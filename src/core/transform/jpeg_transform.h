@@ -27,7 +27,8 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
 // Writes src_path turned by the rotation to dst_path (which may equal
 // src_path), as crop_jpeg_file writes. Where the transform would move a
 // partial edge iMCU elsewhere, it is refused before anything is written,
-// unless trim, which leaves that edge out.
+// unless trim, which leaves that edge out. Auto on a photo already upright,
+// in place, writes nothing (the result says unchanged).
 TransformResult rotate_jpeg_file(const std::string& src_path, const std::string& dst_path, Rotation rotation, bool trim,
                                  const std::string& comment, CodingMethod coding, CopyOption copy,
                                  const TransformControl& control = {});

@@ -43,6 +43,8 @@ struct TransformControl {
   // Whether the new file is synced to disk before it replaces the target.
   // Steps into a file that is itself committed later need not.
   bool sync_output = true;
+  // A target that existed keeps its modification (and access) time.
+  bool keep_date = false;
   // A crop of a single-scan source keeps only the rows its output needs
   // (the rest is decoded, to check it, and thrown away); this keeps them
   // all (for comparisons).
@@ -69,6 +71,8 @@ struct [[nodiscard]] TransformResult {
   // The source was damaged and is also the destination: it was left as it
   // was, not replaced by a re-encoding that has lost what could not be read.
   bool source_kept = false;
+  // Nothing needed doing (a photo already upright): nothing was written.
+  bool unchanged = false;
   explicit operator bool() const { return ok; }
 };
 

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QProgressDialog>
+#include <QSettings>
 #include <QStatusBar>
 
 #include <atomic>
@@ -110,7 +111,8 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
     if (!doc->has_dib() || doc->native_path().empty()) return {};
     const std::string path = doc->native_path();
     const RenderOptions written = render_options(app_->options);
-    return [this, doc, path, rotation, trim, written](const std::atomic<bool>& cancel) -> JobDone {
+    const bool keep_date = QSettings().value("KeepDateWhenTurning", true).toBool();
+    return [this, doc, path, rotation, trim, written, keep_date](const std::atomic<bool>& cancel) -> JobDone {
       const QString name = shown_path(path);
       const JpegInfo info = read_jpeg_info(path);
       if (!info.ok)
@@ -139,11 +141,16 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
       }
       TransformControl control;
       control.cancel = &cancel;
+      control.keep_date = keep_date;
       auto done = std::make_shared<std::pair<TransformResult, DecodeResult>>();
       done->first = rotate_jpeg_file(path, path, rotation, trim, "", written.coding, written.copy, control);
       if (done->first.written) done->second = decode_jpeg_file(path);
       return [this, doc, path, rotation, trim, done] {
         const TransformResult& result = done->first;
+        if (result.unchanged) {
+          frame_->statusBar()->showMessage(QString("%1 is already upright").arg(doc->title()), 4000);
+          return;
+        }
         if (result.source_kept) {
           turn_elsewhere(doc, path, rotation, trim, plain_reason(result.message, result.damaged_at));
           return;

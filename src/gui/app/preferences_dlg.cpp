@@ -56,6 +56,9 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   show_upright_ = new QCheckBox("Show photos upright, as their camera's orientation tag asks");
   show_upright_->setObjectName("show_upright");
   show_upright_->setChecked(QSettings().value("ShowUpright", true).toBool());
+  keep_date_ = new QCheckBox("A photo turned in place keeps its file's date");
+  keep_date_->setObjectName("keep_date");
+  keep_date_->setChecked(QSettings().value("KeepDateWhenTurning", true).toBool());
 
   auto* presets = new QGroupBox(" Options Preset ");
   auto* preset_layout = new QVBoxLayout(presets);
@@ -86,6 +89,7 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   auto* opening_layout = new QVBoxLayout(opening);
   opening_layout->addWidget(open_fitted_);
   opening_layout->addWidget(show_upright_);
+  opening_layout->addWidget(keep_date_);
   left->addWidget(opening);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {ok, cancel, save, load}) buttons->addWidget(b);
@@ -115,6 +119,7 @@ void CPreferencesDlg::read_radio_groups() {
 void CPreferencesDlg::accept() {
   QSettings().setValue("OpenFitted", open_fitted_->isChecked());
   QSettings().setValue("ShowUpright", show_upright_->isChecked());
+  QSettings().setValue("KeepDateWhenTurning", keep_date_->isChecked());
   drop_logo = logo_->isChecked() ? 1 : 0;
   define_frame = define_->isChecked() ? 1 : 0;
   QDialog::accept();

@@ -37,6 +37,7 @@ class CPreferencesDlg : public QDialog {
   QCheckBox* define_;
   QCheckBox* open_fitted_;   // kept in the settings store, not in quiltwin.inf
   QCheckBox* show_upright_;  // likewise
+  QCheckBox* keep_date_;     // likewise
 };
 
 // The Preferences command: the dialog, and on OK its check boxes.
