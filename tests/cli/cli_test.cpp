@@ -1,6 +1,6 @@
 #include "cli/cli.h"
-#include <fcntl.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

@@ -624,12 +624,8 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
     ok.ok = true;
     return ok;
   }
-  for (int ci = 0; ci < n && pasted; ++ci) {
-    Plane& p = frame->planes[ci];
-    for (JDIMENSION r = 0; r < rows[ci]; ++r)
-      std::memcpy(p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2,
-                  covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, std::size_t(cols[ci]) * sizeof(JBLOCK));
-  }
+  // Undone in reverse: the rescale first, then what the paste covered,
+  // which was kept before the rescale.
   for (int ci = 0; ci < n; ++ci) {  // the products divide back exactly
     if (!frame_scaled[ci]) continue;
     auto& c = frame->planes[ci].coef;
@@ -639,6 +635,12 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
     }
     for (std::size_t b = 0; b < c.size(); b += DCTSIZE2)
       for (int k = 0; k < DCTSIZE2; ++k) c[b + k] = static_cast<JCOEF>(c[b + k] / frame_ratio[ci][k]);
+  }
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      std::memcpy(p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2,
+                  covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, std::size_t(cols[ci]) * sizeof(JBLOCK));
   }
   frame->tables = before;
   return failure(fault.empty() ? drop.first_warning : fault);

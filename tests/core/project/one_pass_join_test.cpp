@@ -291,6 +291,12 @@ const Case kCases[] = {
        t.add(t.file("quant8.jpg", with_one_coefficient(base, 8, 5, 100, false)), {48, 32, 0, 0});
        t.add(t.file("quant1.jpg", with_one_coefficient(base, 1, 0, 700, false)), {48, 32, 0, 0});
      }},
+    {"ALogoRefusedAfterRescalingLeavesTheFrame",  // undone in reverse: the rescale, then what it covered
+     [](OnePassJoin& t) {
+       t.file("drop/logo_2x2.jpg", with_one_coefficient(make_jpeg(sized(32, 16)), 1, 5, 1500, true));
+       t.add(t.photo("a.jpg", t.spec(96, 64, 60)), {64, 48, 0, 0}, 1);
+       t.add(t.photo("b.jpg", t.spec(96, 64)), {64, 48, 16, 0});
+     }},
     {"TablesAlignedPastWhatHuffmanCarries",
      [](OnePassJoin& t) {
        const Bytes base = make_jpeg(t.spec(64, 48));
