@@ -300,14 +300,21 @@ void GridJob::render(int i, BlockImage* frame, const SourceBlocks& src) {
 void GridJob::fix_exif(const BlockImage& frame, JDIMENSION source_width, JDIMENSION source_height) {
   const Grid& grid_ = steps_.grid();
   if (markers_.empty() || !encoder_) return;
-  SourceBlocks::Saved& m = markers_[0];
-  if (!is_exif_block(m.code, m.data.data(), static_cast<unsigned>(m.data.size()))) return;
-  if (frame.width != source_width || frame.height != source_height)
-    fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, frame.width, frame.height);
+  auto is_exif = [](const SourceBlocks::Saved& s) {
+    return is_exif_block(s.code, s.data.data(), static_cast<unsigned>(s.data.size()));
+  };
   // In the frame's file the encoder's Adobe marker comes first.
-  exif_first_ = !encoder_->write_Adobe_marker;
-  if (exif_first_ && (grid_.width != frame.width || grid_.height != frame.height))
-    fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, grid_.width, grid_.height);
+  exif_first_ = is_exif(markers_[0]) && !encoder_->write_Adobe_marker;
+  // The sizes in the Exif block, wherever it stands: the frame's, then the
+  // grid's.
+  for (SourceBlocks::Saved& m : markers_) {
+    if (!is_exif(m)) continue;
+    if (frame.width != source_width || frame.height != source_height)
+      fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, frame.width, frame.height);
+    if (grid_.width != frame.width || grid_.height != frame.height)
+      fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, grid_.width, grid_.height);
+    break;
+  }
 }
 
 GridOutcome GridJob::run(const std::string& path) {

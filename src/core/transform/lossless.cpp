@@ -338,12 +338,12 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
   if (info->kind == TRANSFORM_DROP && info->drop_width_imcus && info->drop_height_imcus)
     align_drop_tables(srcinfo, src_coef_arrays, info->drop_source, info->drop_arrays, dstinfo);
 
-  jpeg_saved_marker_ptr first = srcinfo->marker_list;
-  if (is_exif_marker(first)) {
-    dstinfo->write_JFIF_header = FALSE;
+  // The encoder writes no JFIF marker before an Exif block that comes
+  // first; the Exif block's sizes are the image's wherever it stands.
+  if (is_exif_marker(srcinfo->marker_list)) dstinfo->write_JFIF_header = FALSE;
+  if (jpeg_saved_marker_ptr exif = exif_marker(srcinfo))
     if (info->result_width != srcinfo->image_width || info->result_height != srcinfo->image_height)
-      fix_exif_dimensions(first->data + 6, first->data_length - 6, info->result_width, info->result_height);
-  }
+      fix_exif_dimensions(exif->data + 6, exif->data_length - 6, info->result_width, info->result_height);
   return info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
 }
 

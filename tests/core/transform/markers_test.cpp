@@ -109,13 +109,25 @@ TEST_F(Markers, ExifFirstSwitchesJfifOffAndGetsNewSize) {
   }
 }
 
-TEST_F(Markers, JfifBeforeExifKeepsHeaderAndDimensions) {
+// With JFIF first (as many edited files have it), the JFIF marker stays
+// first and the Exif block's sizes become the output's all the same, for
+// a crop and for a turn.
+TEST_F(Markers, JfifBeforeExifKeepsHeaderAndFixesTheSizes) {
   ASSERT_TRUE(crop_jpeg_file(testdata("exif-le-100x68.jpg"), dst, {40, 40, 8, 8}, "", CODING_STANDARD, COPY_ALL));
   Heads h = head(dst);
   ASSERT_GE(h.size(), 2u);
   EXPECT_EQ(h[0], "APP0:JFIF");
   EXPECT_EQ(h[1], "APP1:Exif");
-  EXPECT_EQ(find_marker(dst, 0xE1).data, find_marker(testdata("exif-le-100x68.jpg"), 0xE1).data);
+  make({{0xE1, make_exif(false, 96, 64)}}, true);
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {48, 32, 16, 16}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(head(dst)[0], "APP0:JFIF");
+  ExifDims d = read_exif_dims(find_marker(dst, 0xE1).data);
+  EXPECT_EQ(d.width, 48);
+  EXPECT_EQ(d.height, 32);
+  ASSERT_TRUE(rotate_jpeg_file(src, dst, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL));
+  d = read_exif_dims(find_marker(dst, 0xE1).data);
+  EXPECT_EQ(d.width, 64);
+  EXPECT_EQ(d.height, 96);
 }
 
 TEST_F(Markers, AdobeMarkerOfCodecIsNotDuplicated) {
