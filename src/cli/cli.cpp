@@ -19,7 +19,7 @@ const char kUsage[] =
     "       quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n";
 
 const char kHelp[] =
-    "Lossless JPEG crop and drop: the DCT blocks are copied, never re-encoded.\n"
+    "Lossless JPEG crop, drop, join and rotate: the DCT blocks are copied, never re-encoded.\n"
     "\n"
     "  crop SRC DST WxH+X+Y   write the WxH frame at X,Y of SRC to DST; a size\n"
     "                         larger than SRC extends the canvas with grey and\n"
@@ -217,7 +217,8 @@ int run_crop(Options& o, std::ostream& err) {
   }
   err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;
   if (!saved.message.empty()) err << ": " << saved.message;
-  err << "\n";
+  err << "\n"
+      << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
 }
 
@@ -371,7 +372,7 @@ std::optional<DropPosition> parse_drop_position(const std::string& text) {
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return usage_error(err, "no command given");
   const std::string& command = args[0];
-  if (command == "--help" || command == "-h") {
+  if (command == "--help" || command == "-h" || command == "help") {
     out << kUsage << "\n" << kHelp;
     return 0;
   }

@@ -408,6 +408,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string testdata(const std::string& name) { return std::string(QUILTWIN_TESTDATA) + "/" + name; }
+std::string testdata(const std::string& name) {
+  const std::string path = std::string(QUILTWIN_TESTDATA) + "/" + name;
+  // Said once, with where it was looked for: else the test fails later
+  // with nothing but "Actual: false".
+  if (!file_exists(path))
+    static_cast<void>(std::fprintf(stderr, "the test data %s is missing: looked for %s\n", name.c_str(), path.c_str()));
+  return path;
+}
 
 }  // namespace quiltwin::testing

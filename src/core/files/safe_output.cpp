@@ -90,7 +90,9 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
   if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char* resolved = realpath(target.c_str(), nullptr);
     if (!resolved) {
-      error_ = "Cannot write " + target + ": it is a symbolic link to a missing file";
+      // A loop of links is not a missing file.
+      error_ = "Cannot write " + target + ": " +
+               (errno == ELOOP ? "its symbolic links go round in a loop" : "it is a symbolic link to a missing file");
       return;
     }
     target_ = resolved;

@@ -66,6 +66,12 @@ std::string plain_reason(const std::string& m, long long damaged_at) {
     plain = "larger than a JPEG can be (65500 pixels a side)";
   else if (starts_with(m, "Unsupported color conversion"))
     plain = "a colour space this program cannot show";
+  else if (starts_with(m, "Output file write error"))  // the codec guesses a full disk
+    plain = "the new file could not be written: the disk is full, or the file is larger than allowed";
+  else if (starts_with(m, "Insufficient memory"))
+    plain = "out of memory";
+  else if (contains(m, "too coarse for baseline"))
+    plain = "its quantization tables do not fit a baseline JPEG";
   if (plain.empty()) return m;
   return plain + " (" + m + ")";
 }

@@ -59,7 +59,9 @@ const char* color_space_name(J_COLOR_SPACE space) {
 }
 
 [[nodiscard]] bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop) {
-  return base == drop || base == JCS_GRAYSCALE || drop == JCS_GRAYSCALE;
+  // Greyscale is luma: it goes into YCbCr (with neutral chroma), not into
+  // RGB or CMYK, where it would tint one channel.
+  return base == drop || base == JCS_GRAYSCALE || (drop == JCS_GRAYSCALE && base == JCS_YCbCr);
 }
 
 [[nodiscard]] bool rescale_ratios(const UINT16* own, const UINT16* target, int* ratio) {

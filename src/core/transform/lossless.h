@@ -85,7 +85,7 @@ const JQUANT_TBL* latched_table(j_decompress_ptr cinfo, int ci);
 const char* color_space_name(J_COLOR_SPACE space);
 
 // Whether a drop of one colour space into another means anything: the same
-// space, or greyscale on either side (luma only).
+// space, anything into greyscale (its luma), greyscale into YCbCr.
 [[nodiscard]] bool color_spaces_mix(J_COLOR_SPACE base, J_COLOR_SPACE drop);
 
 // Aligning a drop's quantization with the base's. For each of the output's

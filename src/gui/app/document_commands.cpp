@@ -39,9 +39,10 @@ namespace {
 QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
   const int right = info.width - static_cast<int>(plan.used_width);
   const int bottom = info.height - static_cast<int>(plan.used_height);
-  if (right && bottom) return QString("%1 pixels at the right edge and %2 at the bottom").arg(right).arg(bottom);
-  if (right) return QString("%1 pixels at the right edge").arg(right);
-  return QString("%1 pixels at the bottom edge").arg(bottom);
+  auto pixels = [](int n) { return QString(n == 1 ? "1 pixel" : "%1 pixels").arg(n); };
+  if (right && bottom) return QString("%1 at the right edge and %2 at the bottom").arg(pixels(right)).arg(bottom);
+  if (right) return pixels(right) + " at the right edge";
+  return pixels(bottom) + " at the bottom edge";
 }
 
 // Copy and Print take the full bitmap: after the full decode, in the
@@ -129,11 +130,12 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
           const QString text =
               QString(
                   "%1 can be turned without loss only in whole blocks of %2 x %3 pixels.\n%4 would be left out.\n\n"
-                  "Rotate anyway?")
+                  "%5 anyway?")
                   .arg(doc->title())
                   .arg(info.components == 1 ? 8 : info.block_width)
                   .arg(info.components == 1 ? 8 : info.block_height)
-                  .arg(trimmed_edges(info, trimmed));
+                  .arg(trimmed_edges(info, trimmed))
+                  .arg(rotation == Rotation::FlipHorizontal || rotation == Rotation::FlipVertical ? "Flip" : "Rotate");
           if (QMessageBox::question(frame_, kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel,
                                     QMessageBox::Cancel) == QMessageBox::Ok)
             queue_rotation(doc, rotation, true, true);

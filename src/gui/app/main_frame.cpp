@@ -817,7 +817,8 @@ void CMainFrame::show_about() {
       "interface by the Quiltwin developers.<br><br>"
       "Please send reports, comments and questions<br>"
       "to the Quiltwin developers through the project's<br>"
-      "issue tracker.");
+      "issue tracker."
+      "<br><br>Release " QUILTWIN_VERSION ", as quiltwin-cli --version says");
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   auto* row = new QHBoxLayout;

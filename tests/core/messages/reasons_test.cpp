@@ -83,6 +83,16 @@ TEST(Reasons, EachFailureInPlainWords) {
   write_file(dir.file("big.jpg"), with_one_coefficient(make_jpeg(sized(16, 16)), 1, 1, 1500, true));
   EXPECT_EQ(crop_reason(dir.file("big.jpg"), out).rfind("a value the chosen coding cannot carry (Coefficient", 0), 0u);
 
+  // The codec's own words for what can also go wrong, in plain ones.
+  const struct {
+    const char *codec, *plain;
+  } words[] = {
+      {"Output file write error --- out of disk space?", "the new file could not be written: the disk is full"},
+      {"Insufficient memory (case 4)", "out of memory"},
+      {"Quantization tables are too coarse for baseline JPEG", "do not fit a baseline JPEG"},
+  };
+  for (const auto& w : words) EXPECT_NE(plain_reason(w.codec).find(w.plain), std::string::npos) << w.codec;
+
   // Words nobody needs translated stay as they are.
   EXPECT_EQ(plain_reason("Cannot write /x/y.jpg: not a regular file"), "Cannot write /x/y.jpg: not a regular file");
 }

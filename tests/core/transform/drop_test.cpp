@@ -158,6 +158,20 @@ TEST_F(Drop, GreyIntoTallLumaPastesLumaWithNeutralChroma) {
   EXPECT_EQ(std::memcmp(o.comps[0].block(0, 4), b.comps[0].block(0, 4), 128), 0);  // beside it: the base
 }
 
+// Greyscale is luma: into CMYK it would tint one channel, so it is refused
+// with the reason, nothing written.
+TEST_F(Drop, GreyIntoCmykIsRefused) {
+  JpegSpec cmyk = sized(64, 64, 4, 1, 1, 1);
+  cmyk.jfif = false;
+  write_file(base, make_jpeg(cmyk));
+  make(logo, 32, 32, 1, 1, 1, 75, 2);
+  const TransformResult r =
+      drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_FALSE(file_exists(out));
+  EXPECT_NE(r.message.find("colour space differs"), std::string::npos) << r.message;
+}
+
 TEST_F(Drop, ColourIntoGreyPastesOnlyTheFirstComponent) {
   make(base, 64, 64, 1, 1, 1, 75, 1);
   make(logo, 32, 32, 3, 2, 2, 75, 2);
