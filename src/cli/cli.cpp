@@ -260,6 +260,9 @@ int run_drop(const Options& o, std::ostream& err) {
   const std::string &base = o.positional[0], &image = o.positional[1], &dst = o.positional[2];
   const RenderOptions w = render_options(o.app);
   const TransformResult r = drop_jpeg_file(base, image, dst, *pos, o.comment, w.coding, w.copy, o.control);
+  if (r.ok && r.pasted_nothing && !o.quiet)
+    err << "quiltwin-cli: " << image << " covers no whole block group of " << base << " at " << o.positional[3]
+        << ": nothing was pasted\n";
   return report_written(r, dst,
                         "cannot drop " + image + " into " + base + " as " + dst + ": " +
                             explain_drop_failure(r, base, image, o.positional[3]),

@@ -160,6 +160,11 @@ TEST_F(CliRun, NothingNeedlessIsWrittenAndDatesAreKept) {
   set_old_date(src);
   EXPECT_EQ(cli("rotate " + src + " " + src + " 180"), 0);
   EXPECT_NE(date_of(src), 1000000000);  // without it, the file is new
+
+  // A drop smaller than one block group pastes nothing, and says so.
+  write_file(logo, make_jpeg(sized(8, 8)));
+  EXPECT_EQ(cli("drop " + src + " " + logo + " " + dst + " +0+0"), 0);
+  EXPECT_NE(err().find("nothing was pasted"), std::string::npos) << err();
 }
 
 // Every way a write can go wrong leaves what was at the destination.

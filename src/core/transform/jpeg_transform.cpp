@@ -236,7 +236,9 @@ TransformResult run_drop(Operation* op) {
   op->src_created = false;
   static_cast<void>(std::fclose(op->drop_file));
   op->drop_file = nullptr;
-  return finish(op, warnings_of(op->src_err) + warnings_of(op->drop_err) + warnings_of(op->dst_err));
+  TransformResult r = finish(op, warnings_of(op->src_err) + warnings_of(op->drop_err) + warnings_of(op->dst_err));
+  r.pasted_nothing = !(op->info.drop_width_imcus && op->info.drop_height_imcus);
+  return r;
 }
 
 void fill_request(Operation* op, TransformKind kind, const std::string& dst_path, const std::string& comment,

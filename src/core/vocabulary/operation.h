@@ -73,6 +73,9 @@ struct [[nodiscard]] TransformResult {
   bool source_kept = false;
   // Nothing needed doing (a photo already upright): nothing was written.
   bool unchanged = false;
+  // A drop whose image covers no whole block group where it goes: the
+  // output is the base's blocks alone.
+  bool pasted_nothing = false;
   explicit operator bool() const { return ok; }
 };
 
