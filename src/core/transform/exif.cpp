@@ -64,6 +64,15 @@ void set_exif_orientation(std::uint8_t* data, std::size_t length, int value) {
   entry[9] = order.big ? v : 0;
 }
 
+void drop_exif_thumbnail(std::uint8_t* data, std::size_t length) {
+  ByteOrder order{};
+  std::size_t offset;
+  if (!first_directory(data, length, &order, &offset)) return;
+  const std::size_t next = offset + 2 + 12 * std::size_t(order.get16(data + offset));
+  if (next > length - 4) return;
+  for (int i = 0; i < 4; ++i) data[next + i] = 0;
+}
+
 void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width, std::uint32_t height) {
   ByteOrder order{};
   std::size_t offset;

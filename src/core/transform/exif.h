@@ -17,4 +17,8 @@ int exif_orientation(const std::uint8_t* data, std::size_t length);
 // Rewrites that tag in place; a block without it is left unchanged.
 void set_exif_orientation(std::uint8_t* data, std::size_t length, int value);
 
+// Unlinks the thumbnail's directory (the one after the first) in place, so
+// that no reader shows a thumbnail of a picture the image no longer is.
+void drop_exif_thumbnail(std::uint8_t* data, std::size_t length);
+
 }  // namespace quiltwin

@@ -309,8 +309,11 @@ void GridJob::fix_exif(const BlockImage& frame, JDIMENSION source_width, JDIMENS
   // grid's.
   for (SourceBlocks::Saved& m : markers_) {
     if (!is_exif(m)) continue;
-    if (frame.width != source_width || frame.height != source_height)
+    // A frame of the picture is not the picture its thumbnail shows.
+    if (frame.width != source_width || frame.height != source_height) {
       fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, frame.width, frame.height);
+      drop_exif_thumbnail(m.data.data() + 6, m.data.size() - 6);
+    }
     if (grid_.width != frame.width || grid_.height != frame.height)
       fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, grid_.width, grid_.height);
     break;

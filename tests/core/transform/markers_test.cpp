@@ -130,6 +130,25 @@ TEST_F(Markers, JfifBeforeExifKeepsHeaderAndFixesTheSizes) {
   EXPECT_EQ(d.height, 96);
 }
 
+// A crop or a turn is no longer the picture the Exif thumbnail shows: the
+// thumbnail's directory is unlinked. A drop keeps it.
+TEST_F(Markers, ThumbnailsOfAnotherPictureGo) {
+  Bytes exif = make_exif(true, 96, 64);
+  const std::size_t next = 6 + 8 + 2 + 2 * 12;  // after the first directory's two entries
+  exif[next + 3] = 8;                           // a thumbnail's directory somewhere
+  make({{0xE1, exif}}, false);
+  auto next_directory = [&](const std::string& f) { return find_marker(f, 0xE1).data[next + 3]; };
+  const std::string logo = dir.file("logo.jpg");
+  write_file(logo, make_jpeg(sized(16, 16)));
+  ASSERT_TRUE(
+      drop_jpeg_file(src, logo, dst, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(next_directory(dst), 8);
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {48, 32, 16, 16}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(next_directory(dst), 0);
+  ASSERT_TRUE(rotate_jpeg_file(src, dst, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_EQ(next_directory(dst), 0);
+}
+
 TEST_F(Markers, AdobeMarkerOfCodecIsNotDuplicated) {
   make({{0xEE, adobe(0)}, {0xFE, text("k")}}, false, 4);  // CMYK: the codec writes Adobe itself
   ASSERT_TRUE(crop_jpeg_file(src, dst, {32, 32, 0, 0}, "", CODING_STANDARD, COPY_ALL));
