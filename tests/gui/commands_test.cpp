@@ -872,6 +872,19 @@ class CommandsTest : public GuiFixture {
     QVERIFY(frame()->close());
   }
 
+  // View > Photo Info lists what the photo is, read in its document's turn.
+  void photoInfoListsThePhoto() {
+    start(std::vector<std::string>{photo("photo.jpg", 100, 60)});
+    QStringList rows;
+    answers_->on_dialog = [&rows](QDialog* d) {
+      for (QLabel* l : d->findChildren<QLabel*>()) rows << l->text();
+    };
+    QTest::keySequence(frame(), QKeySequence("Ctrl+I"));
+    idle();
+    QCOMPARE(answers_->dialogs, QStringList({"Photo Info - photo.jpg"}));
+    QVERIFY2(rows.contains("100 x 60") && rows.contains("Pixel size:"), qPrintable(rows.join("|")));
+  }
+
   // Shown as stored when the Preference says so.
   void uprightDisplayIsAPreference() {
     QSettings().setValue("ShowUpright", false);

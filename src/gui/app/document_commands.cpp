@@ -1,9 +1,12 @@
 #include "gui/app/document_commands.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -20,6 +23,7 @@
 #include "core/app/app_options.h"
 #include "core/app/folder.h"
 #include "core/document/decode.h"
+#include "core/document/photo_info.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/project/join.h"
@@ -213,6 +217,32 @@ void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rot
           };
         };
       });
+}
+
+void DocumentCommands::show_photo_info(CDibDoc* doc) {
+  if (!doc || doc->native_path().empty()) return;
+  const std::string path = doc->native_path();
+  doc->jobs().add(JobKind::Read, "Reading the photo's information...", [this, doc, path]() -> JobWork {
+    return [this, doc, path](const std::atomic<bool>&) -> JobDone {
+      auto info = std::make_shared<PhotoInfo>(read_photo_info(path));
+      return [this, doc, info] {
+        QDialog box(frame_);
+        box.setObjectName("photo_info");
+        box.setWindowTitle(QString("Photo Info - %1").arg(doc->title()));
+        auto* form = new QFormLayout(&box);
+        for (const auto& [name, value] : info->fields) {
+          auto* shown = new QLabel(QString::fromStdString(value));
+          shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+          form->addRow(QString::fromStdString(name) + ":", shown);
+        }
+        if (!info->message.empty()) form->addRow(new QLabel(QString::fromStdString(info->message)));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::accept);
+        form->addRow(buttons);
+        box.exec();
+      };
+    };
+  });
 }
 
 void DocumentCommands::step(CDibDoc* doc, Step step) {

@@ -60,18 +60,21 @@ class DocumentCommands {
   // Whether the project's join runs.
   [[nodiscard]] bool joining() const { return project_jobs_.busy(); }
 
+  // View > Photo Info: read in the document's turn, shown in a dialog.
+  void show_photo_info(CDibDoc* doc);
+
  private:
   // then(view) in the view's document turn, once the full bitmap is there;
   // says why not when it cannot be had (what: "copy", "print").
   void with_full_picture(CDibView* view, const QString& what, std::function<void(CDibView*)> then);
   void queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next);
-  bool frames_unsaved_ = false;  // frames added since the project was last saved into a grid
   void turn_elsewhere(CDibDoc* doc, const std::string& path, Rotation rotation, bool trim, const std::string& why);
   void finish_save(CDibDoc* doc, const QString& target, const SaveResult& result, const std::function<void()>& then);
 
   AppContext* app_;
   CMainFrame* frame_;
-  JobQueue project_jobs_;  // the join
+  JobQueue project_jobs_;        // the join
+  bool frames_unsaved_ = false;  // frames added since the project was last saved into a grid
 };
 
 }  // namespace quiltwin

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include "core/document/photo_info.h"
 #include "core/files/safe_output.h"
 #include "gui/app/quiltwin_app.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString());
   quiltwin::CQuiltwinApp app;
   quiltwin::install_output_cleanup();
+  quiltwin::prepare_photo_info();
   // File names as the system's bytes, not as text in the locale's encoding.
   QStringList args;
   std::vector<std::string> native;

@@ -307,6 +307,8 @@ void CMainFrame::build_actions() {
       [this] { QSettings().setValue("KeepFrameWhenStepping", action(ActionId::KeepFrameWhenStepping)->isChecked()); });
   keep->setCheckable(true);
   keep->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
+  make(ActionId::PhotoInfo, "Photo &Info...\tCtrl+I", "Show the photo's size, date, camera and exposure",
+       [this] { commands_.show_photo_info(active_document()); });
   make(ActionId::FullScreen, "F&ull Screen\tF11", "Show the window on the whole screen; Escape leaves it", [this] {
     if (isFullScreen())
       showNormal();
@@ -456,6 +458,7 @@ void CMainFrame::build_menus() {
         view->addAction(action(id));
       view->addSeparator();
       view->addAction(action(ActionId::KeepFrameWhenStepping));
+      view->addAction(action(ActionId::PhotoInfo));
     }
     view->addAction(action(ActionId::FullScreen));
     set << view;
@@ -482,7 +485,7 @@ void CMainFrame::switch_menus(bool image) {
        {ActionId::Close, ActionId::SaveFrameAs, ActionId::DropLogo, ActionId::NewWindow, ActionId::ArrangeIcons,
         ActionId::Print, ActionId::PrintPreview, ActionId::AddFrame, ActionId::RotateRight, ActionId::RotateLeft,
         ActionId::Rotate180, ActionId::FlipHorizontal, ActionId::FlipVertical, ActionId::FitToWindow,
-        ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut})
+        ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut, ActionId::PhotoInfo})
     action(id)->setEnabled(image);
   update_image_menu();
   for (int i = 0; i < 4; ++i) action(legend_action(i))->setEnabled(image);

@@ -69,6 +69,7 @@ enum class ActionId {
   ZoomOut,
   KeepFrameWhenStepping,
   FullScreen,
+  PhotoInfo,
   Count
 };
 
