@@ -631,6 +631,7 @@ class AppTest : public GuiFixture {
     f->resize(5000, 4000);
     f->keep_on_screen();
     QVERIFY(f->screen()->availableGeometry().contains(f->frameGeometry()));
+    for (const char* pane : {"lock_CAP", "lock_NUM", "lock_SCRL"}) QVERIFY(f->statusBar()->findChild<QLabel*>(pane));
     qobject_cast<QMdiSubWindow*>(view()->parentWidget())->showMaximized();
     QApplication::processEvents();
     QVERIFY2(f->windowTitle().count("a.jpg") == 1, qPrintable(f->windowTitle()));

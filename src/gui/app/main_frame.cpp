@@ -33,6 +33,7 @@
 #include "core/messages/reasons.h"
 #include "gui/app/app_context.h"
 #include "gui/app/icons.h"
+#include "gui/app/lock_keys.h"
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
 #include "gui/document/dib_doc.h"
@@ -361,6 +362,24 @@ void CMainFrame::build_status_bar() {
   cropspec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   cropspec_->setFixedWidth(cropspec_->fontMetrics().horizontalAdvance(kCropspecTemplate) + 8);
   statusBar()->addPermanentWidget(cropspec_);
+  // The keyboard's lock keys, each pane dimmed while its key is off.
+  const char* locks[3] = {"CAP", "NUM", "SCRL"};
+  for (int i = 0; i < 3; ++i) {
+    lock_panes_[i] = new QLabel(locks[i]);
+    lock_panes_[i]->setObjectName(QString("lock_") + locks[i]);
+    lock_panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lock_panes_[i]->setAlignment(Qt::AlignCenter);
+    lock_panes_[i]->setFixedWidth(lock_panes_[i]->fontMetrics().horizontalAdvance("SCRL") + 10);
+    lock_panes_[i]->setEnabled(false);
+    statusBar()->addPermanentWidget(lock_panes_[i]);
+  }
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, this, [this] {
+    const LockKeys k = lock_keys();
+    const bool on[3] = {k.caps, k.num, k.scroll};
+    for (int i = 0; i < 3; ++i) lock_panes_[i]->setEnabled(on[i]);
+  });
+  poll->start(300);
   auto* toggle = new QAction("&Status Bar", this);
   toggle->setCheckable(true);
   toggle->setChecked(true);

@@ -184,6 +184,7 @@ class CMainFrame : public QMainWindow {
   QStringList not_now_;  // files whose bar was put away
   QLabel* zoom_;
   QLabel* cropspec_;
+  QLabel* lock_panes_[3] = {};  // CAP, NUM, SCRL
   QToolBar* tool_bar_;
   std::array<QAction*, static_cast<int>(ActionId::Count)> actions_{};
   QList<QMenu*> plain_menus_;
