@@ -782,6 +782,8 @@ bool CMainFrame::writing() const {
 
 bool CMainFrame::busy() const {
   if (commands_.joining()) return true;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* v = qobject_cast<CDibView*>(sub->widget()); v && v->scaling()) return true;
   for (CDibDoc* doc : app_->documents())
     if (doc->jobs().busy()) return true;
   return false;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "core/document/clipboard_dib.h"
 #include "core/view/orientation.h"
 #include "gui/document/dib_doc.h"
+#include "gui/document/job_queue.h"
 #include "gui/view/define_frame_dlg.h"
 
 namespace quiltwin {
@@ -160,6 +162,38 @@ Qt::CursorShape CDibView::shown_cursor(FrameGrip g) const {
       c = Qt::SizeFDiagCursor;
   }
   return c;
+}
+
+void CDibView::request_scaled(double zoom_dpr, qint64 key, int shown_tag) {
+  if (scaling_ && want_zoom_ == zoom_dpr && want_key_ == key && want_tag_ == shown_tag) return;  // on its way
+  scaling_ = true;
+  want_zoom_ = zoom_dpr;
+  want_key_ = key;
+  want_tag_ = shown_tag;
+  const int generation = ++scale_generation_;
+  const QImage source = doc_->storage_image();  // shared, read only
+  const int w = doc_->image_width(), h = doc_->image_height();
+  const Affine m = file_to_upright(w, h, shown_tag);
+  const QSize device(static_cast<int>(std::ceil(w * zoom_dpr)), static_cast<int>(std::ceil(h * zoom_dpr)));
+  const QPointer<CDibView> self(this);
+  QThreadPool::globalInstance()->start([self, source, device, m, shown_tag, zoom_dpr, key, generation] {
+    QImage out = device == source.size()
+                     ? source.mirrored(false, true)
+                     : source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(false, true);
+    if (shown_tag != 1) out = out.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
+    // To the application, which outlives the view: the view is looked at on
+    // the window's thread only.
+    post_to(QCoreApplication::instance(), [self, out, zoom_dpr, key, shown_tag, generation] {
+      if (!self || generation != self->scale_generation_) return;  // a later zoom asked again
+      self->scaled_ = out;
+      self->scaled_.setDevicePixelRatio(self->devicePixelRatioF());
+      self->scaled_zoom_ = zoom_dpr;
+      self->scaled_key_ = key;
+      self->scaled_tag_ = shown_tag;
+      self->scaling_ = false;
+      self->viewport()->update();
+    });
+  });
 }
 
 void CDibView::set_upright(bool upright) {
@@ -408,26 +442,26 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
   const QRect shown = area.intersected(picture);
   if (!shown.isEmpty()) {
     if (zoom_ < 1) {
-      // Smoothly reduced once per zoom, then copied as it is.
+      // Smoothly reduced once per zoom, off the window's thread, then copied
+      // as it is; until it comes, the view's pixels are sampled directly.
       const qint64 key = doc_->storage_image().cacheKey();
       // Made in the screen's own pixels, so that a high-density screen shows
       // them sharp (at one image pixel per screen pixel: the image itself).
       const double dpr = devicePixelRatioF();
-      if (scaled_zoom_ != zoom_ * dpr || scaled_key_ != key || scaled_tag_ != tag()) {
-        const QSize device(static_cast<int>(std::ceil(w * zoom_ * dpr)), static_cast<int>(std::ceil(h * zoom_ * dpr)));
-        scaled_ = device == doc_->storage_image().size()
-                      ? doc_->storage_image().mirrored(false, true)
-                      : doc_->storage_image()
-                            .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .mirrored(false, true);
-        if (tag() != 1) scaled_ = scaled_.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
-        scaled_tag_ = tag();
-        scaled_.setDevicePixelRatio(dpr);
-        scaled_zoom_ = zoom_ * dpr;
-        scaled_key_ = key;
+      if (scaled_zoom_ == zoom_ * dpr && scaled_key_ == key && scaled_tag_ == tag()) {
+        const QRectF from(QPointF(shown.translated(s).topLeft()) * dpr, QSizeF(shown.size()) * dpr);
+        p.drawImage(QRectF(shown), scaled_, from);
+      } else {
+        request_scaled(zoom_ * dpr, key, tag());
+        const QImage& bitmap = doc_->storage_image();
+        const double k = double(w) / bitmap.width();
+        p.save();
+        p.setClipRect(shown);
+        p.setTransform(QTransform(1, 0, 0, -1, 0, bitmap.height()) * QTransform::fromScale(k, k) * turn *
+                       QTransform::fromScale(zoom_, zoom_) * QTransform::fromTranslate(-s.x(), -s.y()));
+        p.drawImage(0, 0, bitmap);
+        p.restore();
       }
-      const QRectF from(QPointF(shown.translated(s).topLeft()) * dpr, QSizeF(shown.size()) * dpr);
-      p.drawImage(QRectF(shown), scaled_, from);
     } else if (tag() != 1) {
       // Enlarged and turned: the file's pixels that the view shows, each a
       // square, through the bottom-up flip and the turn.

@@ -107,6 +107,8 @@ class CDibView : public QAbstractScrollArea {
   static bool opens_fitted();
   // The viewport's size with no scroll bar shown.
   QSize room() const;
+  // A smooth reduction of the picture is being made (for tests and closing).
+  [[nodiscard]] bool scaling() const { return scaling_; }
   // Where the picture's top-left corner is in the viewport.
   QPoint picture_origin() const { return -scroll(); }
   // The photo shown as its orientation tag asks (the file as it is; the
@@ -170,6 +172,8 @@ class CDibView : public QAbstractScrollArea {
   void nudge_frame(int direction);
   void draw_new_frame(Point p, const ImageGrid& g, bool snap);
   Qt::CursorShape shown_cursor(FrameGrip g) const;
+  // The picture smoothly reduced for this zoom, made off the window's thread.
+  void request_scaled(double zoom_dpr, qint64 key, int shown_tag);
 
   CDibDoc* doc_;
   AppOptions* options_;
@@ -184,6 +188,11 @@ class CDibView : public QAbstractScrollArea {
   double scaled_zoom_ = 0;
   qint64 scaled_key_ = 0;
   int scaled_tag_ = 1;
+  bool scaling_ = false;  // a reduction is on its way, for these:
+  double want_zoom_ = 0;
+  qint64 want_key_ = 0;
+  int want_tag_ = 1;
+  int scale_generation_ = 0;
   bool upright_ = true;
   QTimer* autoscroll_ = nullptr;
   QPoint last_client_;
