@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  all.message.c_str());
     __builtin_trap();
   }
-  if (kept.written != (access(a.c_str(), F_OK) == 0) || (kept.written && fuzz::get(a) != fuzz::get(b))) __builtin_trap();
+  if (kept.written != (access(a.c_str(), F_OK) == 0) || (kept.written && fuzz::get(a) != fuzz::get(b)))
+    __builtin_trap();
   if (kept.written && !kept.ok) __builtin_trap();  // a frame is exact or not written
 
   if (kept.ok && end < length) {

@@ -590,36 +590,24 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CDibView::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Space:
-      emit step_requested(Step::Next);
-      return;
-    case Qt::Key_Backspace:
-      emit step_requested(Step::Previous);
-      return;
-    case Qt::Key_Home:
-      emit step_requested(Step::First);
-      return;
-    case Qt::Key_End:
-      emit step_requested(Step::Last);
-      return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-      if (mode_ == MouseMode::MoveArmed || mode_ == MouseMode::Moving) {
-        nudge_frame(event->key() == Qt::Key_Left ? -1 : 1);
-        return;
-      }
-      emit step_requested(event->key() == Qt::Key_Left ? Step::Previous : Step::Next);
-      return;
-    case Qt::Key_PageUp:
-      emit step_requested(Step::Previous);
-      return;
-    case Qt::Key_PageDown:
-      emit step_requested(Step::Next);
-      return;
-    default:
-      QAbstractScrollArea::keyPressEvent(event);
+  const int key = event->key();
+  // Left and Right move an armed frame; else they step, as the others do.
+  if ((key == Qt::Key_Left || key == Qt::Key_Right) && (mode_ == MouseMode::MoveArmed || mode_ == MouseMode::Moving)) {
+    nudge_frame(key == Qt::Key_Left ? -1 : 1);
+    return;
   }
+  static const struct {
+    int key;
+    Step step;
+  } steps[] = {{Qt::Key_Space, Step::Next},      {Qt::Key_Backspace, Step::Previous}, {Qt::Key_Home, Step::First},
+               {Qt::Key_End, Step::Last},        {Qt::Key_Left, Step::Previous},      {Qt::Key_Right, Step::Next},
+               {Qt::Key_PageUp, Step::Previous}, {Qt::Key_PageDown, Step::Next}};
+  for (const auto& s : steps)
+    if (s.key == key) {
+      emit step_requested(s.step);
+      return;
+    }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 // One block to the side, as Move Frame would put it.
