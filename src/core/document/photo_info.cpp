@@ -37,7 +37,11 @@ PhotoInfo read_photo_info(const std::string& path) {
   if (stat(path.c_str(), &st) == 0) info.fields.emplace_back("File size", file_size(st.st_size));
   // The library reports damage by exceptions: none leaves here.
   try {
+// The library's 0.27 interface hands images over in a std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+#pragma GCC diagnostic pop
     image->readMetadata();
     const Exiv2::ExifData& exif = image->exifData();
     auto text = [&exif](const char* key) -> std::string {

@@ -23,7 +23,11 @@ TEST(PhotoInfo, ListsWhatTheCameraRecorded) {
   const std::string photo = dir.file("photo.jpg");
   write_file(photo, make_jpeg(sized(64, 48)));
   {
+// The library's 0.27 interface hands images over in a std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(photo);
+#pragma GCC diagnostic pop
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Image.Make"] = "Acme";
