@@ -568,6 +568,7 @@ class AppTest : public GuiFixture {
     app.main_frame()->action(ActionId::SaveFrameAs)->trigger();
     idle();
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot save image"));
+    QVERIFY2(answers_->details.last().contains("no photo file"), qPrintable(answers_->details.last()));
     QVERIFY(!file_exists(dir_->file("x.jpg")));
   }
 

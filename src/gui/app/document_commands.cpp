@@ -438,6 +438,10 @@ void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& t
   // The frame and options as they are now; the document may change while
   // the file is written.
   const Frame frame = doc->frame(crop);
+  if (frame.source_path.empty()) {  // a new window: a frame is cut from a photo's file
+    show_information("Cannot save image", target + ": this window shows no photo file to cut the frame from");
+    return;
+  }
   const RenderOptions options = render_options(app_->options);
   const std::string native = native_path(target);
   doc->jobs().add_next(JobKind::Write, QString("Saving %1...").arg(QFileInfo(target).fileName()),

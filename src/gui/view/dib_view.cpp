@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/document/clipboard_dib.h"
 #include "core/view/orientation.h"
@@ -176,7 +177,12 @@ void CDibView::request_scaled(double zoom_dpr, qint64 key, int shown_tag) {
   const Affine m = file_to_upright(w, h, shown_tag);
   const QSize device(static_cast<int>(std::ceil(w * zoom_dpr)), static_cast<int>(std::ceil(h * zoom_dpr)));
   const QPointer<CDibView> self(this);
+  // The hand-over lock orders what this thread set up before what the
+  // worker reads, in a way the race checker sees (the pool's own is in Qt).
+  static std::mutex handover;
+  std::lock_guard<std::mutex> giving(handover);
   QThreadPool::globalInstance()->start([self, source, device, m, shown_tag, zoom_dpr, key, generation] {
+    { std::lock_guard<std::mutex> taking(handover); }
     QImage out = device == source.size()
                      ? source.mirrored(false, true)
                      : source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(false, true);
