@@ -123,6 +123,13 @@ struct CropCase {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
+  if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    std::printf(
+        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame]\n"
+        "Measures crops, drops, turns, frames and the join on a generated photo (8000x6000 unless --size),\n"
+        "each against a reference in the same run, interleaved, medians of N runs (default 5).\n");
+    return 0;
+  }
   int runs = 5, width = 8000, height = 6000;
   std::string only;  // "join" or "frame": that part alone
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -209,7 +209,13 @@ int run_crop(Options& o, std::ostream& err) {
   frame.drop_legend = o.drop_legend;
   const SaveResult saved = save_frame(frame, render_options(o.app), dst, o.comment, o.control);
   if (saved.ok) {
-    const CropRect cut = align_to_blocks(frame.crop, info.block_width, info.block_height);
+    // What was cut: the edges moved onto the grid, the size the file has.
+    CropRect cut = align_to_blocks(frame.crop, info.block_width, info.block_height);
+    const JpegInfo written = read_jpeg_info(dst);
+    if (written.ok) {
+      cut.width = static_cast<int>(written.width);
+      cut.height = static_cast<int>(written.height);
+    }
     if (!o.quiet && !(cut == frame.crop))
       err << "quiltwin-cli: frame " << format_cropspec(cut) << ": moved onto the " << info.block_width << "x"
           << info.block_height << " block grid\n";

@@ -161,6 +161,12 @@ TEST_F(CliRun, NothingNeedlessIsWrittenAndDatesAreKept) {
   EXPECT_EQ(cli("rotate " + src + " " + src + " 180"), 0);
   EXPECT_NE(date_of(src), 1000000000);  // without it, the file is new
 
+  // The note on a frame moved onto the grid names what was cut.
+  write_file(src, make_jpeg(sized(64, 48)));
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 100x70+8+8"), 0);
+  EXPECT_NE(err().find("frame 100x70+0+0"), std::string::npos) << err();
+  EXPECT_EQ(read_coefficients(dst).width, 100);
+
   // A drop smaller than one block group pastes nothing, and says so.
   write_file(logo, make_jpeg(sized(8, 8)));
   EXPECT_EQ(cli("drop " + src + " " + logo + " " + dst + " +0+0"), 0);

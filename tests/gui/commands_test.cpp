@@ -892,6 +892,10 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(view()->status_text(), QString(" 64x48+0+0"));
     view()->set_upright(true);
     QCOMPARE(view()->status_text(), QString(" 48x64+0+0"));
+    // Copied, it stands as it is shown.
+    frame()->action(ActionId::Copy)->trigger();
+    idle();
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(48, 64));
   }
 
   void photoStoredTurnedOffersRotateUpright() {

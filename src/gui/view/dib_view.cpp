@@ -796,8 +796,14 @@ void CDibView::copy_image() {
   auto* mime = new QMimeData;
   const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib);
   mime->setData("image/bmp", QByteArray(reinterpret_cast<const char*>(bmp.data()), static_cast<int>(bmp.size())));
-  // Other programs take an ordinary image; its rows run top-down.
-  mime->setImageData(doc_->storage_image().mirrored(false, true));
+  // Other programs take an ordinary image; its rows run top-down, and it
+  // stands as the window shows it.
+  QImage shown = doc_->storage_image().mirrored(false, true);
+  if (tag() != 1) {
+    const Affine m = file_to_upright(doc_->image_width(), doc_->image_height(), tag());
+    shown = shown.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
+  }
+  mime->setImageData(shown);
   QApplication::clipboard()->setMimeData(mime);
   QApplication::restoreOverrideCursor();
 }
