@@ -350,11 +350,13 @@ void CMainFrame::build_tool_bar() {
 void CMainFrame::build_status_bar() {
   ready_ = new QLabel("Ready");
   statusBar()->addWidget(ready_, 1);
+  // Above the photo windows, wrapped, so that it is read whole.
   damage_notice_ = new QLabel();
   damage_notice_->setObjectName("damage_notice");
-  damage_notice_->setStyleSheet("color: #b00000");
+  damage_notice_->setStyleSheet("#damage_notice { color: #b00000; background: #fde8e8; padding: 3px 8px; }");
+  damage_notice_->setWordWrap(true);
   damage_notice_->setVisible(false);
-  statusBar()->addWidget(damage_notice_, 4);
+  if (auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout())) column->insertWidget(1, damage_notice_);
   zoom_ = new QLabel();
   zoom_->setObjectName("zoom");
   statusBar()->addPermanentWidget(zoom_);
