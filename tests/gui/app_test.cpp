@@ -646,6 +646,21 @@ class AppTest : public GuiFixture {
     QCOMPARE(f->mdi_area()->subWindowList().size(), 0);
   }
 
+  // A large progressive photo opens decoded once, whole: a reduced first
+  // look would read every scan too.
+  void aProgressivePhotoIsDecodedOnce() {
+    JpegSpec spec = sized(2400, 1800);
+    spec.progressive = true;
+    write_file(dir_->file("p.jpg"), make_jpeg(spec));
+    CQuiltwinApp& app = start();
+    bool reduced = true;
+    connect(&app, &CQuiltwinApp::opened, this, [&](CDibDoc* d) { reduced = d->is_reduced(); });
+    app.open_document_file(QString::fromStdString(dir_->file("p.jpg")));
+    idle();
+    QVERIFY(!reduced);
+    QVERIFY(view()->zoom() < 1);  // fitted all the same
+  }
+
   // The middle button drags the picture; the left one still draws frames.
   void middleButtonPans() {
     start(QStringList{QString::fromStdString(photo("a.jpg", 400, 300))});

@@ -37,6 +37,7 @@ int orientation_of(j_decompress_ptr cinfo) {
   info->components = r->cinfo.num_components;
   info->block_width = 8 * r->cinfo.max_h_samp_factor;
   info->block_height = 8 * r->cinfo.max_v_samp_factor;
+  info->multi_scan = jpeg_has_multiple_scans(&r->cinfo);
   return true;
 }
 

@@ -16,6 +16,9 @@ struct [[nodiscard]] JpegInfo {
   // 8 x the largest sampling factors: the size of one interleaved MCU.
   int block_width = 8, block_height = 8;
   int orientation = 0;  // the Exif orientation tag, 0 when there is none
+  // Progressive or otherwise in several scans: a reduced decode costs
+  // nearly as much as the full one.
+  bool multi_scan = false;
   std::string message;  // why not, when not ok
 };
 

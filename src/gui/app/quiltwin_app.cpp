@@ -120,7 +120,9 @@ namespace {
 DecodeResult decode_for_window(const std::string& native, QSize room, const TransformControl& control) {
   int reduce = 1;
   const JpegInfo info = room.isEmpty() ? JpegInfo{} : read_jpeg_info(native);
-  if (info.ok && (info.width > room.width() || info.height > room.height()))
+  // Every scan of a progressive file must be read even for a reduced
+  // picture: it is decoded once, whole.
+  if (info.ok && !info.multi_scan && (info.width > room.width() || info.height > room.height()))
     reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
   return decode_jpeg_file(native, control, reduce);
 }
