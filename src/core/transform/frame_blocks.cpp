@@ -416,7 +416,6 @@ struct DropRead {
       std::memcpy(out->tables[ci], t->quantval, sizeof out->tables[ci]);
       out->has_table[ci] = true;
     }
-    out->max_access[ci] = comp.v_samp_factor;
     const JDIMENSION rows = static_cast<JDIMENSION>(round_up_to(comp.height_in_blocks, comp.v_samp_factor));
     Plane& p = out->planes[ci];
     p.resize(comp.width_in_blocks, rows);

@@ -198,7 +198,6 @@ struct DropImage {
   // The decoder's arrays: every row it holds (the dummy rows of the last
   // iMCU row too, which a rescale covers), the real blocks of each.
   std::vector<Plane> planes;
-  JDIMENSION max_access[MAX_COMPONENTS] = {};
 };
 
 DropImage read_drop_image(const std::string& path, const TransformControl& control);

@@ -121,8 +121,7 @@ void between_rows(j_decompress_ptr cinfo) {
   // the codec's own error.
   bool kept = true;
   try {
-    src->marks->push_back(
-        {cinfo->input_iMCU_row, cinfo->err->num_warnings, src->err->first_warning_at, position(cinfo)});
+    src->marks->push_back({cinfo->input_iMCU_row, cinfo->err->num_warnings, src->err->first_warning_at});
   } catch (...) {
     kept = false;
   }
@@ -186,6 +185,8 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->first_damage_at = -1;
   src->first_damage.clear();
   src->first_warning.clear();
+  src->restarts_found = src->restarts_in_order = false;
+  src->restarts.clear();
   err->file_position = position;
   src->array_count = 0;
   src->standard_emit = err->pub.emit_message;
@@ -260,14 +261,16 @@ FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std
   if (top == 0 || top >= total) return v;
   const unsigned long long after = (top - 1) / interval;  // the marker that ends the frame's last interval
   if (after + 1 >= intervals) return v;
-  std::vector<long long> at;
-  bool kept = true;
-  try {
-    kept = find_restarts(src->file, src->scan_start, &at);
-  } catch (...) {
-    kept = false;
+  if (!src->restarts_found) {
+    src->restarts_found = true;
+    try {
+      src->restarts_in_order = find_restarts(src->file, src->scan_start, &src->restarts);
+    } catch (...) {
+      src->restarts_in_order = false;
+    }
   }
-  if (!kept || at.size() != intervals - 1) return v;
+  const std::vector<long long>& at = src->restarts;
+  if (!src->restarts_in_order || at.size() != intervals - 1) return v;
   // The decoder meets that marker's trouble (extra bytes before it, a wrong
   // number) once it has read it: up to two bytes past its start.
   if (src->first_damage_at <= at[after] + 2) return v;

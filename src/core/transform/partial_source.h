@@ -20,7 +20,6 @@ struct RowMark {
   JDIMENSION rows = 0;              // completed
   long warnings = 0;                // the codec's warnings so far
   long long first_warning_at = -1;  // where in the file the first one was met
-  long long position = 0;           // the decoder's place in the file
 };
 
 // The slot of the first component whose table the file has since defined
@@ -56,6 +55,10 @@ struct PartialSource {
   void (*standard_emit)(j_common_ptr, int) = nullptr;
   // When set, a mark is added after each iMCU row read.
   std::vector<RowMark>* marks = nullptr;
+  // The scan's restart markers, found once by frame_verdict when it needs
+  // them (several frames of one source ask).
+  bool restarts_found = false, restarts_in_order = false;
+  std::vector<long long> restarts;
   JOCTET buffer[65536];
 };
 
@@ -79,7 +82,7 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 // in a file with restart markers, also when all the damage came after the
 // first marker below them and every marker is where it must be, so that
 // the damage cannot reach back above it. The file must still be open.
-struct FrameVerdict {
+struct [[nodiscard]] FrameVerdict {
   bool sound = false;
   std::string message;
   long long damaged_at = -1;

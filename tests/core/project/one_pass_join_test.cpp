@@ -23,6 +23,14 @@ Bytes truncated(Bytes b, double keep) {
   return b;
 }
 
+// Fifty bytes of garbage (no 0xFF: no marker made up) at that share of the file.
+Bytes with_garbage(Bytes b, double at) {
+  const std::size_t p = static_cast<std::size_t>(b.size() * at);
+  for (std::size_t i = 0; i < 50 && p + i < b.size() - 2; ++i)
+    b[p + i] = static_cast<std::uint8_t>((i * 37 + 11) % 255);
+  return b;
+}
+
 // A comment after the image data, before the end of image.
 Bytes with_trailing_comment(Bytes b) {
   const Bytes com = {0xFF, 0xFE, 0x00, 0x07, 't', 'a', 'i', 'l', '!'};
@@ -269,6 +277,15 @@ const Case kCases[] = {
        t.add(cut, {48, 32, 16, 0});    // above the damage
        t.add(cut, {48, 32, 16, 112});  // in it
        t.add(cut, {160, 160, 0, 0});
+     }},
+    {"FramesAboveDamageAfterARestartMarker",  // the markers looked through once, for both frames
+     [](OnePassJoin& t) {
+       JpegSpec s = t.spec(160, 320, 90);
+       s.restart_rows = 2;
+       const std::string cut = t.file("cut.jpg", with_garbage(make_jpeg(s), 0.8));
+       t.add(cut, {48, 32, 16, 0});
+       t.add(cut, {64, 48, 0, 64});
+       t.add(cut, {64, 48, 0, 272});  // in it
      }},
     {"DamagedFirstFrame",
      [](OnePassJoin& t) {
