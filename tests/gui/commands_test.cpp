@@ -885,6 +885,37 @@ class CommandsTest : public GuiFixture {
     QVERIFY2(rows.contains("100 x 60") && rows.contains("Pixel size:"), qPrintable(rows.join("|")));
   }
 
+  // Enlarged, a turned picture shows each upright pixel as a square: the
+  // view at 200% is the view at 100% pixel for pixel doubled.
+  void aTurnedPictureEnlargedIsTheUprightOneDoubled() {
+    for (int tag : {3, 6, 7}) {
+      start(std::vector<std::string>{turned_photo("t" + std::to_string(tag) + ".jpg", tag)});
+      app_->options.show_block_grid = 0;
+      view()->set_frame(CropFrame{});  // the whole photo: no frame drawn
+      const QImage one = port()->grab().toImage();
+      // At 100%, each upright pixel is the file's pixel the tag says it shows.
+      const QImage& stored = view()->document()->storage_image();  // bottom row first
+      const int w = view()->document()->image_width(), h = view()->document()->image_height();
+      for (const CropRect probe : {CropRect{1, 1, 2, 3}, CropRect{1, 1, 40, 7}})
+        for (int i = 0; i < 2; ++i) {
+          const Point u{i ? probe.x_offset : probe.y_offset, i ? probe.y_offset : probe.x_offset};
+          const Point f = to_file(u, w, h, tag);
+          QCOMPARE(one.pixel(u.x, u.y), stored.pixel(f.x, h - 1 - f.y));
+        }
+      view()->set_zoom(2);
+      view()->horizontalScrollBar()->setValue(0);
+      view()->verticalScrollBar()->setValue(0);
+      idle();
+      const QImage two = port()->grab().toImage();
+      const Point size = view()->shown_size();
+      for (const QPoint p :
+           {QPoint(1, 1), QPoint(size.x - 2, 3), QPoint(5, size.y - 2), QPoint(size.x / 2, size.y / 2)})
+        QCOMPARE(two.pixel(2 * p.x() + 1, 2 * p.y() + 1), one.pixel(p));
+      frame()->action(ActionId::Close)->trigger();
+      idle();
+    }
+  }
+
   // Shown as stored when the Preference says so.
   void uprightDisplayIsAPreference() {
     QSettings().setValue("ShowUpright", false);

@@ -213,6 +213,7 @@ void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rot
                                target + ": " + QString::fromStdString(plain_reason(r.message, r.damaged_at)));
               return;
             }
+            reload_showing(target);  // already open: shown anew, and brought forward
             app_->open_document_file(target);
           };
         };
@@ -465,11 +466,15 @@ void DocumentCommands::finish_save(CDibDoc* doc, const QString& target, const Sa
   }
   doc->set_modified(false);
   frame_->statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(target).fileName()), 4000);
-  // A document showing the file just replaced shows the new one.
-  const QString saved = QFileInfo(target).canonicalFilePath();
-  for (CDibDoc* other : app_->documents())
-    if (QFileInfo(other->path_name()).canonicalFilePath() == saved) reload(other);
+  reload_showing(target);
   if (then) then();
+}
+
+// A document showing a file just replaced shows the new one.
+void DocumentCommands::reload_showing(const QString& target) {
+  const QString written = QFileInfo(target).canonicalFilePath();
+  for (CDibDoc* other : app_->documents())
+    if (QFileInfo(other->path_name()).canonicalFilePath() == written) reload(other);
 }
 
 void DocumentCommands::reload(CDibDoc* doc) {

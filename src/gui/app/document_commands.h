@@ -68,6 +68,7 @@ class DocumentCommands {
   // says why not when it cannot be had (what: "copy", "print").
   void with_full_picture(CDibView* view, const QString& what, std::function<void(CDibView*)> then);
   void queue_rotation(CDibDoc* doc, Rotation rotation, bool trim, bool next);
+  void reload_showing(const QString& target);
   void turn_elsewhere(CDibDoc* doc, const std::string& path, Rotation rotation, bool trim, const std::string& why);
   void finish_save(CDibDoc* doc, const QString& target, const SaveResult& result, const std::function<void()>& then);
 

@@ -15,15 +15,23 @@ LockKeys lock_keys() {
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return keys;
   // By the indicators' names: their bits differ from keyboard to keyboard.
-  auto on = [display](const char* name) {
+  // The names are asked of the server once (asked on the window's thread).
+  static Display* named_for = nullptr;
+  static Atom names[3] = {None, None, None};
+  if (named_for != display) {
+    const char* indicators[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+    for (int i = 0; i < 3; ++i) names[i] = XInternAtom(display, indicators[i], True);
+    named_for = display;
+  }
+  bool on[3] = {};
+  for (int i = 0; i < 3; ++i) {
     Bool state = False;
-    const Atom atom = XInternAtom(display, name, True);
-    return atom != None && XkbGetNamedIndicator(display, atom, nullptr, &state, nullptr, nullptr) && state;
-  };
+    on[i] = names[i] != None && XkbGetNamedIndicator(display, names[i], nullptr, &state, nullptr, nullptr) && state;
+  }
   keys.known = true;
-  keys.caps = on("Caps Lock");
-  keys.num = on("Num Lock");
-  keys.scroll = on("Scroll Lock");
+  keys.caps = on[0];
+  keys.num = on[1];
+  keys.scroll = on[2];
 #endif
   return keys;
 }

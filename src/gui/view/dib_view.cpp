@@ -83,6 +83,14 @@ Qt::CursorShape grip_cursor(FrameGrip g) {
   return Qt::ArrowCursor;
 }
 
+// The turn from the file's pixels to the upright picture's, for a painter.
+QTransform turn_of(const Affine& m) { return QTransform(m.a, m.d, m.b, m.e, m.c, m.f); }
+
+// A picture whose rows run top-down, as the upright one shows it.
+QImage turned(const QImage& top_down, const Affine& m) {
+  return top_down.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
+}
+
 // The one-pixel border of a rectangle, as a region.
 QRegion border(const QRect& r) {
   if (r.isEmpty()) return QRegion();
@@ -186,7 +194,7 @@ void CDibView::request_scaled(double zoom_dpr, qint64 key, int shown_tag) {
     QImage out = device == source.size()
                      ? source.mirrored(false, true)
                      : source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(false, true);
-    if (shown_tag != 1) out = out.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
+    if (shown_tag != 1) out = turned(out, m);
     // To the application, which outlives the view: the view is looked at on
     // the window's thread only.
     post_to(QCoreApplication::instance(), [self, out, zoom_dpr, key, shown_tag, generation] {
@@ -382,7 +390,7 @@ void CDibView::paintEvent(QPaintEvent* event) {
   QRect visible = seen;
   if (tag() != 1) {
     const Affine m = file_to_upright(w, h, tag());
-    p.setTransform(QTransform(m.a, m.d, m.b, m.e, m.c, m.f) * p.transform());
+    p.setTransform(turn_of(m) * p.transform());
     const CropRect f = to_file({seen.width(), seen.height(), seen.x(), seen.y()}, w, h, tag());
     visible = QRect(f.x_offset, f.y_offset, f.width, f.height);
   }
@@ -442,7 +450,7 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
   const int w = doc_->image_width(), h = doc_->image_height();
   const Point size = shown_size();
   const Affine m = file_to_upright(w, h, tag());
-  const QTransform turn(m.a, m.d, m.b, m.e, m.c, m.f);  // file pixels to upright ones
+  const QTransform turn = turn_of(m);
   const QRect picture(-s.x(), -s.y(), content_length(size.x, zoom_), content_length(size.y, zoom_));
   for (const QRect& r : QRegion(area) - QRegion(picture)) p.fillRect(r, kGrey);
   const QRect shown = area.intersected(picture);
@@ -801,7 +809,7 @@ void CDibView::copy_image() {
   QImage shown = doc_->storage_image().mirrored(false, true);
   if (tag() != 1) {
     const Affine m = file_to_upright(doc_->image_width(), doc_->image_height(), tag());
-    shown = shown.transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0));
+    shown = turned(shown, m);
   }
   mime->setImageData(shown);
   QApplication::clipboard()->setMimeData(mime);
@@ -848,8 +856,7 @@ QRect CDibView::print_to(QPrinter* printer) {
   const QRect target = print_rect(size.x, size.y, page_width, printer->logicalDpiX(), printer->logicalDpiY());
   if (tag() != 1) {  // printed as shown
     const Affine m = file_to_upright(doc_->image_width(), doc_->image_height(), tag());
-    p.drawImage(QRect(0, 0, target.width(), target.height()),
-                doc_->storage_image().mirrored(false, true).transformed(QTransform(m.a, m.d, m.b, m.e, 0, 0)));
+    p.drawImage(QRect(0, 0, target.width(), target.height()), turned(doc_->storage_image().mirrored(false, true), m));
     return target;
   }
   // Stored bottom row first: flip while scaling to the page width.
