@@ -37,41 +37,49 @@ std::string plain_reason(const std::string& m, long long damaged_at) {
   if (m == "No such file or directory" || m == "Permission denied" || m == "Is a directory")
     return plain_open_failure(m);
   std::string plain;
-  if (starts_with(m, "Coefficient out of range"))  // names arithmetic coding, which is no damage
-    plain = "a value the chosen coding cannot carry";
-  else if (starts_with(m, "Not a JPEG file"))
-    plain = "not a JPEG file";
-  else if (starts_with(m, "Empty input file"))
-    plain = "the file is empty";
-  else if (starts_with(m, "Premature end of JPEG file"))
-    plain = damaged(damaged_at) + ": the file ends early";
-  else if (starts_with(m, "Corrupt JPEG data") || contains(m, "Huffman table") || contains(m, "arithmetic") ||
-           starts_with(m, "Invalid JPEG file structure"))
-    plain = damaged(damaged_at) + ": its data is corrupt";
-  else if (m == "Bogus virtual array access")
-    plain = "the pasted image does not fit the photo's block layout (its sampling differs)";
-  else if (contains(m, "mismatching sampling ratio"))
-    plain = "different sampling: the two images divide their colour into blocks differently";
-  else if (starts_with(m, "The drop image's colour space differs"))
+  if (starts_with(m, "The drop image's colour space differs"))
     plain = "different colour space" + m.substr(m.find(':') == std::string::npos ? m.size() : m.find(':'));
-  else if (m == "Invalid crop request")
-    plain = "the frame or the pasted image lies outside the photo";
   else if (starts_with(m, "Image needs") && contains(m, "more than the limit"))
     plain = "out of memory limit";
-  else if (starts_with(m, "Unsupported JPEG data precision"))
-    plain = "a JPEG of a precision this program cannot edit";
-  else if (starts_with(m, "Unsupported JPEG process"))
-    plain = "a lossless or hierarchical JPEG, which this program cannot edit";
-  else if (starts_with(m, "Maximum supported image dimension"))
-    plain = "larger than a JPEG can be (65500 pixels a side)";
-  else if (starts_with(m, "Unsupported color conversion"))
-    plain = "a colour space this program cannot show";
-  else if (starts_with(m, "Output file write error"))  // the codec guesses a full disk
-    plain = "the new file could not be written: the disk is full, or the file is larger than allowed";
-  else if (starts_with(m, "Insufficient memory"))
-    plain = "out of memory";
-  else if (contains(m, "too coarse for baseline"))
-    plain = "its quantization tables do not fit a baseline JPEG";
+  // The codec's words, the first that matches; damage says where it was.
+  enum class Match { Start, Whole, Part };
+  static const struct {
+    Match how;
+    const char *text, *plain;
+    bool damage;
+  } words[] = {
+      // Names arithmetic coding, which is no damage.
+      {Match::Start, "Coefficient out of range", "a value the chosen coding cannot carry", false},
+      {Match::Start, "Not a JPEG file", "not a JPEG file", false},
+      {Match::Start, "Empty input file", "the file is empty", false},
+      {Match::Start, "Premature end of JPEG file", "the file ends early", true},
+      {Match::Start, "Corrupt JPEG data", "its data is corrupt", true},
+      {Match::Part, "Huffman table", "its data is corrupt", true},
+      {Match::Part, "arithmetic", "its data is corrupt", true},
+      {Match::Start, "Invalid JPEG file structure", "its data is corrupt", true},
+      {Match::Whole, "Bogus virtual array access",
+       "the pasted image does not fit the photo's block layout (its sampling differs)", false},
+      {Match::Part, "mismatching sampling ratio",
+       "different sampling: the two images divide their colour into blocks differently", false},
+      {Match::Whole, "Invalid crop request", "the frame or the pasted image lies outside the photo", false},
+      {Match::Start, "Unsupported JPEG data precision", "a JPEG of a precision this program cannot edit", false},
+      {Match::Start, "Unsupported JPEG process", "a lossless or hierarchical JPEG, which this program cannot edit",
+       false},
+      {Match::Start, "Maximum supported image dimension", "larger than a JPEG can be (65500 pixels a side)", false},
+      {Match::Start, "Unsupported color conversion", "a colour space this program cannot show", false},
+      // The codec guesses a full disk.
+      {Match::Start, "Output file write error",
+       "the new file could not be written: the disk is full, or the file is larger than allowed", false},
+      {Match::Start, "Insufficient memory", "out of memory", false},
+      {Match::Part, "too coarse for baseline", "its quantization tables do not fit a baseline JPEG", false},
+  };
+  for (const auto& w : words) {
+    if (!plain.empty()) break;
+    const bool hit = w.how == Match::Whole   ? m == w.text
+                     : w.how == Match::Start ? starts_with(m, w.text)
+                                             : contains(m, w.text);
+    if (hit) plain = w.damage ? damaged(damaged_at) + ": " + w.plain : std::string(w.plain);
+  }
   if (plain.empty()) return m;
   return plain + " (" + m + ")";
 }
