@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
@@ -718,10 +721,15 @@ class CommandsTest : public GuiFixture {
     const std::string file = photo("turn.jpg", 64, 48);  // 4:2:0, whole 16 x 16 groups
     const std::string expected = dir_->file("expected.jpg");
     QVERIFY(turned_copy(file, expected, Rotation::Rotate90));
+    const struct timespec old_date[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(utimensat(AT_FDCWD, file.c_str(), old_date, 0), 0);
     start(std::vector<std::string>{file});
     QApplication::processEvents();
     QTest::keySequence(frame(), QKeySequence("Ctrl+R"));
     idle();
+    struct stat st;
+    QCOMPARE(stat(file.c_str(), &st), 0);
+    QCOMPARE(static_cast<long long>(st.st_mtim.tv_sec), 1000000000LL);  // turned in place, its date kept
     QCOMPARE(view()->document()->image_width(), 48);
     QCOMPARE(view()->document()->image_height(), 64);
     QCOMPARE(frame()->cropspec(), QString(" 48x64+0+0"));  // the frame is the turned photo's
