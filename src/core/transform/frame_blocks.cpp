@@ -43,7 +43,7 @@ void null_term(j_compress_ptr) {}
 
 std::uint64_t BlockImage::bytes() const {
   std::uint64_t total = 0;
-  for (const Plane& p : planes) total += std::uint64_t(p.width) * p.height * sizeof(JBLOCK);
+  for (const Plane& p : planes) total += std::uint64_t(p.stride) * p.held * sizeof(JBLOCK);
   return total;
 }
 
@@ -351,7 +351,7 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
   // Without a canvas to extend, the cut writes every block.
   const bool extends = out->width > src->image_width || out->height > src->image_height;
   for (int ci = 0; ci < out->components; ++ci)
-    out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci], extends);
+    out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci], extends, l.h[ci], l.v[ci]);
   if (!copy_cut(c, arrays, cut.region, out)) {
     r.message = c->message;
     return r;
@@ -580,8 +580,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
     Plane& p = frame->planes[ci];
     covered[ci].resize(std::size_t(rows[ci]) * cols[ci] * DCTSIZE2);
     for (JDIMENSION r = 0; r < rows[ci]; ++r)
-      std::memcpy(covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2,
-                  p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2,
+      std::memcpy(covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, p.at(yo[ci] + r, xo[ci]),
                   std::size_t(cols[ci]) * sizeof(JBLOCK));
   }
   bool any_scaled = false;
@@ -600,7 +599,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   for (int ci = 0; ci < n && pasted; ++ci) {
     Plane& p = frame->planes[ci];
     for (JDIMENSION r = 0; r < rows[ci]; ++r) {
-      JCOEF* to = p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2;
+      JCOEF* to = p.at(yo[ci] + r, xo[ci]);
       if (ci >= drop.components) {
         std::memset(to, 0, std::size_t(cols[ci]) * sizeof(JBLOCK));
         continue;
@@ -638,8 +637,8 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   for (int ci = 0; ci < n && pasted; ++ci) {
     Plane& p = frame->planes[ci];
     for (JDIMENSION r = 0; r < rows[ci]; ++r)
-      std::memcpy(p.coef.data() + (std::size_t(yo[ci] + r) * p.width + xo[ci]) * DCTSIZE2,
-                  covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, std::size_t(cols[ci]) * sizeof(JBLOCK));
+      std::memcpy(p.at(yo[ci] + r, xo[ci]), covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2,
+                  std::size_t(cols[ci]) * sizeof(JBLOCK));
   }
   frame->tables = before;
   return failure(fault.empty() ? drop.first_warning : fault);
@@ -647,9 +646,19 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
 
 namespace {
 
+// The encoder's access to the arrays it writes: their rows as given.
+JBLOCKARRAY given_rows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start_row, JDIMENSION, boolean) {
+  const Encoder* e = static_cast<const Encoder*>(cinfo->client_data);
+  for (int ci = 0; ci < e->count; ++ci)
+    if (e->arrays[ci] == array) return e->rows[ci] + start_row;
+  ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+  return nullptr;
+}
+
 [[nodiscard]] bool write_encoder(Encoder* e, FILE* file, JDIMENSION width, JDIMENSION height, const Tables& tables,
-                                 int components, int coding, jvirt_barray_ptr* arrays, const std::string* comment,
-                                 const std::vector<SourceBlocks::Saved>* markers, bool exif_first) {
+                                 int components, int coding, jvirt_barray_ptr* arrays, const JBLOCKARRAY* rows,
+                                 const std::string* comment, const std::vector<SourceBlocks::Saved>* markers,
+                                 bool exif_first) {
   if (setjmp(e->err.jump_buffer)) return false;
   j_compress_ptr c = &e->cinfo;
   c->image_width = width;
@@ -662,6 +671,11 @@ namespace {
   c->write_JFIF_header = e->write_JFIF_header && !exif_first;
   c->write_Adobe_marker = e->write_Adobe_marker;
   jpeg_stdio_dest(c, file);
+  e->arrays = arrays;
+  e->rows = rows;
+  e->count = components;
+  c->client_data = e;
+  c->mem->access_virt_barray = given_rows;
   jpeg_write_coefficients(c, arrays);
   if (!comment->empty())
     jpeg_write_marker(c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment->data()),
@@ -678,10 +692,11 @@ namespace {
 
 StepResult finish_encoder(SourceBlocks::Encoder* e, FILE* file, JDIMENSION width, JDIMENSION height,
                           const Tables& tables, int components, int coding, jvirt_barray_ptr* arrays,
-                          const std::string& comment, const std::vector<SourceBlocks::Saved>& markers,
-                          bool exif_first) {
+                          const JBLOCKARRAY* rows, const std::string& comment,
+                          const std::vector<SourceBlocks::Saved>& markers, bool exif_first) {
   StepResult r;
-  r.ok = write_encoder(e, file, width, height, tables, components, coding, arrays, &comment, &markers, exif_first);
+  r.ok =
+      write_encoder(e, file, width, height, tables, components, coding, arrays, rows, &comment, &markers, exif_first);
   if (!r.ok) r.message = e->message;
   destroy_encoder(e);
   return r;

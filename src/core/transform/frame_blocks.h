@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,21 +45,35 @@ struct UninitializedAllocator : std::allocator<T> {
   }
 };
 
-// One component's blocks, row by row.
+// One component's blocks, row by row. A frame's rows may hold more blocks
+// than it has, and there may be more rows (its iMCUs' padding, always
+// zero), so that the encoder can take the plane as it is.
 struct Plane {
-  JDIMENSION width = 0, height = 0;
+  JDIMENSION width = 0, height = 0;  // its blocks
+  JDIMENSION stride = 0, held = 0;   // blocks a row holds, rows held
   std::vector<JCOEF, UninitializedAllocator<JCOEF>> coef;
-  // All zero, or (zero false) for blocks the caller writes every one of.
-  void resize(JDIMENSION w, JDIMENSION h, bool zero = true) {
+  // All zero, or (zero false) for blocks the caller writes every one of;
+  // the padding is zero either way.
+  void resize(JDIMENSION w, JDIMENSION h, bool zero = true, JDIMENSION h_pad = 1, JDIMENSION v_pad = 1) {
     width = w;
     height = h;
-    if (zero)
-      coef.assign(std::size_t(w) * h * DCTSIZE2, 0);
-    else
-      coef.resize(std::size_t(w) * h * DCTSIZE2);
+    stride = (w + h_pad - 1) / h_pad * h_pad;
+    held = (h + v_pad - 1) / v_pad * v_pad;
+    if (zero) {
+      coef.assign(std::size_t(stride) * held * DCTSIZE2, 0);
+      return;
+    }
+    coef.resize(std::size_t(stride) * held * DCTSIZE2);
+    if (stride > width)
+      for (JDIMENSION r = 0; r < height; ++r)
+        std::fill(at(r, width), at(r, 0) + std::size_t(stride) * DCTSIZE2, JCOEF(0));
+    std::fill(at(height, 0), coef.data() + coef.size(), JCOEF(0));
   }
-  JBLOCKROW row(JDIMENSION r) { return reinterpret_cast<JBLOCKROW>(coef.data() + std::size_t(r) * width * DCTSIZE2); }
-  const JCOEF* block(JDIMENSION r, JDIMENSION c) const { return coef.data() + (std::size_t(r) * width + c) * DCTSIZE2; }
+  JCOEF* at(JDIMENSION r, JDIMENSION c) { return coef.data() + (std::size_t(r) * stride + c) * DCTSIZE2; }
+  const JCOEF* block(JDIMENSION r, JDIMENSION c) const {
+    return coef.data() + (std::size_t(r) * stride + c) * DCTSIZE2;
+  }
+  JBLOCKROW row(JDIMENSION r) { return reinterpret_cast<JBLOCKROW>(at(r, 0)); }
 };
 
 // The quantization tables of an image by slot, and each component's slot.
@@ -230,13 +245,19 @@ struct SourceBlocks::Encoder {
   std::string message;
   bool created = false;
   bool write_JFIF_header = false, write_Adobe_marker = false;  // as its colour space has them
+  // The arrays it writes and their rows, which it is given directly.
+  jvirt_barray_ptr* arrays = nullptr;
+  const JBLOCKARRAY* rows = nullptr;
+  int count = 0;
 };
 
-// Writes arrays (of the size and tables given) through the encoder to
-// file, with the comment and markers; destroys the encoder.
+// Writes arrays (of the size and tables given; every row of each in rows)
+// through the encoder to file, with the comment and markers; destroys the
+// encoder.
 StepResult finish_encoder(SourceBlocks::Encoder* encoder, FILE* file, JDIMENSION width, JDIMENSION height,
                           const Tables& tables, int components, int coding, jvirt_barray_ptr* arrays,
-                          const std::string& comment, const std::vector<SourceBlocks::Saved>& markers, bool exif_first);
+                          const JBLOCKARRAY* rows, const std::string& comment,
+                          const std::vector<SourceBlocks::Saved>& markers, bool exif_first);
 void destroy_encoder(SourceBlocks::Encoder* encoder);
 
 }  // namespace quiltwin

@@ -224,7 +224,7 @@ void GridJob::read_source(const Source& source) {
         grid_bytes_ = grid_.bytes();
       }
       if (!reserve(need, source.path)) return;
-      if (!allocate_arrays(&grid_, control_.memory_limit)) {
+      if (!allocate_arrays(&grid_, control_.memory_limit, steps_.alone())) {
         release(need);
         refuse("Cannot hold the grid: " + grid_.message);
         return;
@@ -386,7 +386,7 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
   }
   Grid& grid_ = steps_.grid();
   const StepResult r = finish_encoder(encoder_, file, grid_.width, grid_.height, steps_.tables(), grid_.components,
-                                      plan_.coding, grid_.arrays, plan_.comment, markers_, exif_first_);
+                                      plan_.coding, grid_.arrays, grid_.rows, plan_.comment, markers_, exif_first_);
   encoder_ = nullptr;
   const bool closed = std::fclose(file) == 0;
   if (!r.ok || !closed) {

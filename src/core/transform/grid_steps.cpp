@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include <jerror.h>
 
@@ -49,7 +50,7 @@ namespace {
 
 }  // namespace
 
-bool allocate_arrays(Grid* g, std::uint64_t limit) {
+bool allocate_arrays(Grid* g, std::uint64_t limit, bool lent) {
   if (setjmp(g->err.jump_buffer)) return false;
   init_error_mgr(&g->err, &g->message, 0);
   g->holder.err = &g->err.pub;
@@ -60,6 +61,7 @@ bool allocate_arrays(Grid* g, std::uint64_t limit) {
   for (int ci = 0; ci < g->components; ++ci)
     g->arrays[ci] =
         (*c->mem->request_virt_barray)(c, JPOOL_IMAGE, TRUE, g->array_cols(ci), g->array_rows(ci), g->array_rows(ci));
+  if (lent) return true;
   (*c->mem->realize_virt_arrays)(c);
   for (int ci = 0; ci < g->components; ++ci)
     g->rows[ci] = (*c->mem->access_virt_barray)(c, g->arrays[ci], 0, g->array_rows(ci), TRUE);
@@ -82,8 +84,25 @@ void GridSteps::summarize(int i, const BlockImage& frame) {
 
 // The grid cut from the first frame: only its complete iMCUs where the grid
 // is larger, all of it along an edge where the grid is as large.
-void GridSteps::place_first(const BlockImage& frame) {
+void GridSteps::place_first(BlockImage& frame) {
   Rendered& r = rendered_[0];
+  if (alone()) {  // the grid is the frame: its planes are taken as they are
+    for (int ci = 0; ci < grid_.components; ++ci) {
+      const Plane& p = frame.planes[ci];
+      if (p.stride < grid_.array_cols(ci) || p.held < grid_.array_rows(ci))
+        throw std::logic_error("a frame's planes do not hold its grid's arrays");
+      r.rows[ci] = p.height;
+      r.cols[ci] = p.width;
+      std::vector<JBLOCKROW>& rows = grid_.lent_rows[ci];
+      rows.resize(grid_.array_rows(ci));
+      for (JDIMENSION y = 0; y < rows.size(); ++y) rows[y] = frame.planes[ci].row(y);
+      grid_.rows[ci] = rows.data();
+    }
+    grid_.lent = std::move(frame.planes);
+    r.pasted = true;
+    tables_ = frame.tables;
+    return;
+  }
   const bool extend_x = grid_.width > frame.width, extend_y = grid_.height > frame.height;
   const JDIMENSION full_cols = frame.width / frame.imcu_width(), full_rows = frame.height / frame.imcu_height();
   for (int ci = 0; ci < grid_.components; ++ci) {

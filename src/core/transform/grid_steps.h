@@ -71,6 +71,10 @@ struct Grid {
   bool created = false;
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
   JBLOCKARRAY rows[MAX_COMPONENTS] = {};
+  // A frame that is the whole grid lends it its planes: the arrays are
+  // then handles only, their rows these.
+  std::vector<Plane> lent;
+  std::vector<JBLOCKROW> lent_rows[MAX_COMPONENTS];
   std::vector<JCOEF> dc[MAX_COMPONENTS];
   std::vector<std::uint8_t> owner[MAX_COMPONENTS];
 
@@ -93,7 +97,8 @@ struct Grid {
 };
 
 // The grid's arrays within the memory limit; false with grid->message.
-[[nodiscard]] bool allocate_arrays(Grid* g, std::uint64_t limit);
+// With lent, their rows come from the first frame's planes (place_first).
+[[nodiscard]] bool allocate_arrays(Grid* g, std::uint64_t limit, bool lent = false);
 
 class GridSteps {
  public:
@@ -110,8 +115,8 @@ class GridSteps {
 
   // What the steps need of frame i once it is cut and stamped.
   void summarize(int i, const BlockImage& frame);
-  // The grid cut from the first frame.
-  void place_first(const BlockImage& frame);
+  // The grid cut from the first frame; a frame alone lends its planes.
+  void place_first(BlockImage& frame);
   // Frame i dropped into its cell, as far as the drop would go.
   void place(int i, const BlockImage& frame);
   // The steps in frame order, once every frame was placed.

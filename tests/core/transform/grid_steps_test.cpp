@@ -59,7 +59,7 @@ struct Steps {
     g.dc[0].assign(cells, 0);
     g.owner[0].assign(cells, 0);
   }
-  void add(int i, const BlockImage& frame) {
+  void add(int i, BlockImage frame) {
     steps.summarize(i, frame);
     i == 0 ? steps.place_first(frame) : steps.place(i, frame);
   }
