@@ -125,35 +125,94 @@ using Encoder = SourceBlocks::Encoder;
   return true;
 }
 
-// Copies the cut's real blocks out of the source's arrays, as a crop places
-// them: on an extended canvas only the source's complete iMCUs.
+// Where a source row of one component goes in a cut's plane, as a crop
+// places its blocks: on an extended canvas only the source's complete iMCUs.
+struct RowPlace {
+  JDIMENSION xo = 0, yo = 0, cw = 0, ch = 0;
+  bool extend_x = false, extend_y = false;
+  // The plane's row written, or 0 for none, plus one.
+  JDIMENSION copy(Plane* p, JDIMENSION from_row, JBLOCKROW from) const {
+    JDIMENSION r;
+    if (extend_y) {
+      if (from_row >= ch) return 0;
+      r = from_row + yo;
+    } else {
+      if (from_row < yo) return 0;
+      r = from_row - yo;
+    }
+    if (r >= p->height) return 0;
+    JBLOCKROW to = p->row(r);
+    if (extend_x) {
+      const JDIMENSION n = std::min(cw, p->width > xo ? p->width - xo : 0);
+      if (n) std::memcpy(to + xo, from, n * sizeof(JBLOCK));
+    } else {
+      std::memcpy(to, from + xo, p->width * sizeof(JBLOCK));
+    }
+    return r + 1;
+  }
+  // The source row that plane row r comes from, if any.
+  [[nodiscard]] bool source_row(JDIMENSION r, JDIMENSION* from_row) const {
+    if (!extend_y) {
+      *from_row = r + yo;
+      return true;
+    }
+    if (r < yo || r >= yo + ch) return false;
+    *from_row = r - yo;
+    return true;
+  }
+};
+
+RowPlace row_place(j_decompress_ptr src, const RegionResult& region, const BlockImage& out, int ci) {
+  RowPlace m;
+  const JDIMENSION full_cols = src->image_width / (DCTSIZE * out.sampling.max_h);
+  const JDIMENSION full_rows = src->image_height / (DCTSIZE * out.sampling.max_v);
+  const JDIMENSION h = out.sampling.h[ci], v = out.sampling.v[ci];
+  m.extend_x = out.width > src->image_width;
+  m.extend_y = out.height > src->image_height;
+  m.xo = region.x_offset_imcus * h;
+  m.yo = region.y_offset_imcus * v;
+  m.cw = full_cols * h;
+  m.ch = full_rows * v;
+  return m;
+}
+
+}  // namespace
+
+struct SourceBlocks::Target {
+  BlockImage image;
+  RowPlace place[MAX_COMPONENTS];
+  JDIMENSION filled[MAX_COMPONENTS] = {};  // rows written, from the top
+};
+
+namespace {
+
+// The size, sampling and planes of a cut's frame; the planes zero where
+// an extended canvas leaves them so, else written by the copying.
+void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out) {
+  out->components = src->num_components;
+  out->color = src->jpeg_color_space;
+  out->precision = src->data_precision;
+  out->width = region.result_width;
+  out->height = region.result_height;
+  out->sampling = sampling_written(src);
+  const BlockLayout l = out->layout();
+  out->planes.assign(out->components, Plane());
+  const bool extends = out->width > src->image_width || out->height > src->image_height;
+  for (int ci = 0; ci < out->components; ++ci)
+    out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci], extends, l.h[ci], l.v[ci]);
+}
+
+// Copies the cut's real blocks out of the source's arrays.
 [[nodiscard]] bool copy_cut(Codec* c, jvirt_barray_ptr* arrays, const RegionResult& region, BlockImage* out) {
   if (setjmp(c->err.jump_buffer)) return false;
   j_decompress_ptr src = &c->src;
-  const JDIMENSION full_cols = src->image_width / (DCTSIZE * out->sampling.max_h);
-  const JDIMENSION full_rows = src->image_height / (DCTSIZE * out->sampling.max_v);
-  const bool extend_x = out->width > src->image_width, extend_y = out->height > src->image_height;
   for (int ci = 0; ci < out->components; ++ci) {
     Plane& p = out->planes[ci];
-    const JDIMENSION h = out->sampling.h[ci], v = out->sampling.v[ci];
-    const JDIMENSION xo = region.x_offset_imcus * h, yo = region.y_offset_imcus * v;
-    const JDIMENSION cw = full_cols * h, ch = full_rows * v;
+    const RowPlace m = row_place(src, region, *out, ci);
     for (JDIMENSION r = 0; r < p.height; ++r) {
-      JBLOCKROW to = p.row(r);
       JDIMENSION from_row;
-      if (extend_y) {
-        if (r < yo || r >= yo + ch) continue;  // zero
-        from_row = r - yo;
-      } else {
-        from_row = r + yo;
-      }
-      JBLOCKROW from = (*src->mem->access_virt_barray)(common(src), arrays[ci], from_row, 1, FALSE)[0];
-      if (extend_x) {
-        const JDIMENSION n = std::min(cw, p.width > xo ? p.width - xo : 0);
-        if (n) std::memcpy(to + xo, from, n * sizeof(JBLOCK));
-      } else {
-        std::memcpy(to, from + xo, p.width * sizeof(JBLOCK));
-      }
+      if (!m.source_row(r, &from_row)) continue;  // zero
+      m.copy(&p, from_row, (*src->mem->access_virt_barray)(common(src), arrays[ci], from_row, 1, FALSE)[0]);
     }
   }
   return true;
@@ -248,13 +307,34 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
 
 void SourceBlocks::read(const std::vector<Cut>& cuts) {
   Codec* c = codec_;
+  cuts_ = cuts;
   JDIMENSION deepest = 0;
+  std::uint64_t frames = 0, largest = 0;
   for (const Cut& cut : cuts)
-    if (cut.refusal.empty()) deepest = std::max(deepest, cut.rows);
+    if (cut.refusal.empty()) {
+      deepest = std::max(deepest, cut.rows);
+      frames += cut.bytes;
+      largest = std::max(largest, cut.bytes);
+    }
   if (deepest == 0) return;  // no cut to read for: each says why
-  // The whole file is read, as a crop reads it, keeping the rows down to
-  // the deepest cut's.
-  read_failed_ = !read_codec(c, c->control.read_whole_source ? 0 : deepest);
+  // The whole file is read, as a crop reads it. A single scan's blocks go
+  // straight into the frames as the decoder leaves each band, when the
+  // frames take no more than keeping the rows down to the deepest and
+  // cutting the frames from them one by one; otherwise that is done.
+  const JDIMENSION imcu_rows = (header_.height + DCTSIZE * c->src.max_v_samp_factor - 1) /
+                               (DCTSIZE * static_cast<JDIMENSION>(c->src.max_v_samp_factor));
+  const std::uint64_t kept = bytes_ / std::max<JDIMENSION>(imcu_rows, 1) * std::min(deepest, imcu_rows);
+  if (!c->control.read_whole_source && frames <= kept + largest && pass_bands(&c->src, &c->reader, take_band, this)) {
+    banded_ = true;
+    targets_.resize(cuts.size());
+    for (std::size_t n = 0; n < cuts.size(); ++n) {
+      if (!cuts[n].refusal.empty()) continue;
+      Target& t = targets_[n];
+      shape_cut(&c->src, cuts[n].region, &t.image);
+      for (int ci = 0; ci < t.image.components; ++ci) t.place[ci] = row_place(&c->src, cuts[n].region, t.image, ci);
+    }
+  }
+  read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
   if (read_failed_) {
     read_error_ = c->message;
     error_damaged_at_ = c->err.first_warning_at;
@@ -266,6 +346,14 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
     c->src.num_components = header_.components;
     c->src.data_precision = header_.precision;
   }
+  // Rows a decoder that stopped short never gave are zero, not whatever
+  // the memory held (an extended canvas starts zero).
+  for (Target& t : targets_)
+    for (int ci = 0; ci < t.image.components; ++ci) {
+      Plane& p = t.image.planes[ci];
+      if (t.place[ci].extend_y || t.filled[ci] >= p.height) continue;
+      std::fill(p.at(t.filled[ci], 0), p.at(p.height, 0), JCOEF(0));
+    }
   // The saved markers, before anything changes them.
   for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next)
     markers_.push_back({m->marker, std::vector<JOCTET>(m->data, m->data + m->data_length)});
@@ -300,8 +388,19 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
   }
 }
 
-StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
+void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band) {
+  auto* self = static_cast<SourceBlocks*>(context);
+  for (Target& t : self->targets_) {
+    if (ci >= t.image.components) continue;
+    Plane* p = &t.image.planes[ci];
+    for (JDIMENSION r = 0; r < rows; ++r)
+      t.filled[ci] = std::max(t.filled[ci], t.place[ci].copy(p, start_row + r, band[r]));
+  }
+}
+
+StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   StepResult r;
+  const Cut& cut = cuts_[n];
   if (!cut.refusal.empty()) {
     r.message = cut.refusal;
     return r;
@@ -325,15 +424,17 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
     r.message = encoder_error_;
     return r;
   }
-  jvirt_barray_ptr* arrays = c->arrays;
-
   const j_decompress_ptr src = &c->src;
-  out->components = src->num_components;
-  out->color = src->jpeg_color_space;
-  out->precision = src->data_precision;
-  out->width = cut.region.result_width;
-  out->height = cut.region.result_height;
-  out->sampling = sampling_written(src);
+  if (banded_) {
+    *out = std::move(targets_[n].image);
+    targets_[n].image = BlockImage();
+  } else {
+    shape_cut(src, cut.region, out);
+    if (!copy_cut(c, c->arrays, cut.region, out)) {
+      r.message = c->message;
+      return r;
+    }
+  }
   // The tables the blocks were quantized with, as the crop's read had them.
   for (int ci = 0; ci < out->components; ++ci) {
     const int t = src->comp_info[ci].quant_tbl_no;
@@ -345,16 +446,6 @@ StepResult SourceBlocks::cut(const Cut& cut, BlockImage* out) {
     out->tables.slot[ci] = t;
     if (const JQUANT_TBL* q = latched_table(src, ci))
       std::memcpy(out->tables.q[t], q->quantval, sizeof out->tables.q[t]);
-  }
-  const BlockLayout l = out->layout();
-  out->planes.assign(out->components, Plane());
-  // Without a canvas to extend, the cut writes every block.
-  const bool extends = out->width > src->image_width || out->height > src->image_height;
-  for (int ci = 0; ci < out->components; ++ci)
-    out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci], extends, l.h[ci], l.v[ci]);
-  if (!copy_cut(c, arrays, cut.region, out)) {
-    r.message = c->message;
-    return r;
   }
   const std::string fault = range_fault(*out, coding_);
   if (!fault.empty()) {

@@ -156,9 +156,9 @@ class SourceBlocks {
   // Reads the blocks the planned cuts need, all in one read.
   void read(const std::vector<Cut>& cuts);
 
-  // The frame the cut gives, as a crop's output file would hold it, or why
-  // it cannot be made. After read().
-  StepResult cut(const Cut& cut, BlockImage* out);
+  // The frame cut n of those read gives, as a crop's output file would hold
+  // it, or why it cannot be made. After read(); once for each cut.
+  StepResult cut(std::size_t n, BlockImage* out);
 
   // The saved markers, as a whole read keeps them; the Exif block first
   // when it is the source's first.
@@ -194,6 +194,13 @@ class SourceBlocks {
   std::string encoder_error_;  // the crop's encoder set-up failed so
   std::string finish_error_;   // the encoder would fail so when writing
   Encoder* encoder_ = nullptr;
+  // The cuts read for; with banded_, the frames the decoder's bands went
+  // into, and where each source row goes in them.
+  struct Target;
+  std::vector<Cut> cuts_;
+  bool banded_ = false;
+  std::vector<Target> targets_;
+  static void take_band(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band);
 };
 
 // A drop image read once, for every frame it goes into.

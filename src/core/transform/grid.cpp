@@ -257,7 +257,7 @@ void GridJob::read_source(const Source& source) {
   for (std::size_t n = 0; n < source.cells.size() && !abort_; ++n) {
     const int i = source.cells[n];
     BlockImage frame;
-    const StepResult cut = src.cut(cuts[n], &frame);
+    const StepResult cut = src.cut(n, &frame);
     outcomes_[i].crop = result_of(cut);
     if (cut.ok) {
       if (i == 0) {

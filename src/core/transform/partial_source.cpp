@@ -95,18 +95,35 @@ jvirt_barray_ptr catch_request(j_common_ptr cinfo, int pool, boolean pre_zero, J
   return array;
 }
 
-// Rows below those kept are decoded into a band that is used again and again.
+// The band a sink has not been given yet, given.
+void hand_over(PartialSource* src, int ci) {
+  if (src->pending_rows[ci] == 0) return;
+  src->sink(src->sink_context, ci, src->pending_start[ci], src->pending_rows[ci], src->scratch[ci]);
+  src->pending_rows[ci] = 0;
+}
+
+// Rows below those kept, or all rows for a sink, are decoded into a band
+// that is used again and again.
 JBLOCKARRAY limited_access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start_row, JDIMENSION num_rows,
                            boolean writable) {
   PartialSource* src = source_of(cinfo);
   const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
   for (int ci = 0; ci < src->array_count && ci < d->num_components; ++ci) {
     if (src->arrays[ci] != array) continue;
-    const JDIMENSION kept = src->keep_rows * static_cast<JDIMENSION>(d->comp_info[ci].v_samp_factor);
+    const JDIMENSION kept = src->sink ? 0 : src->keep_rows * static_cast<JDIMENSION>(d->comp_info[ci].v_samp_factor);
     if (!writable || start_row < kept) break;
+    if (src->sink) hand_over(src, ci);
     if (num_rows > src->scratch_rows[ci]) {
       src->scratch[ci] = (*cinfo->mem->alloc_barray)(cinfo, JPOOL_IMAGE, src->array_widths[ci], num_rows);
       src->scratch_rows[ci] = num_rows;
+    }
+    if (src->sink) {
+      // The decoder writes only a block's nonzero coefficients: the band
+      // must start as a fresh array's rows would.
+      for (JDIMENSION r = 0; r < num_rows; ++r)
+        std::memset(src->scratch[ci][r], 0, std::size_t(src->array_widths[ci]) * sizeof(JBLOCK));
+      src->pending_start[ci] = start_row;
+      src->pending_rows[ci] = num_rows;
     }
     return src->scratch[ci];
   }
@@ -189,6 +206,8 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->restarts.clear();
   err->file_position = position;
   src->array_count = 0;
+  src->sink = nullptr;
+  src->sink_context = nullptr;
   src->standard_emit = err->pub.emit_message;
   err->pub.emit_message = sort_warning;
   src->pub.init_source = init_source;
@@ -208,20 +227,30 @@ void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows)
   src->keep_rows = rows;
 }
 
+bool pass_bands(j_decompress_ptr cinfo, PartialSource* src,
+                void (*sink)(void*, int, JDIMENSION, JDIMENSION, JBLOCKARRAY), void* context) {
+  if (jpeg_has_multiple_scans(cinfo)) return false;
+  src->sink = sink;
+  src->sink_context = context;
+  return true;
+}
+
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
   src->scan_start = position(cinfo);
   src->multi_scan = jpeg_has_multiple_scans(cinfo);
-  if (src->keep_rows == 0 && !src->marks) return jpeg_read_coefficients(cinfo);
+  if (src->keep_rows == 0 && !src->marks && !src->sink) return jpeg_read_coefficients(cinfo);
   src->array_count = 0;
-  for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = 0;
+  for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = src->pending_rows[ci] = 0;
   src->standard_request = cinfo->mem->request_virt_barray;
   src->standard_access = cinfo->mem->access_virt_barray;
   cinfo->mem->request_virt_barray = catch_request;
-  if (src->keep_rows) cinfo->mem->access_virt_barray = limited_access;
+  if (src->keep_rows || src->sink) cinfo->mem->access_virt_barray = limited_access;
   src->err->between_rows = between_rows;
   // An error leaves through the caller's jump point with these still in
   // place; they read only what the decoder owns, which lives as long.
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
+  if (src->sink)
+    for (int ci = 0; ci < src->array_count; ++ci) hand_over(src, ci);
   src->err->between_rows = nullptr;
   cinfo->mem->request_virt_barray = src->standard_request;
   cinfo->mem->access_virt_barray = src->standard_access;

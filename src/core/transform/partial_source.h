@@ -53,6 +53,12 @@ struct PartialSource {
   jvirt_barray_ptr (*standard_request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
   JBLOCKARRAY (*standard_access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
   void (*standard_emit)(j_common_ptr, int) = nullptr;
+  // When set, every band of rows the decoder fills goes to the scratch band
+  // and is handed to sink (component, first row, rows, the band) once the
+  // decoder has moved on from it, and nothing is kept in the arrays.
+  void (*sink)(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band) = nullptr;
+  void* sink_context = nullptr;
+  JDIMENSION pending_start[MAX_COMPONENTS] = {}, pending_rows[MAX_COMPONENTS] = {};
   // When set, a mark is added after each iMCU row read.
   std::vector<RowMark>* marks = nullptr;
   // The scan's restart markers, found once by frame_verdict when it needs
@@ -71,6 +77,11 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
 // Only for a source with a single scan: every scan of a progressive file
 // refines every row, so those are kept whole.
 void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows);
+
+// Hands every band the decoder fills to sink instead of keeping it (after
+// jpeg_read_header). Only for a source with a single scan; false otherwise.
+[[nodiscard]] bool pass_bands(j_decompress_ptr cinfo, PartialSource* src,
+                              void (*sink)(void*, int, JDIMENSION, JDIMENSION, JBLOCKARRAY), void* context);
 
 // jpeg_read_coefficients, with the rows below keep_rows thrown away and
 // marks taken when asked for. Reads the whole file either way.

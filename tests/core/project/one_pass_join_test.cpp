@@ -584,7 +584,7 @@ TEST_F(OnePassJoin, ASourceIsReadFromTheFileItOpened) {
   const std::vector<SourceBlocks::Cut> planned = {reference.plan({32, 16, 0, 0})};
   reference.read(planned);
   BlockImage expected;
-  ASSERT_TRUE(reference.cut(planned[0], &expected).ok);
+  ASSERT_TRUE(reference.cut(0, &expected).ok);
   for (bool replaced : {false, true}) {
     const std::string a = file("a.jpg", original);
     SourceBlocks src(a, control, COPY_ALL, CODING_STANDARD);
@@ -598,7 +598,7 @@ TEST_F(OnePassJoin, ASourceIsReadFromTheFileItOpened) {
     }
     src.read(cuts);
     BlockImage frame;
-    const StepResult r = src.cut(cuts[0], &frame);
+    const StepResult r = src.cut(0, &frame);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(frame.planes.size(), expected.planes.size());
     for (std::size_t ci = 0; ci < frame.planes.size(); ++ci)
