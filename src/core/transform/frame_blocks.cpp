@@ -186,9 +186,10 @@ struct SourceBlocks::Target {
 
 namespace {
 
-// The size, sampling and planes of a cut's frame; the planes zero where
-// an extended canvas leaves them so, else written by the copying.
-void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out) {
+// The size, sampling and planes of a cut's frame, and where each source row
+// goes in them. The copying writes every block it reaches; the rest, where
+// an extended canvas leaves it, is zero.
+void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out, RowPlace* places) {
   out->components = src->num_components;
   out->color = src->jpeg_color_space;
   out->precision = src->data_precision;
@@ -197,18 +198,30 @@ void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out
   out->sampling = sampling_written(src);
   const BlockLayout l = out->layout();
   out->planes.assign(out->components, Plane());
-  const bool extends = out->width > src->image_width || out->height > src->image_height;
-  for (int ci = 0; ci < out->components; ++ci)
-    out->planes[ci].resize(l.width_in_blocks[ci], l.height_in_blocks[ci], extends, l.h[ci], l.v[ci]);
+  for (int ci = 0; ci < out->components; ++ci) {
+    Plane& p = out->planes[ci];
+    p.resize(l.width_in_blocks[ci], l.height_in_blocks[ci], false, l.h[ci], l.v[ci]);
+    const RowPlace m = places[ci] = row_place(src, region, *out, ci);
+    const JDIMENSION x1 = m.xo + std::min(m.cw, p.width > m.xo ? p.width - m.xo : 0);
+    for (JDIMENSION r = 0; r < p.height; ++r) {
+      JDIMENSION from_row;
+      if (!m.source_row(r, &from_row)) {
+        std::fill(p.at(r, 0), p.at(r, p.width), JCOEF(0));
+      } else if (m.extend_x) {
+        std::fill(p.at(r, 0), p.at(r, std::min(m.xo, p.width)), JCOEF(0));
+        if (x1 < p.width) std::fill(p.at(r, x1), p.at(r, p.width), JCOEF(0));
+      }
+    }
+  }
 }
 
 // Copies the cut's real blocks out of the source's arrays.
-[[nodiscard]] bool copy_cut(Codec* c, jvirt_barray_ptr* arrays, const RegionResult& region, BlockImage* out) {
+[[nodiscard]] bool copy_cut(Codec* c, jvirt_barray_ptr* arrays, const RowPlace* places, BlockImage* out) {
   if (setjmp(c->err.jump_buffer)) return false;
   j_decompress_ptr src = &c->src;
   for (int ci = 0; ci < out->components; ++ci) {
     Plane& p = out->planes[ci];
-    const RowPlace m = row_place(src, region, *out, ci);
+    const RowPlace& m = places[ci];
     for (JDIMENSION r = 0; r < p.height; ++r) {
       JDIMENSION from_row;
       if (!m.source_row(r, &from_row)) continue;  // zero
@@ -330,8 +343,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
     for (std::size_t n = 0; n < cuts.size(); ++n) {
       if (!cuts[n].refusal.empty()) continue;
       Target& t = targets_[n];
-      shape_cut(&c->src, cuts[n].region, &t.image);
-      for (int ci = 0; ci < t.image.components; ++ci) t.place[ci] = row_place(&c->src, cuts[n].region, t.image, ci);
+      shape_cut(&c->src, cuts[n].region, &t.image, t.place);
     }
   }
   read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
@@ -347,12 +359,14 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
     c->src.data_precision = header_.precision;
   }
   // Rows a decoder that stopped short never gave are zero, not whatever
-  // the memory held (an extended canvas starts zero).
+  // the memory held.
   for (Target& t : targets_)
     for (int ci = 0; ci < t.image.components; ++ci) {
       Plane& p = t.image.planes[ci];
-      if (t.place[ci].extend_y || t.filled[ci] >= p.height) continue;
-      std::fill(p.at(t.filled[ci], 0), p.at(p.height, 0), JCOEF(0));
+      const RowPlace& m = t.place[ci];
+      const JDIMENSION first = std::max(t.filled[ci], m.extend_y ? m.yo : 0);
+      const JDIMENSION end = m.extend_y ? std::min(m.yo + m.ch, p.height) : p.height;
+      if (first < end) std::fill(p.at(first, 0), p.at(end, 0), JCOEF(0));
     }
   // The saved markers, before anything changes them.
   for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next)
@@ -429,8 +443,9 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     *out = std::move(targets_[n].image);
     targets_[n].image = BlockImage();
   } else {
-    shape_cut(src, cut.region, out);
-    if (!copy_cut(c, c->arrays, cut.region, out)) {
+    RowPlace places[MAX_COMPONENTS];
+    shape_cut(src, cut.region, out, places);
+    if (!copy_cut(c, c->arrays, places, out)) {
       r.message = c->message;
       return r;
     }
