@@ -575,6 +575,70 @@ namespace {
   return !check.found;
 }
 
+// Multiplies each of the blocks by the ratios, in place, up to the first
+// block with a product beyond what alignment allows (which is left as it
+// was); the blocks multiplied. A ratio of 1 leaves its value as it is,
+// whatever it is. Products of a coefficient and a ratio of tables fit 32
+// bits, so a block is checked all at once.
+// Also the largest magnitude of each coefficient after.
+std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
+  for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2) {
+    std::int32_t product[DCTSIZE2];
+    bool out = false;
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      product[k] = std::int32_t(coef[k]) * ratio[k];
+      out |= ratio[k] != 1 && (product[k] > kMaxAligned || product[k] < -kMaxAligned);
+    }
+    if (out) return b;
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      coef[k] = static_cast<JCOEF>(product[k]);
+      largest[k] = std::max(largest[k], std::abs(std::int32_t(coef[k])));
+    }
+  }
+  return blocks;
+}
+
+void unscale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio) {
+  for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2)
+    for (int k = 0; k < DCTSIZE2; ++k) coef[k] = static_cast<JCOEF>(coef[k] / ratio[k]);
+}
+
+// Whether every product of the blocks and the ratios is within what
+// alignment allows.
+[[nodiscard]] bool scales_within(const JCOEF* coef, std::size_t blocks, const int* ratio) {
+  bool out = false;
+  for (std::size_t b = 0; b < blocks && !out; ++b, coef += DCTSIZE2)
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      const std::int32_t product = std::int32_t(coef[k]) * ratio[k];
+      out |= ratio[k] != 1 && (product > kMaxAligned || product < -kMaxAligned);
+    }
+  return !out;
+}
+
+// Whether a frame that passed the range check holds only what the coding
+// carries once some of its planes (scaled[ci]) were rescaled, to at most
+// largest, and a drop pasted at xo, yo (cols by rows blocks): the AC values
+// of the rescaled planes by their largest, those of the paste block by
+// block, the DC differences everywhere. False may be a fault or not.
+[[nodiscard]] bool rescaled_range_ok(const BlockImage& frame, int coding, const Magnitudes& largest, const bool* scaled,
+                                     const JDIMENSION* xo, const JDIMENSION* yo, const JDIMENSION* cols,
+                                     const JDIMENSION* rows) {
+  const long ac = bounds_for(coding, frame.precision).ac;
+  for (int ci = 0; ci < frame.components; ++ci) {
+    if (scaled[ci])
+      for (int k = 1; k < DCTSIZE2; ++k)
+        if (largest.m[ci][k] > ac) return false;
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      for (JDIMENSION c = 0; c < cols[ci]; ++c)
+        if (ac_out_of_range(frame.planes[ci].block(yo[ci] + r, xo[ci] + c), ac)) return false;
+  }
+  RangeCheck check(frame.layout(), coding, true);
+  check.all([&frame](int ci, JDIMENSION r) {
+    return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(frame.planes[ci].block(r, 0)));
+  });
+  return !check.found;
+}
+
 }  // namespace
 
 std::string range_fault(const BlockImage& image, int coding) {
@@ -640,44 +704,18 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
       if (i < drop.components) dropped[i] = drop.latched(i);
       slot[i] = aligned.q[aligned.slot[i]];
     }
-    if (align_tables(n, std::min(n, drop.components), base, dropped, slot)) {
+    if (align_tables(n, std::min(n, drop.components), base, dropped, slot))
       for (int i = 0; i < n; ++i) {
-        if (rescale_ratios(frame->tables.of(i), slot[i], frame_ratio[i])) {
-          frame_scaled[i] = true;
-          const Plane& p = frame->planes[i];
-          for (std::size_t b = 0; b < p.coef.size(); b += DCTSIZE2)
-            for (int k = 0; k < DCTSIZE2; ++k) {
-              const long value = static_cast<long>(p.coef[b + k]) * frame_ratio[i][k];
-              if (value > kMaxAligned || value < -kMaxAligned) {
-                char text[160];
-                format_alignment_overflow(text, sizeof text, i);
-                return failure(text);
-              }
-            }
-        }
-        if (i < drop.components && drop.latched(i) && rescale_ratios(drop.latched(i), slot[i], drop_ratio[i])) {
-          drop_scaled[i] = true;
-          for (const JCOEF& coef : drop.planes[i].coef) {
-            const int k = static_cast<int>(&coef - drop.planes[i].coef.data()) % DCTSIZE2;
-            if (drop_ratio[i][k] == 1) continue;
-            const long value = static_cast<long>(coef) * drop_ratio[i][k];
-            if (value > kMaxAligned || value < -kMaxAligned) {
-              char text[160];
-              format_alignment_overflow(text, sizeof text, i);
-              return failure(text);
-            }
-          }
-        }
+        frame_scaled[i] = rescale_ratios(frame->tables.of(i), slot[i], frame_ratio[i]);
+        drop_scaled[i] =
+            i < drop.components && drop.latched(i) && rescale_ratios(drop.latched(i), slot[i], drop_ratio[i]);
       }
-    }
     for (int ci = 0; ci < n; ++ci) {
       const JDIMENSION h = frame->sampling.h[ci], v = frame->sampling.v[ci];
       xo[ci] = region.x_offset_imcus * h;
       yo[ci] = region.y_offset_imcus * v;
       cols[ci] = region.drop_width_imcus * h;
       rows[ci] = region.drop_height_imcus * v;
-      if (ci < drop.components && rows[ci] > drop.planes[ci].height)
-        return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
     }
   }
   // What the paste covers, to put back if the result is refused.
@@ -689,18 +727,49 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
       std::memcpy(covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, p.at(yo[ci] + r, xo[ci]),
                   std::size_t(cols[ci]) * sizeof(JBLOCK));
   }
-  bool any_scaled = false;
-  // A ratio of 0 (a table entry below the shared one) cannot be divided
-  // back: such a plane is kept as it was.
+  // The frame is rescaled as it is checked, component by component, each
+  // before the drop's: an overflow in either undoes what was rescaled. A
+  // ratio of 0 (a table entry below the shared one) cannot be divided back:
+  // such a plane is kept as it was.
   std::vector<decltype(Plane::coef)> kept(n);
-  for (int ci = 0; ci < n; ++ci) {
-    if (!frame_scaled[ci]) continue;
-    any_scaled = true;
-    auto& c = frame->planes[ci].coef;
-    if (std::find(frame_ratio[ci], frame_ratio[ci] + DCTSIZE2, 0) != frame_ratio[ci] + DCTSIZE2) kept[ci] = c;
-    for (std::size_t b = 0; b < c.size(); b += DCTSIZE2)
-      for (int k = 0; k < DCTSIZE2; ++k) c[b + k] = static_cast<JCOEF>(c[b + k] * frame_ratio[ci][k]);
+  std::size_t scaled_blocks[MAX_COMPONENTS] = {};
+  Magnitudes largest;        // of the rescaled planes
+  auto undo_rescale = [&] {  // the products divide back exactly
+    for (int ci = 0; ci < n; ++ci) {
+      if (!frame_scaled[ci]) continue;
+      auto& c = frame->planes[ci].coef;
+      if (!kept[ci].empty())
+        c = std::move(kept[ci]);
+      else
+        unscale_blocks(c.data(), scaled_blocks[ci], frame_ratio[ci]);
+    }
+  };
+  auto overflow = [&](int ci) {
+    undo_rescale();
+    char text[160];
+    format_alignment_overflow(text, sizeof text, ci);
+    return failure(text);
+  };
+  bool any_scaled = false;
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    if (frame_scaled[ci]) {
+      any_scaled = true;
+      auto& c = frame->planes[ci].coef;
+      if (std::find(frame_ratio[ci], frame_ratio[ci] + DCTSIZE2, 0) != frame_ratio[ci] + DCTSIZE2) kept[ci] = c;
+      const std::size_t blocks = c.size() / DCTSIZE2;
+      scaled_blocks[ci] = scale_blocks(c.data(), blocks, frame_ratio[ci], largest.m[ci]);
+      if (scaled_blocks[ci] < blocks) return overflow(ci);
+    }
+    if (drop_scaled[ci]) {
+      const auto& c = drop.planes[ci].coef;
+      if (!scales_within(c.data(), c.size() / DCTSIZE2, drop_ratio[ci])) return overflow(ci);
+    }
   }
+  for (int ci = 0; ci < n && pasted; ++ci)
+    if (ci < drop.components && rows[ci] > drop.planes[ci].height) {
+      undo_rescale();
+      return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
+    }
   if (pasted) frame->tables = aligned;
   for (int ci = 0; ci < n && pasted; ++ci) {
     Plane& p = frame->planes[ci];
@@ -722,7 +791,9 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   // The frame passed the check before; with its own tables kept, only the
   // bands from the paste's first one on can hold something new.
   std::string fault;
-  if (any_scaled || !pasted || !range_ok_from(*frame, coding, yo)) fault = range_fault(*frame, coding);
+  if (any_scaled ? !rescaled_range_ok(*frame, coding, largest, frame_scaled, xo, yo, cols, rows)
+                 : !pasted || !range_ok_from(*frame, coding, yo))
+    fault = range_fault(*frame, coding);
   if (fault.empty() && !drop.warnings) {
     StepResult ok;
     ok.ok = true;
@@ -730,16 +801,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   }
   // Undone in reverse: the rescale first, then what the paste covered,
   // which was kept before the rescale.
-  for (int ci = 0; ci < n; ++ci) {  // the products divide back exactly
-    if (!frame_scaled[ci]) continue;
-    auto& c = frame->planes[ci].coef;
-    if (!kept[ci].empty()) {
-      c = std::move(kept[ci]);
-      continue;
-    }
-    for (std::size_t b = 0; b < c.size(); b += DCTSIZE2)
-      for (int k = 0; k < DCTSIZE2; ++k) c[b + k] = static_cast<JCOEF>(c[b + k] / frame_ratio[ci][k]);
-  }
+  undo_rescale();
   for (int ci = 0; ci < n && pasted; ++ci) {
     Plane& p = frame->planes[ci];
     for (JDIMENSION r = 0; r < rows[ci]; ++r)

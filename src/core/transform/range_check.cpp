@@ -69,7 +69,8 @@ void RangeCheck::band(int ci, JDIMENSION r, const JBLOCKROW* rows) {
         const JCOEF* coef = rows[y][col];
         if (std::labs(coef[0] - previous) > bounds_.dc_difference) return fault(ci, r + y, col, true, coef[0]);
         previous = coef[0];
-        if (ac_out_of_range(coef, bounds_.ac)) return fault(ci, r + y, col, false, first_ac_beyond(coef, bounds_.ac));
+        if (!dc_only_ && ac_out_of_range(coef, bounds_.ac))
+          return fault(ci, r + y, col, false, first_ac_beyond(coef, bounds_.ac));
       }
 }
 

@@ -58,8 +58,10 @@ CoefficientBounds bounds_for(int coding_method, int precision);
 // first fault.
 class RangeCheck {
  public:
-  RangeCheck(const BlockLayout& layout, int coding_method)
-      : layout_(layout), bounds_(bounds_for(coding_method, layout.precision)) {}
+  // dc_only: the DC differences alone, for blocks whose AC values are
+  // known to be within range.
+  RangeCheck(const BlockLayout& layout, int coding_method, bool dc_only = false)
+      : layout_(layout), bounds_(bounds_for(coding_method, layout.precision)), dc_only_(dc_only) {}
 
   // Block rows in one band of component ci.
   JDIMENSION band_rows(int ci) const { return layout_.interleaved() ? layout_.v[ci] : 1; }
@@ -112,6 +114,7 @@ class RangeCheck {
 
   BlockLayout layout_;
   CoefficientBounds bounds_;
+  bool dc_only_ = false;
   long previous_dc_[MAX_COMPONENTS] = {};
 };
 
