@@ -45,4 +45,16 @@ void set_coding(j_compress_ptr cinfo, int coding_method) {
     cinfo->optimize_coding = coding_method != CODING_STANDARD;
 }
 
+void write_comment(j_compress_ptr cinfo, const char* comment, std::size_t length) {
+  // A marker holds at most 65533 bytes of data.
+  if (length > 65533) {
+    char message[128];
+    static_cast<void>(
+        std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length));
+    unwind_with_message(reinterpret_cast<j_common_ptr>(cinfo), message);
+  }
+  if (length)
+    jpeg_write_marker(cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), static_cast<unsigned>(length));
+}
+
 }  // namespace quiltwin

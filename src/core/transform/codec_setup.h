@@ -29,4 +29,9 @@ void save_markers(j_decompress_ptr cinfo, int copy_option);
 
 void set_coding(j_compress_ptr cinfo, int coding_method);
 
+// Writes a comment marker when there is a comment; one too long for a marker
+// leaves through the error exit (the codec would stop half way through the
+// file).
+void write_comment(j_compress_ptr cinfo, const char* comment, std::size_t length);
+
 }  // namespace quiltwin

@@ -49,6 +49,7 @@ std::uint64_t BlockImage::bytes() const {
 
 struct SourceBlocks::Codec {
   std::string path;
+  const char* what = "source";
   TransformControl control;
   CopyOption copy;
   jpeg_decompress_struct src;
@@ -84,7 +85,7 @@ using Codec = SourceBlocks::Codec;
   if (setjmp(c->err.jump_buffer)) return false;
   create_decoder(&c->src, &c->err, &c->progress, &c->message, c->control);
   c->created = true;
-  c->file = open_or_unwind(common(&c->src), c->path.c_str(), "source", &c->file_bytes);
+  c->file = open_or_unwind(common(&c->src), c->path.c_str(), c->what, &c->file_bytes);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
   save_markers(&c->src, c->copy);
   jpeg_read_header(&c->src, TRUE);
@@ -233,9 +234,11 @@ void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out
 
 }  // namespace
 
-SourceBlocks::SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding)
+SourceBlocks::SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding,
+                           const char* what)
     : codec_(new Codec), coding_(coding) {
   codec_->path = path;
+  codec_->what = what;
   codec_->control = control;
   codec_->copy = copy;
 }
@@ -313,6 +316,31 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
   const SamplingFactors f = sampling_written(src);
   const BlockLayout l =
       layout_for(f.count, f.h, f.v, cut.region.result_width, cut.region.result_height, src->data_precision);
+  for (int ci = 0; ci < l.components; ++ci)
+    cut.bytes += std::uint64_t(l.width_in_blocks[ci]) * l.height_in_blocks[ci] * sizeof(JBLOCK);
+  return cut;
+}
+
+SourceBlocks::Cut SourceBlocks::plan_whole_drop(std::uint64_t drop_bytes, long long drop_file_bytes) const {
+  Cut cut;
+  cut.whole_drop = true;
+  const j_decompress_ptr src = &codec_->src;
+  const bool single = src->num_components == 1;
+  const int hf = single ? 1 : src->max_h_samp_factor, vf = single ? 1 : src->max_v_samp_factor;
+  cut.region.valid = true;
+  cut.region.result_width = src->image_width;
+  cut.region.result_height = src->image_height;
+  // The drop writes into the source's own blocks; both images are held.
+  std::string why;
+  if (check_budget(codec_->control, bytes_ + drop_bytes, src->image_width, src->image_height,
+                   file_bytes_ + drop_file_bytes, &why) != BudgetVerdict::Fits) {
+    cut.refusal = why;
+    return cut;
+  }
+  cut.rows = (src->image_height + DCTSIZE * vf - 1) / (DCTSIZE * vf);
+  static_cast<void>(hf);
+  const SamplingFactors f = sampling_written(src);
+  const BlockLayout l = layout_for(f.count, f.h, f.v, src->image_width, src->image_height, src->data_precision);
   for (int ci = 0; ci < l.components; ++ci)
     cut.bytes += std::uint64_t(l.width_in_blocks[ci]) * l.height_in_blocks[ci] * sizeof(JBLOCK);
   return cut;
@@ -427,9 +455,12 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   }
   // Damage fails the cut once nothing else has: the codec's errors come first.
   // An error says where the file's first damage was, as the crop's does.
-  const FrameVerdict verdict = frame_verdict(&c->src, &c->reader, c->marks, cut.rows);
+  FrameVerdict verdict{true, "", -1};
+  if (!cut.whole_drop) verdict = frame_verdict(&c->src, &c->reader, c->marks, cut.rows);
   if (!verdict.sound) r.message = verdict.message;
   r.damaged_at = c->err.first_warning_at;
+  // A drop into the whole source writes what the decoder made of it.
+  if (cut.whole_drop && c->err.pub.num_warnings > 0) r.warning = c->message;
   if (end_mismatch_ >= 0) {
     r.message = codec_message(JERR_MISMATCHED_QUANT_TABLE, &end_mismatch_, 1);
     return r;
@@ -462,7 +493,7 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     if (const JQUANT_TBL* q = latched_table(src, ci))
       std::memcpy(out->tables.q[t], q->quantval, sizeof out->tables.q[t]);
   }
-  const std::string fault = range_fault(*out, coding_);
+  const std::string fault = cut.whole_drop ? std::string() : range_fault(*out, coding_);
   if (!fault.empty()) {
     r.message = fault;
     return r;
@@ -509,6 +540,8 @@ struct DropRead {
   jpeg_read_header(&d->cinfo, TRUE);
   d->header = true;
   j_decompress_ptr c = &d->cinfo;
+  out->bytes = coefficient_bytes(c);
+  out->file_bytes = size;
   out->components = c->num_components;
   out->color = c->jpeg_color_space;
   out->width = c->image_width;
@@ -676,7 +709,7 @@ DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const Sa
   return p;
 }
 
-StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding) {
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding, bool whole) {
   if (!drop.open_error.empty()) return failure(drop.open_error);
   const DropPlacement place = place_drop(frame->width, frame->height, frame->sampling, frame->color, drop.width,
                                          drop.height, drop.sampling, drop.color, position);
@@ -791,12 +824,14 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   // The frame passed the check before; with its own tables kept, only the
   // bands from the paste's first one on can hold something new.
   std::string fault;
-  if (any_scaled ? !rescaled_range_ok(*frame, coding, largest, frame_scaled, xo, yo, cols, rows)
-                 : !pasted || !range_ok_from(*frame, coding, yo))
+  if (whole || (any_scaled ? !rescaled_range_ok(*frame, coding, largest, frame_scaled, xo, yo, cols, rows)
+                           : !pasted || !range_ok_from(*frame, coding, yo)))
     fault = range_fault(*frame, coding);
-  if (fault.empty() && !drop.warnings) {
+  if (fault.empty() && (!drop.warnings || whole)) {
     StepResult ok;
     ok.ok = true;
+    ok.pasted_nothing = !pasted;
+    if (drop.warnings) ok.warning = drop.first_warning;
     return ok;
   }
   // Undone in reverse: the rescale first, then what the paste covered,
@@ -845,9 +880,7 @@ JBLOCKARRAY given_rows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION st
   c->client_data = e;
   c->mem->access_virt_barray = given_rows;
   jpeg_write_coefficients(c, arrays);
-  if (!comment->empty())
-    jpeg_write_marker(c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment->data()),
-                      static_cast<unsigned>(comment->size()));
+  write_comment(c, comment->data(), comment->size());
   for (const SourceBlocks::Saved& m : *markers) {
     const auto length = static_cast<unsigned>(m.data.size());
     if (!written_by_encoder(c, m.code, m.data.data(), length)) jpeg_write_marker(c, m.code, m.data.data(), length);

@@ -111,8 +111,10 @@ struct BlockImage {
 // The result of a step: ok, or why not, as the file operation reports it.
 struct [[nodiscard]] StepResult {
   bool ok = false;
-  std::string message;        // the error, else the first warning
-  long long damaged_at = -1;  // where the source's first damage was met
+  std::string message;          // the error, else the first warning
+  long long damaged_at = -1;    // where the source's first damage was met
+  std::string warning;          // made all the same, with this warning
+  bool pasted_nothing = false;  // a drop that covered no whole block group
 };
 
 // A source read once for several frames, as a crop reads it: the whole
@@ -120,7 +122,9 @@ struct [[nodiscard]] StepResult {
 // only when its rows are sound (see frame_verdict).
 class SourceBlocks {
  public:
-  SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding);
+  // what: the file's name in messages ("source", "base").
+  SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding,
+               const char* what = "source");
   ~SourceBlocks();
   SourceBlocks(const SourceBlocks&) = delete;
   SourceBlocks& operator=(const SourceBlocks&) = delete;
@@ -137,8 +141,13 @@ class SourceBlocks {
     RegionResult region;
     JDIMENSION rows = 0;  // iMCU rows of the source it needs
     std::uint64_t bytes = 0;
+    bool whole_drop = false;  // see plan_whole_drop
   };
   Cut plan(const CropRect& rect) const;
+  // The whole source as a drop into it takes it, with the blocks and file
+  // of the image dropped in: its damage a warning, its range checked only
+  // once the drop is in.
+  Cut plan_whole_drop(std::uint64_t drop_bytes, long long drop_file_bytes) const;
 
   // The codec's own objects; public for the functions that drive it.
   struct Codec;
@@ -213,6 +222,8 @@ struct DropImage {
   J_COLOR_SPACE color = JCS_UNKNOWN;
   JDIMENSION width = 0, height = 0;
   SamplingFactors sampling;  // as the decoder has it
+  std::uint64_t bytes = 0;   // of its decoder's arrays
+  long long file_bytes = 0;
   // Each component's table, where it has one.
   bool has_table[MAX_COMPONENTS] = {};
   UINT16 tables[MAX_COMPONENTS][DCTSIZE2] = {};
@@ -238,8 +249,10 @@ DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const Sa
                          J_COLOR_SPACE color, const DropPosition& position);
 
 // Drops the image into frame at the position, as a drop of their files
-// would; on failure frame is left as it was.
-StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding);
+// would; on failure frame is left as it was. whole: the frame is a whole
+// source not yet range-checked, and the drop image's damage is a warning.
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding,
+                     bool whole = false);
 
 // The message of a range fault in blocks held in memory, or "" when every
 // coefficient is one the coding can carry.

@@ -39,6 +39,7 @@ TransformResult result_of(const StepResult& s) {
   r.ok = r.written = s.ok;
   r.message = s.message;
   r.damaged_at = s.damaged_at;
+  r.pasted_nothing = s.pasted_nothing;
   return r;
 }
 
@@ -187,9 +188,10 @@ void GridJob::finish_cell(int i) {
 }
 
 void GridJob::read_source(const Source& source) {
-  SourceBlocks src(source.path, control_, plan_.copy, plan_.coding);
+  const GridCell& lead = plan_.cells[source.cells.front()];
+  SourceBlocks src(source.path, control_, plan_.copy, plan_.coding, lead.whole_drop ? "base" : "source");
   const bool first = source.cells.front() == 0;
-  StepResult refused = src.open() ? StepResult{true, "", -1} : src.open_result();
+  StepResult refused = src.open() ? StepResult{true, "", -1, "", false} : src.open_result();
   std::vector<SourceBlocks::Cut> cuts;
   std::uint64_t need = 0;
   if (refused.ok) {
@@ -198,7 +200,20 @@ void GridJob::read_source(const Source& source) {
     std::uint64_t scratch = 0;
     bool any = false;
     for (int i : source.cells) {
-      cuts.push_back(src.plan(plan_.cells[i].crop));
+      const GridCell& cell = plan_.cells[i];
+      if (cell.whole_drop) {  // the drop image first, as the file operation opens it
+        // and its place checked before any block is read.
+        const DropImage& d = drop_image(cell.logo_path);
+        SourceBlocks::Cut refused_cut;
+        refused_cut.refusal = d.open_error;
+        if (d.open_error.empty())
+          refused_cut.refusal = place_drop(src.width(), src.height(), src.written_sampling(), src.color_space(),
+                                           d.width, d.height, d.sampling, d.color, cell.logo_at)
+                                    .refusal;
+        cuts.push_back(refused_cut.refusal.empty() ? src.plan_whole_drop(d.bytes, d.file_bytes) : refused_cut);
+      } else {
+        cuts.push_back(src.plan(cell.crop));
+      }
       scratch = std::max(scratch, 2 * cuts.back().bytes);
       any = any || cuts.back().refusal.empty();
     }
@@ -259,6 +274,7 @@ void GridJob::read_source(const Source& source) {
     BlockImage frame;
     const StepResult cut = src.cut(n, &frame);
     outcomes_[i].crop = result_of(cut);
+    outcomes_[i].warning = cut.warning;
     if (cut.ok) {
       if (i == 0) {
         markers_ = src.markers();
@@ -276,8 +292,9 @@ void GridJob::render(int i, BlockImage* frame, const SourceBlocks& src) {
   CellOutcome& o = outcomes_[i];
   if (!cell.logo_path.empty()) {
     o.logo_asked = true;
-    o.logo = result_of(
-        drop_into(frame, drop_image(cell.logo_path), {REGION_FROM_START, 0, REGION_FROM_END, 0}, plan_.coding));
+    const StepResult s = drop_into(frame, drop_image(cell.logo_path), cell.logo_at, plan_.coding, cell.whole_drop);
+    o.logo = result_of(s);
+    if (o.warning.empty()) o.warning = s.warning;
   }
   if (!cell.legend_path.empty()) {
     o.legend_asked = true;

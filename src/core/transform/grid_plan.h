@@ -17,6 +17,11 @@ struct GridCell {
   std::string legend_path;  // empty: no legend
   // The cell's top-left corner in the grid; the frame goes there as a drop.
   std::uint32_t x = 0, y = 0;
+  // A drop into a whole photo, as the file operation makes it: the frame is
+  // the whole source (crop is not looked at), the logo goes where logo_at
+  // says, and damage in the source or the logo is a warning, not a failure.
+  bool whole_drop = false;
+  DropPosition logo_at = {REGION_FROM_START, 0, REGION_FROM_END, 0};
 };
 
 struct GridPlan {
@@ -32,6 +37,7 @@ struct GridPlan {
 
 struct [[nodiscard]] CellOutcome {
   TransformResult crop;  // the frame cut from its source
+  std::string warning;   // a whole drop's first warning: the source's, else the logo's
   bool logo_asked = false, legend_asked = false;
   TransformResult logo, legend;  // a failed one leaves the frame without it
   bool tried = false;            // cut: making the grid from it, or dropping it in, was tried

@@ -28,19 +28,6 @@ void write_saved_markers(j_decompress_ptr srcinfo, j_compress_ptr dstinfo) {
       jpeg_write_marker(dstinfo, m->marker, m->data, m->data_length);
 }
 
-void write_comment(j_compress_ptr dstinfo, const char* comment, std::size_t length) {
-  // A marker holds at most 65533 bytes of data; the codec would stop half
-  // way through the file.
-  if (length > 65533) {
-    char message[128];
-    static_cast<void>(
-        std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length));
-    unwind_with_message(reinterpret_cast<j_common_ptr>(dstinfo), message);
-  }
-  if (length)
-    jpeg_write_marker(dstinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), static_cast<unsigned>(length));
-}
-
 // Everything one operation holds. It lives in the caller of the function
 // that sets the jump points, so its fields keep their values across a jump.
 struct Operation {
@@ -302,6 +289,59 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
 TransformResult drop_jpeg_file(const std::string& base_path, const std::string& drop_path, const std::string& dst_path,
                                const DropPosition& position, const std::string& comment, CodingMethod coding,
                                CopyOption copy, const TransformControl& control) {
+  // The frame's own machinery: a grid of one cell, the whole base, with the
+  // image dropped in.
+  TransformResult r;
+  OutputFile out(dst_path);
+  if (!out.ok()) {
+    r.message = out.error();
+    r.write_failed = true;
+    return r;
+  }
+  GridPlan plan;
+  GridCell cell;
+  cell.source_path = base_path;
+  cell.whole_drop = true;
+  cell.logo_path = drop_path;
+  cell.logo_at = position;
+  plan.cells.push_back(cell);
+  plan.fit_first = true;
+  plan.comment = comment;
+  plan.coding = coding;
+  plan.copy = copy;
+  const GridOutcome g = build_grid(plan, out.path(), control);
+  if (g.refused || g.cancelled) {
+    r.message = g.message;
+    return r;
+  }
+  const CellOutcome& c = g.cells[0];
+  if (!c.crop) return c.crop;
+  if (!c.logo) return c.logo;
+  if (!g.made) return c.placement;
+  if (!g.write) return g.write;
+  r.pasted_nothing = c.logo.pasted_nothing;
+  r.ok = c.warning.empty();
+  r.message = c.warning;
+  r.damaged_at = c.crop.damaged_at;
+  // A damaged input is never replaced by its own re-encoding.
+  if (!r.ok && (same_file(base_path, dst_path) || same_file(drop_path, dst_path))) {
+    r.source_kept = true;
+    return r;
+  }
+  if (!r.ok && !control.keep_damaged_output) return r;
+  r.written = out.commit(control.sync_output, control.keep_date);
+  if (!r.written) {
+    r.ok = false;
+    r.message = out.error();
+    r.write_failed = true;
+  }
+  return r;
+}
+
+TransformResult codec_drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
+                                     const std::string& dst_path, const DropPosition& position,
+                                     const std::string& comment, CodingMethod coding, CopyOption copy,
+                                     const TransformControl& control) {
   Operation op{};
   op.src_path = base_path.c_str();
   op.drop_path = drop_path.c_str();
