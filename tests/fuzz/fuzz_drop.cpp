@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "fuzz_support.h"
+#include "support/drop_reference.h"
 
 using namespace quiltwin;
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::put(expected, fuzz::sentinel().data(), fuzz::sentinel().size());
   const TransformResult r = drop_jpeg_file(base, drop, dst, at, "", coding, copy, fuzz::small_limits());
   fuzz::check_output(r.written, dst, fuzz::sentinel());
-  const TransformResult e = codec_drop_jpeg_file(base, drop, expected, at, "", coding, copy, fuzz::small_limits());
+  const TransformResult e = testing::drop_by_codec(base, drop, expected, at, "", coding, copy, fuzz::small_limits());
   // Written with warnings: the reference names the warning of whichever
   // image warned last, the drop the base's first, then the image's.
   const bool warned = r.written && !r.ok;

@@ -4,6 +4,7 @@
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
+#include "support/drop_reference.h"
 
 namespace quiltwin::testing {
 
@@ -19,14 +20,14 @@ RenderResult render_frame_by_steps(const Frame& f, const RenderOptions& o, const
     return r;
   }
   if (r.logo_asked) {
-    r.logo = drop_jpeg_file(path, o.drops.path(0, f.block_width, f.block_height), path,
-                            {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding, o.copy,
-                            control);
+    r.logo = drop_by_codec(path, o.drops.path(0, f.block_width, f.block_height), path,
+                           {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding, o.copy,
+                           control);
     if (!r.logo) r.failure = with_message("Cannot drop the logo", r.logo);
   }
   if (r.legend_asked) {
-    r.legend = drop_jpeg_file(path, o.drops.path(f.drop_legend, f.block_width, f.block_height), path,
-                              {REGION_FROM_END, 0, REGION_FROM_END, 0}, comment, o.coding, o.copy, control);
+    r.legend = drop_by_codec(path, o.drops.path(f.drop_legend, f.block_width, f.block_height), path,
+                             {REGION_FROM_END, 0, REGION_FROM_END, 0}, comment, o.coding, o.copy, control);
     if (!r.legend && r.failure.empty())
       r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
   }
@@ -105,7 +106,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       fail("not placed: the grid could not be made from the first frame");
       continue;
     } else {
-      r = drop_jpeg_file(
+      r = drop_by_codec(
           grid.path(), temp, grid.path(),
           {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h},
           comment, options.coding, options.copy, careful);

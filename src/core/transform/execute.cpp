@@ -22,10 +22,6 @@ void zero_blocks(JBLOCKROW row, JDIMENSION count) {
   if (count) std::memset(row, 0, count * sizeof(JBLOCK));
 }
 
-void copy_blocks(JBLOCKROW from, JBLOCKROW to, JDIMENSION count) {
-  if (count) std::memcpy(to, from, count * sizeof(JBLOCK));
-}
-
 // The workspace is untouched until it is filled. Asking for huge pages
 // before the first write saves most of its page faults, which otherwise cost
 // a turn a good part of its time. Advice only: a refusal changes nothing.
@@ -82,31 +78,6 @@ struct ArrayRows {
   unwind_with_message(common(srcinfo), message);
 }
 
-// The drop image's arrays belong to its own decoder, so its rows are taken
-// through that decoder's memory manager, one at a time: a greyscale image
-// (one block row an iMCU row) then goes into a photo whose luma has two,
-// as luma with neutral chroma.
-void paste_drop_region(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, JDIMENSION x_offset_imcus,
-                       JDIMENSION y_offset_imcus, jvirt_barray_ptr* src_arrays, j_decompress_ptr dropinfo,
-                       jvirt_barray_ptr* drop_arrays, JDIMENSION drop_width_imcus, JDIMENSION drop_height_imcus) {
-  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const jpeg_component_info& comp = dstinfo->comp_info[ci];
-    const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
-    const JDIMENSION xo = x_offset_imcus * h, yo = y_offset_imcus * v;
-    const JDIMENSION n = drop_width_imcus * h, rows = drop_height_imcus * v;
-    for (JDIMENSION r = 0; r < rows; r += v) {
-      JBLOCKARRAY dst = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], yo + r, v, TRUE);
-      if (ci < dropinfo->num_components) {
-        for (JDIMENSION j = 0; j < v; ++j)
-          copy_blocks((*dropinfo->mem->access_virt_barray)(common(dropinfo), drop_arrays[ci], r + j, 1, FALSE)[0],
-                      dst[j] + xo, n);
-      } else {
-        for (JDIMENSION j = 0; j < v; ++j) zero_blocks(dst[j] + xo, n);
-      }
-    }
-  }
-}
-
 // Every source block of the used part to the place the transform gives it,
 // turned: the source row by row (its arrays allow no more at a time), the
 // output held whole, which its request allows. Output blocks nothing maps
@@ -155,24 +126,10 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {
+  rotate_blocks(srcinfo, dstinfo, src_coef_arrays, info->workspace_arrays, *info);
   RangeCheck check(layout_of(dstinfo), info->coding_method);
-  jvirt_barray_ptr* written = src_coef_arrays;
-  switch (info->kind) {
-    case TRANSFORM_CROP:  // made from blocks in memory (frame_blocks.h)
-      break;
-    case TRANSFORM_DROP:
-      if (info->drop_width_imcus && info->drop_height_imcus)
-        paste_drop_region(srcinfo, dstinfo, info->x_offset_imcus, info->y_offset_imcus, src_coef_arrays,
-                          info->drop_source, info->drop_arrays, info->drop_width_imcus, info->drop_height_imcus);
-      check.all(ArrayRows{srcinfo, written});
-      break;
-    case TRANSFORM_ROTATE:
-      rotate_blocks(srcinfo, dstinfo, src_coef_arrays, info->workspace_arrays, *info);
-      written = info->workspace_arrays;
-      check.all(ArrayRows{srcinfo, written});
-      break;
-  }
-  if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
+  check.all(ArrayRows{srcinfo, info->workspace_arrays});
+  if (check.found) report_range_fault(srcinfo, dstinfo, info->workspace_arrays, check, info->coding_method);
 }
 
 }  // namespace quiltwin

@@ -164,6 +164,8 @@ class SourceBlocks {
 
   // Reads the blocks the planned cuts need, all in one read.
   void read(const std::vector<Cut>& cuts);
+  // The read met an error: every cut fails with it.
+  [[nodiscard]] bool read_failed() const { return read_failed_; }
 
   // The frame cut n of those read gives, as a crop's output file would hold
   // it, or why it cannot be made. After read(); once for each cut.

@@ -272,7 +272,14 @@ void GridJob::read_source(const Source& source) {
   for (std::size_t n = 0; n < source.cells.size() && !abort_; ++n) {
     const int i = source.cells[n];
     BlockImage frame;
-    const StepResult cut = src.cut(n, &frame);
+    StepResult cut = src.cut(n, &frame);
+    // A file drop reads the image's blocks after the base's, before it sets
+    // up its writing from the base.
+    const GridCell& cell = plan_.cells[i];
+    if (cell.whole_drop && cuts[n].refusal.empty() && !src.read_failed()) {
+      const DropImage& d = drop_image(cell.logo_path);
+      if (!d.read_error.empty()) cut = StepResult{false, d.read_error, -1, "", false};
+    }
     outcomes_[i].crop = result_of(cut);
     outcomes_[i].warning = cut.warning;
     if (cut.ok) {

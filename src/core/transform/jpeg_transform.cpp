@@ -32,7 +32,6 @@ void write_saved_markers(j_decompress_ptr srcinfo, j_compress_ptr dstinfo) {
 // that sets the jump points, so its fields keep their values across a jump.
 struct Operation {
   const char* src_path;
-  const char* drop_path;
   const char* dst_path;
   const char* comment;
   std::size_t comment_length;
@@ -41,27 +40,23 @@ struct Operation {
   TransformControl control;
   TransformOptions info;
   jpeg_decompress_struct src;
-  jpeg_decompress_struct drop;
   jpeg_compress_struct dst;
-  TransformErrorMgr src_err, drop_err, dst_err;
-  jpeg_progress_mgr src_progress, drop_progress;
+  TransformErrorMgr src_err, dst_err;
+  jpeg_progress_mgr src_progress;
   PartialSource src_reader;  // a turn's source, which tells where damage was met
-  FileIdentity inputs[2];    // the source or base, and the drop image
-  bool src_created, drop_created, dst_created;
-  FILE* file;       // source or base, then the new destination file
-  FILE* drop_file;  // drop image
+  FileIdentity input;
+  bool src_created, dst_created;
+  FILE* file;  // the source, then the new destination file
   std::optional<OutputFile> out;
   std::string message;
 };
 
 void release(Operation* op) {
   if (op->dst_created) jpeg_destroy_compress(&op->dst);
-  if (op->drop_created) jpeg_destroy_decompress(&op->drop);
   if (op->src_created) jpeg_destroy_decompress(&op->src);
-  op->dst_created = op->drop_created = op->src_created = false;
+  op->dst_created = op->src_created = false;
   if (op->file) static_cast<void>(std::fclose(op->file));
-  if (op->drop_file) static_cast<void>(std::fclose(op->drop_file));
-  op->file = op->drop_file = nullptr;
+  op->file = nullptr;
 }
 
 void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
@@ -130,7 +125,7 @@ TransformResult finish(Operation* op, long warnings) {
   r.damaged_at = op->src_err.first_warning_at;
   // A damaged input is never replaced by its own re-encoding: what the
   // codec could not read is still in it, and may yet be repaired.
-  if (!r.ok && (names_file(op->dst_path, op->inputs[0]) || names_file(op->dst_path, op->inputs[1]))) {
+  if (!r.ok && names_file(op->dst_path, op->input)) {
     r.source_kept = true;
     return r;
   }
@@ -161,7 +156,7 @@ TransformResult run_rotate(Operation* op) {
   create_encoder(op);
 
   op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "source", &op->info.source_bytes);
-  op->inputs[0] = identity_of(op->file);
+  op->input = identity_of(op->file);
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
   save_markers(&op->src, op->copy_option);
   if (op->info.rotation == Rotation::Auto && op->copy_option != COPY_ALL) {
@@ -172,7 +167,7 @@ TransformResult run_rotate(Operation* op) {
   const bool upright_asked = op->info.rotation == Rotation::Auto;
   lossless_request_workspace(&op->src, &op->info);
   // Already upright, in place: nothing to write (its bytes and date stay).
-  if (upright_asked && op->info.rotation == Rotation::None && names_file(op->dst_path, op->inputs[0])) {
+  if (upright_asked && op->info.rotation == Rotation::None && names_file(op->dst_path, op->input)) {
     release(op);
     TransformResult r;
     r.ok = r.unchanged = true;
@@ -187,57 +182,14 @@ TransformResult run_rotate(Operation* op) {
   return finish(op, warnings_of(op->src_err) + warnings_of(op->dst_err));
 }
 
-TransformResult run_drop(Operation* op) {
-  if (setjmp(op->src_err.jump_buffer)) return failed(op, false);
-  if (setjmp(op->drop_err.jump_buffer)) return failed(op, false);
-  if (setjmp(op->dst_err.jump_buffer)) return failed(op, true);
-  create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
-  create_decoder(op, &op->drop, &op->drop_err, &op->drop_progress, &op->drop_created);
-  create_encoder(op);
-
-  long long drop_bytes = 0;
-  op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "base", &op->info.source_bytes);
-  op->inputs[0] = identity_of(op->file);
-  op->drop_file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->drop), op->drop_path, "drop image", &drop_bytes);
-  op->inputs[1] = identity_of(op->drop_file);
-  op->info.source_bytes += drop_bytes;
-  jpeg_stdio_src(&op->src, op->file);
-  jpeg_stdio_src(&op->drop, op->drop_file);
-  save_markers(&op->src, op->copy_option);
-  jpeg_read_header(&op->src, TRUE);
-  jpeg_read_header(&op->drop, TRUE);
-  op->info.region_width = op->drop.image_width;
-  op->info.region_width_code = REGION_FROM_START;
-  op->info.region_height = op->drop.image_height;
-  op->info.region_height_code = REGION_FROM_START;
-  op->info.drop_source = &op->drop;
-  lossless_request_workspace(&op->src, &op->info);
-  jvirt_barray_ptr* src_arrays = jpeg_read_coefficients(&op->src);
-  op->info.drop_arrays = jpeg_read_coefficients(&op->drop);
-  write_from_source(op, src_arrays);
-  jpeg_finish_decompress(&op->drop);
-  jpeg_destroy_decompress(&op->drop);
-  op->drop_created = false;
-  jpeg_finish_decompress(&op->src);
-  jpeg_destroy_decompress(&op->src);
-  op->src_created = false;
-  static_cast<void>(std::fclose(op->drop_file));
-  op->drop_file = nullptr;
-  TransformResult r = finish(op, warnings_of(op->src_err) + warnings_of(op->drop_err) + warnings_of(op->dst_err));
-  r.pasted_nothing = !(op->info.drop_width_imcus && op->info.drop_height_imcus);
-  return r;
-}
-
-void fill_request(Operation* op, TransformKind kind, const std::string& dst_path, const std::string& comment,
-                  CodingMethod coding_method, CopyOption copy_option, const TransformControl& control) {
+void fill_request(Operation* op, const std::string& dst_path, const std::string& comment, CodingMethod coding_method,
+                  CopyOption copy_option, const TransformControl& control) {
   op->dst_path = dst_path.c_str();
   op->comment = comment.c_str();
   op->comment_length = comment.size();
   op->coding_method = coding_method;
   op->copy_option = copy_option;
   op->control = control;
-  op->info.kind = kind;
-  op->info.region_given = TRUE;
   op->info.control = &op->control;
   op->info.coding_method = coding_method;
 }
@@ -338,27 +290,12 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
   return r;
 }
 
-TransformResult codec_drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
-                                     const std::string& dst_path, const DropPosition& position,
-                                     const std::string& comment, CodingMethod coding, CopyOption copy,
-                                     const TransformControl& control) {
-  Operation op{};
-  op.src_path = base_path.c_str();
-  op.drop_path = drop_path.c_str();
-  fill_request(&op, TRANSFORM_DROP, dst_path, comment, coding, copy, control);
-  op.info.region_x = static_cast<JDIMENSION>(position.x);
-  op.info.region_x_code = position.x_code;
-  op.info.region_y = static_cast<JDIMENSION>(position.y);
-  op.info.region_y_code = position.y_code;
-  return run_drop(&op);
-}
-
 TransformResult rotate_jpeg_file(const std::string& src_path, const std::string& dst_path, Rotation rotation, bool trim,
                                  const std::string& comment, CodingMethod coding, CopyOption copy,
                                  const TransformControl& control) {
   Operation op{};
   op.src_path = src_path.c_str();
-  fill_request(&op, TRANSFORM_ROTATE, dst_path, comment, coding, copy, control);
+  fill_request(&op, dst_path, comment, coding, copy, control);
   op.info.rotation = rotation;
   op.info.trim = trim;
   return run_rotate(&op);

@@ -24,11 +24,6 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
                                const DropPosition& position, const std::string& comment, CodingMethod coding,
                                CopyOption copy, const TransformControl& control = {});
 
-TransformResult codec_drop_jpeg_file(const std::string& base_path, const std::string& drop_path,
-                                     const std::string& dst_path, const DropPosition& position,
-                                     const std::string& comment, CodingMethod coding, CopyOption copy,
-                                     const TransformControl& control = {});
-
 // Writes src_path turned by the rotation to dst_path (which may equal
 // src_path), as crop_jpeg_file writes. Where the transform would move a
 // partial edge iMCU elsewhere, it is refused before anything is written,

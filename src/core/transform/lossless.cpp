@@ -122,64 +122,6 @@ void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::u
   unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
 }
 
-// Pasting the blocks of one colour space into another paints nonsense; a
-// greyscale image on either side is the one mix with a meaning (luma only).
-void check_color_spaces(j_decompress_ptr srcinfo, j_decompress_ptr dropinfo) {
-  const J_COLOR_SPACE a = srcinfo->jpeg_color_space, b = dropinfo->jpeg_color_space;
-  if (color_spaces_mix(a, b)) return;
-  srcinfo->err->msg_code = QW_ERR_DROP_COLOR_SPACE;
-  static_cast<void>(std::snprintf(srcinfo->err->msg_parm.s, JMSG_STR_PARM_MAX, "%s into %s", color_space_name(b),
-                                  color_space_name(a)));
-  (*srcinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
-}
-
-void rescale_component(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const UINT16* target) {
-  const jpeg_component_info& comp = cinfo->comp_info[ci];
-  const JQUANT_TBL* own = latched_table(cinfo, ci);
-  int ratio[DCTSIZE2];
-  if (!own || !target || !rescale_ratios(own->quantval, target, ratio)) return;
-  const int v = comp.v_samp_factor;
-  for (JDIMENSION row = 0; row < comp.height_in_blocks; row += v) {
-    JBLOCKARRAY band = (*cinfo->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(cinfo), array, row, v, TRUE);
-    for (int j = 0; j < v; ++j) {
-      for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) {
-        JCOEF* coef = band[j][b];
-        for (int k = 0; k < DCTSIZE2; ++k) {
-          if (ratio[k] == 1) continue;
-          const long value = static_cast<long>(coef[k]) * ratio[k];
-          if (value > kMaxAligned || value < -kMaxAligned) {
-            char message[160];
-            format_alignment_overflow(message, sizeof message, ci);
-            unwind_with_message(reinterpret_cast<j_common_ptr>(cinfo), message);
-          }
-          coef[k] = static_cast<JCOEF>(value);
-        }
-      }
-    }
-  }
-}
-
-// Gives both images one table per component that divides both originals, and
-// expresses both images' coefficients in it.
-void align_drop_tables(j_decompress_ptr srcinfo, jvirt_barray_ptr* src_arrays, j_decompress_ptr dropinfo,
-                       jvirt_barray_ptr* drop_arrays, j_compress_ptr dstinfo) {
-  const UINT16* base[MAX_COMPONENTS] = {};
-  const UINT16* drop[MAX_COMPONENTS] = {};
-  UINT16* slot[MAX_COMPONENTS] = {};
-  const int n = std::min(dstinfo->num_components, MAX_COMPONENTS);
-  for (int i = 0; i < n; ++i) {
-    if (const JQUANT_TBL* s = latched_table(srcinfo, i)) base[i] = s->quantval;
-    if (i < dropinfo->num_components)
-      if (const JQUANT_TBL* d = latched_table(dropinfo, i)) drop[i] = d->quantval;
-    if (JQUANT_TBL* t = dstinfo->quant_tbl_ptrs[srcinfo->comp_info[i].quant_tbl_no]) slot[i] = t->quantval;
-  }
-  if (!align_tables(n, std::min(n, dropinfo->num_components), base, drop, slot)) return;
-  for (int i = 0; i < n; ++i) {
-    rescale_component(srcinfo, i, src_arrays[i], slot[i]);
-    if (i < dropinfo->num_components) rescale_component(dropinfo, i, drop_arrays[i], slot[i]);
-  }
-}
-
 [[nodiscard]] bool is_exif_marker(const jpeg_saved_marker_ptr m) {
   return m && is_exif_block(m->marker, m->data, m->data_length);
 }
@@ -267,54 +209,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   info->imcu_h_factor = single ? 1 : srcinfo->max_h_samp_factor;
   info->imcu_v_factor = single ? 1 : srcinfo->max_v_samp_factor;
   info->workspace_arrays = nullptr;
-  if (info->kind == TRANSFORM_ROTATE) return request_rotation_workspace(srcinfo, info);
-
-  RegionRequest rq;
-  rq.kind = info->kind;
-  rq.region_given = info->region_given;
-  rq.region_width = info->region_width;
-  rq.region_width_code = info->region_width_code;
-  rq.region_height = info->region_height;
-  rq.region_height_code = info->region_height_code;
-  rq.region_x = info->region_x;
-  rq.region_x_code = info->region_x_code;
-  rq.region_y = info->region_y;
-  rq.region_y_code = info->region_y_code;
-  const RegionResult r =
-      compute_region(rq, srcinfo->image_width, srcinfo->image_height, 8 * info->imcu_h_factor, 8 * info->imcu_v_factor);
-  if (!r.valid) ERREXIT(srcinfo, QW_ERR_BAD_CROP_SPEC);
-  info->result_width = r.result_width;
-  info->result_height = r.result_height;
-  info->x_offset_imcus = r.x_offset_imcus;
-  info->y_offset_imcus = r.y_offset_imcus;
-  info->drop_width_imcus = r.drop_width_imcus;
-  info->drop_height_imcus = r.drop_height_imcus;
-
-  if (info->kind == TRANSFORM_DROP && r.drop_width_imcus && r.drop_height_imcus) {
-    check_color_spaces(srcinfo, info->drop_source);
-    const SamplingMismatch m = check_sampling(sampling_of(srcinfo), sampling_of(info->drop_source));
-    if (m.mismatch) {
-      jpeg_error_mgr* err = srcinfo->err;
-      err->msg_code = QW_ERR_BAD_DROP_SAMPLING;
-      err->msg_parm.i[0] = m.component;
-      err->msg_parm.i[1] = m.drop_factor;
-      err->msg_parm.i[2] = m.drop_max;
-      err->msg_parm.i[3] = m.source_factor;
-      err->msg_parm.i[4] = m.source_max;
-      err->msg_parm.i[5] = static_cast<unsigned char>(m.axis);
-      (*err->error_exit)(reinterpret_cast<j_common_ptr>(srcinfo));
-    }
-  }
-
-  // The codec refuses such outputs when writing; say so before the arrays
-  // for them are requested.
-  if (info->result_width > JPEG_MAX_DIMENSION || info->result_height > JPEG_MAX_DIMENSION)
-    ERREXIT1(srcinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(JPEG_MAX_DIMENSION));
-
-  // A drop writes into the base's own arrays.
-  std::uint64_t needed = coefficient_bytes(srcinfo);
-  if (info->kind == TRANSFORM_DROP && info->drop_source) needed += coefficient_bytes(info->drop_source);
-  check_memory(srcinfo, *info, needed);
+  request_rotation_workspace(srcinfo, info);
 }
 
 jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
@@ -325,7 +220,7 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
   }
   dstinfo->image_width = info->result_width;
   dstinfo->image_height = info->result_height;
-  if (info->kind == TRANSFORM_ROTATE && transposes(info->rotation)) {
+  if (transposes(info->rotation)) {
     for (int ci = 0; ci < dstinfo->num_components; ++ci) {
       jpeg_component_info& c = dstinfo->comp_info[ci];
       std::swap(c.h_samp_factor, c.v_samp_factor);
@@ -337,9 +232,6 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
     if (jpeg_saved_marker_ptr exif = exif_marker(srcinfo))
       set_exif_orientation(exif->data + 6, exif->data_length - 6, 1);
 
-  if (info->kind == TRANSFORM_DROP && info->drop_width_imcus && info->drop_height_imcus)
-    align_drop_tables(srcinfo, src_coef_arrays, info->drop_source, info->drop_arrays, dstinfo);
-
   // The encoder writes no JFIF marker before an Exif block that comes
   // first; the Exif block's sizes are the image's wherever it stands.
   if (is_exif_marker(srcinfo->marker_list)) dstinfo->write_JFIF_header = FALSE;
@@ -347,8 +239,7 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
     if (info->result_width != srcinfo->image_width || info->result_height != srcinfo->image_height)
       fix_exif_dimensions(exif->data + 6, exif->data_length - 6, info->result_width, info->result_height);
     // The thumbnail still shows the picture as it lay before the turn.
-    if (info->kind == TRANSFORM_ROTATE && info->rotation != Rotation::None)
-      drop_exif_thumbnail(exif->data + 6, exif->data_length - 6);
+    if (info->rotation != Rotation::None) drop_exif_thumbnail(exif->data + 6, exif->data_length - 6);
   }
   return info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
 }

@@ -1,5 +1,6 @@
-// Codec-level steps of a lossless operation: the request record, the
-// workspace, the parameter adjustment before writing, and the block moves.
+// Codec-level steps of a turn or flip: the request record, the workspace,
+// the parameter adjustment before writing, and the block moves; and the
+// rules of table alignment every drop follows.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +14,6 @@
 namespace quiltwin {
 
 struct TransformOptions {
-  TransformKind kind = TRANSFORM_CROP;
-  boolean region_given = TRUE;
-  JDIMENSION region_width = 0;
-  RegionCode region_width_code = REGION_UNSET;
-  JDIMENSION region_height = 0;
-  RegionCode region_height_code = REGION_UNSET;
-  JDIMENSION region_x = 0;
-  RegionCode region_x_code = REGION_UNSET;
-  JDIMENSION region_y = 0;
-  RegionCode region_y_code = REGION_UNSET;
-  j_decompress_ptr drop_source = nullptr;
-  jvirt_barray_ptr* drop_arrays = nullptr;
   // Limits of the operation, the bytes of its input files, and the coding
   // the output gets.
   const TransformControl* control = nullptr;
@@ -35,10 +24,6 @@ struct TransformOptions {
   jvirt_barray_ptr* workspace_arrays = nullptr;
   JDIMENSION result_width = 0;
   JDIMENSION result_height = 0;
-  JDIMENSION x_offset_imcus = 0;
-  JDIMENSION y_offset_imcus = 0;
-  JDIMENSION drop_width_imcus = 0;
-  JDIMENSION drop_height_imcus = 0;
   int imcu_h_factor = 1;
   int imcu_v_factor = 1;
   // A rotation: what was asked (Auto resolves to the tag's transform),
@@ -51,8 +36,7 @@ struct TransformOptions {
   JDIMENSION used_width = 0, used_height = 0;  // of the source
 };
 
-// After jpeg_read_header on the source (and the drop image, for a drop);
-// before jpeg_read_coefficients. Errors leave through the source's error exit.
+// After jpeg_read_header on the source; before jpeg_read_coefficients. Errors leave through the source's error exit.
 void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info);
 
 // After all coefficients are read and the critical parameters copied; returns

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/transform/jpeg_transform.h"
+#include "support/drop_reference.h"
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
@@ -224,6 +225,129 @@ TEST_F(Drop, MissingFilesFail) {
   EXPECT_FALSE(drop_jpeg_file(dir.file("none.jpg"), base, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "",
                               CODING_STANDARD, COPY_ALL));
   EXPECT_FALSE(file_exists(out));
+}
+
+// The drop is the frame's machinery; each case gives the result and the
+// bytes of the codec's own file drop.
+struct Parity {
+  const char* name;
+  JpegSpec base, logo;
+  DropPosition at;
+  CodingMethod coding;
+  CopyOption copy;
+  char outcome;      // 'o' clean, 'w' written with a warning, 'r' refused, 'n' nothing pasted
+  int cut_base = 0;  // bytes cut off the base's end: a damaged base
+};
+
+TEST_F(Drop, GivesTheCodecsOwnFileDrop) {
+  auto spec = [](int w, int h, int comps, int h0, int v0, int quality, unsigned seed) {
+    JpegSpec s = sized(w, h, comps, h0, v0, seed);
+    s.quality = quality;
+    return s;
+  };
+  JpegSpec exif_first = spec(128, 96, 3, 2, 2, 80, 1);
+  exif_first.jfif = false;
+  exif_first.markers = {{0xE1, make_exif(false, 128, 96)}};
+  JpegSpec restarts = spec(160, 128, 3, 2, 1, 85, 4);
+  restarts.restart_rows = 1;
+  JpegSpec progressive = spec(96, 80, 3, 2, 2, 70, 5);
+  progressive.progressive = true;
+  const Parity cases[] = {
+      {"same tables, bottom left",
+       spec(160, 96, 3, 2, 2, 75, 1),
+       spec(64, 48, 3, 2, 2, 75, 2),
+       {REGION_FROM_START, 0, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"own tables, from the right",
+       spec(163, 101, 3, 2, 2, 92, 1),
+       spec(48, 32, 3, 2, 2, 60, 2),
+       {REGION_FROM_END, 5, REGION_FROM_START, 9},
+       CODING_OPTIMIZED,
+       COPY_ALL,
+       'o'},
+      {"grey into colour, arithmetic",
+       spec(128, 64, 3, 2, 2, 80, 3),
+       spec(40, 40, 1, 1, 1, 50, 2),
+       {REGION_FROM_START, 16, REGION_FROM_START, 16},
+       CODING_ARITHMETIC,
+       COPY_NONE,
+       'o'},
+      {"colour into grey",
+       spec(100, 60, 1, 1, 1, 90, 3),
+       spec(32, 32, 3, 2, 2, 75, 2),
+       {REGION_FROM_END, 0, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"Exif first",
+       exif_first,
+       spec(32, 32, 3, 2, 2, 80, 2),
+       {REGION_FROM_START, 0, REGION_FROM_START, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"restart markers, 2x1",
+       restarts,
+       spec(64, 32, 3, 2, 1, 70, 2),
+       {REGION_FROM_START, 32, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_COMMENTS,
+       'o'},
+      {"progressive base",
+       progressive,
+       spec(32, 32, 3, 2, 2, 70, 2),
+       {REGION_FROM_START, 0, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"nothing pasted",
+       spec(64, 64, 3, 2, 2, 75, 1),
+       spec(8, 8, 3, 2, 2, 75, 2),
+       {REGION_FROM_START, 0, REGION_FROM_START, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'n'},
+      {"damaged base",
+       spec(160, 160, 3, 2, 2, 75, 1),
+       spec(32, 32, 3, 2, 2, 75, 2),
+       {REGION_FROM_START, 0, REGION_FROM_START, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'w',
+       900},
+      {"sampling refused",
+       spec(64, 64, 3, 2, 2, 75, 1),
+       spec(32, 32, 3, 1, 1, 75, 2),
+       {REGION_FROM_START, 0, REGION_FROM_START, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'r'},
+  };
+  const std::string expected = dir.file("expected.jpg");
+  for (const Parity& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = make_jpeg(c.base);
+    if (c.cut_base) b.resize(b.size() - c.cut_base);
+    write_file(base, b);
+    write_file(logo, make_jpeg(c.logo));
+    std::remove(out.c_str());
+    std::remove(expected.c_str());
+    const TransformResult r = drop_jpeg_file(base, logo, out, c.at, "note", c.coding, c.copy);
+    const TransformResult e = drop_by_codec(base, logo, expected, c.at, "note", c.coding, c.copy);
+    EXPECT_EQ(r.ok, c.outcome == 'o' || c.outcome == 'n') << r.message;
+    EXPECT_EQ(r.written, c.outcome != 'r');
+    EXPECT_EQ(r.pasted_nothing, c.outcome == 'n');
+    EXPECT_EQ(r.ok, e.ok) << r.message;
+    EXPECT_EQ(r.written, e.written);
+    EXPECT_EQ(r.message, e.message);
+    EXPECT_EQ(r.pasted_nothing, e.pasted_nothing);
+    EXPECT_EQ(file_exists(out), file_exists(expected));
+    if (file_exists(expected)) {
+      EXPECT_EQ(read_file(out), read_file(expected));
+    }
+  }
 }
 
 }  // namespace
