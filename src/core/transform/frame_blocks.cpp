@@ -611,24 +611,34 @@ namespace {
 // Multiplies each of the blocks by the ratios, in place, up to the first
 // block with a product beyond what alignment allows (which is left as it
 // was); the blocks multiplied. A ratio of 1 leaves its value as it is,
-// whatever it is. Products of a coefficient and a ratio of tables fit 32
-// bits, so a block is checked all at once.
-// Also the largest magnitude of each coefficient after.
-std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
+// whatever it is. Also the largest magnitude of each coefficient after.
+// Ratios that fit 16 bits (all real tables' do) multiply as 16 by 16 bits,
+// which the compiler vectorizes; the product fits 32 bits either way.
+template <class Ratio>
+std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks, const Ratio* ratio, std::int32_t* largest) {
   for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2) {
     std::int32_t product[DCTSIZE2];
-    bool out = false;
+    int out = 0;
     for (int k = 0; k < DCTSIZE2; ++k) {
-      product[k] = std::int32_t(coef[k]) * ratio[k];
-      out |= ratio[k] != 1 && (product[k] > kMaxAligned || product[k] < -kMaxAligned);
+      product[k] = std::int32_t(coef[k]) * std::int32_t(ratio[k]);
+      out |= int(ratio[k] != 1) & (int(product[k] > kMaxAligned) | int(product[k] < -kMaxAligned));
     }
     if (out) return b;
     for (int k = 0; k < DCTSIZE2; ++k) {
       coef[k] = static_cast<JCOEF>(product[k]);
-      largest[k] = std::max(largest[k], std::abs(std::int32_t(coef[k])));
+      largest[k] = std::max(largest[k], std::abs(product[k]));
     }
   }
   return blocks;
+}
+
+std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
+  std::int16_t narrow[DCTSIZE2];
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    if (ratio[k] > 32767) return scale_blocks_as(coef, blocks, ratio, largest);
+    narrow[k] = static_cast<std::int16_t>(ratio[k]);
+  }
+  return scale_blocks_as(coef, blocks, narrow, largest);
 }
 
 void unscale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio) {
