@@ -18,8 +18,9 @@ rank() {
 # The engine's files by level; a file not named here is at the lowest.
 level() {
   case "$1" in
-    transform/partial_source | transform/codec_setup | transform/lossless) echo 1 ;;
-    transform/execute | transform/frame_blocks | transform/grid_steps) echo 2 ;;
+    transform/partial_source | transform/codec_setup | transform/lossless | transform/blocks) echo 1 ;;
+    transform/execute | transform/block_encoder | transform/source_blocks | transform/drop_blocks | \
+      transform/grid_steps) echo 2 ;;
     transform/grid | transform/jpeg_transform) echo 3 ;;
     *) echo 0 ;;
   esac

@@ -18,10 +18,11 @@
 #include <thread>
 
 #include "core/files/safe_output.h"
+#include "core/transform/drop_blocks.h"
 #include "core/transform/exif.h"
-#include "core/transform/frame_blocks.h"
 #include "core/transform/grid_steps.h"
 #include "core/transform/lossless.h"
+#include "core/transform/source_blocks.h"
 
 namespace quiltwin {
 namespace {

@@ -13,8 +13,9 @@
 
 #include <jpeglib.h>
 
+#include "core/transform/blocks.h"
+#include "core/transform/drop_blocks.h"
 #include "core/transform/error_mgr.h"
-#include "core/transform/frame_blocks.h"
 #include "core/transform/grid_plan.h"
 #include "core/transform/lossless.h"
 #include "core/transform/range_check.h"

@@ -1,0 +1,351 @@
+#include "core/transform/drop_blocks.h"
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/transform/codec_setup.h"
+#include "core/transform/error_mgr.h"
+#include "core/transform/lossless.h"
+#include "core/transform/range_check.h"
+
+namespace quiltwin {
+namespace {
+
+j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
+
+}  // namespace
+
+namespace {
+
+struct DropRead {
+  jpeg_decompress_struct cinfo;
+  TransformErrorMgr err;
+  jpeg_progress_mgr progress;
+  std::string message;
+  FILE* file = nullptr;
+  bool created = false;
+  bool header = false;  // read
+};
+
+[[nodiscard]] bool read_drop(DropRead* d, const char* path, const TransformControl& control, DropImage* out) {
+  if (setjmp(d->err.jump_buffer)) return false;
+  create_decoder(&d->cinfo, &d->err, &d->progress, &d->message, control);
+  d->created = true;
+  long long size = 0;
+  d->file = open_or_unwind(common(&d->cinfo), path, "drop image", &size);
+  jpeg_stdio_src(&d->cinfo, d->file);
+  jpeg_read_header(&d->cinfo, TRUE);
+  d->header = true;
+  j_decompress_ptr c = &d->cinfo;
+  out->bytes = coefficient_bytes(c);
+  out->file_bytes = size;
+  out->components = c->num_components;
+  out->color = c->jpeg_color_space;
+  out->width = c->image_width;
+  out->height = c->image_height;
+  out->sampling = sampling_of(c);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(c);
+  out->planes.assign(c->num_components, Plane());
+  for (int ci = 0; ci < c->num_components && ci < MAX_COMPONENTS; ++ci) {
+    const jpeg_component_info& comp = c->comp_info[ci];
+    if (const JQUANT_TBL* t = latched_table(c, ci)) {
+      std::memcpy(out->tables[ci], t->quantval, sizeof out->tables[ci]);
+      out->has_table[ci] = true;
+    }
+    const JDIMENSION rows = static_cast<JDIMENSION>(round_up_to(comp.height_in_blocks, comp.v_samp_factor));
+    Plane& p = out->planes[ci];
+    p.resize(comp.width_in_blocks, rows);
+    for (JDIMENSION r = 0; r < rows; ++r) {
+      JBLOCKROW from = (*c->mem->access_virt_barray)(common(c), arrays[ci], r, 1, FALSE)[0];
+      std::memcpy(p.row(r), from, p.width * sizeof(JBLOCK));
+    }
+  }
+  jpeg_finish_decompress(c);
+  out->warnings = d->err.pub.num_warnings;
+  if (out->warnings) out->first_warning = d->message;
+  return true;
+}
+
+}  // namespace
+
+DropImage read_drop_image(const std::string& path, const TransformControl& control) {
+  DropImage image;
+  DropRead d;
+  if (!read_drop(&d, path.c_str(), control, &image)) {
+    (d.header ? image.read_error : image.open_error) = d.message;
+    image.planes.clear();
+  }
+  if (d.created) jpeg_destroy_decompress(&d.cinfo);
+  if (d.file) static_cast<void>(std::fclose(d.file));
+  return image;
+}
+
+namespace {
+
+StepResult failure(const std::string& message) {
+  StepResult r;
+  r.message = message;
+  return r;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the bands of each component from block row first[ci] on (a
+// band's first row) hold only what the coding carries, the DC differences
+// counted from the block coded before them.
+[[nodiscard]] bool range_ok_from(const BlockImage& image, int coding, const JDIMENSION* first) {
+  const BlockLayout layout = image.layout();
+  RangeCheck check(layout, coding);
+  auto row_at = [&image](int ci, JDIMENSION r) {
+    return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(image.planes[ci].block(r, 0)));
+  };
+  check.from(first, row_at);
+  return !check.found;
+}
+
+// Multiplies each of the blocks by the ratios, in place, up to the first
+// block with a product beyond what alignment allows (which is left as it
+// was); the blocks multiplied. A ratio of 1 leaves its value as it is,
+// whatever it is. Also the largest magnitude of each coefficient after.
+// Ratios that fit 16 bits (all real tables' do) multiply as 16 by 16 bits,
+// which the compiler vectorizes; the product fits 32 bits either way.
+template <class Ratio>
+std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks, const Ratio* ratio, std::int32_t* largest) {
+  for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2) {
+    std::int32_t product[DCTSIZE2];
+    int out = 0;
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      product[k] = std::int32_t(coef[k]) * std::int32_t(ratio[k]);
+      out |= int(ratio[k] != 1) & (int(product[k] > kMaxAligned) | int(product[k] < -kMaxAligned));
+    }
+    if (out) return b;
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      coef[k] = static_cast<JCOEF>(product[k]);
+      largest[k] = std::max(largest[k], std::abs(product[k]));
+    }
+  }
+  return blocks;
+}
+
+std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
+  std::int16_t narrow[DCTSIZE2];
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    if (ratio[k] > 32767) return scale_blocks_as(coef, blocks, ratio, largest);
+    narrow[k] = static_cast<std::int16_t>(ratio[k]);
+  }
+  return scale_blocks_as(coef, blocks, narrow, largest);
+}
+
+void unscale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio) {
+  for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2)
+    for (int k = 0; k < DCTSIZE2; ++k) coef[k] = static_cast<JCOEF>(coef[k] / ratio[k]);
+}
+
+// Whether every product of the blocks and the ratios is within what
+// alignment allows.
+[[nodiscard]] bool scales_within(const JCOEF* coef, std::size_t blocks, const int* ratio) {
+  bool out = false;
+  for (std::size_t b = 0; b < blocks && !out; ++b, coef += DCTSIZE2)
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      const std::int32_t product = std::int32_t(coef[k]) * ratio[k];
+      out |= ratio[k] != 1 && (product > kMaxAligned || product < -kMaxAligned);
+    }
+  return !out;
+}
+
+// Whether a frame that passed the range check holds only what the coding
+// carries once some of its planes (scaled[ci]) were rescaled, to at most
+// largest, and a drop pasted at xo, yo (cols by rows blocks): the AC values
+// of the rescaled planes by their largest, those of the paste block by
+// block, the DC differences everywhere. False may be a fault or not.
+[[nodiscard]] bool rescaled_range_ok(const BlockImage& frame, int coding, const Magnitudes& largest, const bool* scaled,
+                                     const JDIMENSION* xo, const JDIMENSION* yo, const JDIMENSION* cols,
+                                     const JDIMENSION* rows) {
+  const long ac = bounds_for(coding, frame.precision).ac;
+  for (int ci = 0; ci < frame.components; ++ci) {
+    if (scaled[ci])
+      for (int k = 1; k < DCTSIZE2; ++k)
+        if (largest.m[ci][k] > ac) return false;
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      for (JDIMENSION c = 0; c < cols[ci]; ++c)
+        if (ac_out_of_range(frame.planes[ci].block(yo[ci] + r, xo[ci] + c), ac)) return false;
+  }
+  RangeCheck check(frame.layout(), coding, true);
+  check.all([&frame](int ci, JDIMENSION r) {
+    return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(frame.planes[ci].block(r, 0)));
+  });
+  return !check.found;
+}
+
+}  // namespace
+
+DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const SamplingFactors& base_sampling,
+                         J_COLOR_SPACE base_color, JDIMENSION width, JDIMENSION height, const SamplingFactors& sampling,
+                         J_COLOR_SPACE color, const DropPosition& position) {
+  DropPlacement p;
+  RegionRequest rq;
+  rq.kind = TRANSFORM_DROP;
+  rq.region_width = width;
+  rq.region_height = height;
+  rq.region_width_code = rq.region_height_code = REGION_FROM_START;
+  rq.region_x = static_cast<std::uint32_t>(position.x);
+  rq.region_x_code = position.x_code;
+  rq.region_y = static_cast<std::uint32_t>(position.y);
+  rq.region_y_code = position.y_code;
+  p.region = compute_region(rq, base_width, base_height, DCTSIZE * base_sampling.max_h, DCTSIZE * base_sampling.max_v);
+  if (!p.region.valid) {
+    p.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
+  } else if (p.pasted() && !color_spaces_mix(base_color, color)) {
+    const std::string text = std::string(color_space_name(color)) + " into " + color_space_name(base_color);
+    p.refusal = codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
+  } else if (p.pasted()) {
+    const SamplingMismatch m = check_sampling(base_sampling, sampling);
+    const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
+    if (m.mismatch) p.refusal = codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6);
+  }
+  return p;
+}
+
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding, bool whole) {
+  if (!drop.open_error.empty()) return failure(drop.open_error);
+  const DropPlacement place = place_drop(frame->width, frame->height, frame->sampling, frame->color, drop.width,
+                                         drop.height, drop.sampling, drop.color, position);
+  if (!place.refusal.empty()) return failure(place.refusal);
+  const RegionResult& region = place.region;
+  const bool pasted = place.pasted();
+  if (!drop.read_error.empty()) return failure(drop.read_error);
+
+  // The frame is changed in place; every check that can fail before the
+  // range check comes first, and what the range check refuses is undone.
+  const int n = frame->components;
+  const Tables before = frame->tables;
+  int frame_ratio[MAX_COMPONENTS][DCTSIZE2];
+  bool frame_scaled[MAX_COMPONENTS] = {};
+  int drop_ratio[MAX_COMPONENTS][DCTSIZE2];
+  bool drop_scaled[MAX_COMPONENTS] = {};
+  Tables aligned = frame->tables;
+  JDIMENSION xo[MAX_COMPONENTS] = {}, yo[MAX_COMPONENTS] = {}, cols[MAX_COMPONENTS] = {}, rows[MAX_COMPONENTS] = {};
+  if (pasted) {
+    const UINT16* base[MAX_COMPONENTS] = {};
+    const UINT16* dropped[MAX_COMPONENTS] = {};
+    UINT16* slot[MAX_COMPONENTS] = {};
+    for (int i = 0; i < n; ++i) {
+      base[i] = frame->tables.of(i);
+      if (i < drop.components) dropped[i] = drop.latched(i);
+      slot[i] = aligned.q[aligned.slot[i]];
+    }
+    if (align_tables(n, std::min(n, drop.components), base, dropped, slot))
+      for (int i = 0; i < n; ++i) {
+        frame_scaled[i] = rescale_ratios(frame->tables.of(i), slot[i], frame_ratio[i]);
+        drop_scaled[i] =
+            i < drop.components && drop.latched(i) && rescale_ratios(drop.latched(i), slot[i], drop_ratio[i]);
+      }
+    for (int ci = 0; ci < n; ++ci) {
+      const JDIMENSION h = frame->sampling.h[ci], v = frame->sampling.v[ci];
+      xo[ci] = region.x_offset_imcus * h;
+      yo[ci] = region.y_offset_imcus * v;
+      cols[ci] = region.drop_width_imcus * h;
+      rows[ci] = region.drop_height_imcus * v;
+    }
+  }
+  // What the paste covers, to put back if the result is refused.
+  std::vector<std::vector<JCOEF>> covered(n);
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    covered[ci].resize(std::size_t(rows[ci]) * cols[ci] * DCTSIZE2);
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      std::memcpy(covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, p.at(yo[ci] + r, xo[ci]),
+                  std::size_t(cols[ci]) * sizeof(JBLOCK));
+  }
+  // The frame is rescaled as it is checked, component by component, each
+  // before the drop's: an overflow in either undoes what was rescaled. A
+  // ratio of 0 (a table entry below the shared one) cannot be divided back:
+  // such a plane is kept as it was.
+  std::vector<decltype(Plane::coef)> kept(n);
+  std::size_t scaled_blocks[MAX_COMPONENTS] = {};
+  Magnitudes largest;        // of the rescaled planes
+  auto undo_rescale = [&] {  // the products divide back exactly
+    for (int ci = 0; ci < n; ++ci) {
+      if (!frame_scaled[ci]) continue;
+      auto& c = frame->planes[ci].coef;
+      if (!kept[ci].empty())
+        c = std::move(kept[ci]);
+      else
+        unscale_blocks(c.data(), scaled_blocks[ci], frame_ratio[ci]);
+    }
+  };
+  auto overflow = [&](int ci) {
+    undo_rescale();
+    char text[160];
+    format_alignment_overflow(text, sizeof text, ci);
+    return failure(text);
+  };
+  bool any_scaled = false;
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    if (frame_scaled[ci]) {
+      any_scaled = true;
+      auto& c = frame->planes[ci].coef;
+      if (std::find(frame_ratio[ci], frame_ratio[ci] + DCTSIZE2, 0) != frame_ratio[ci] + DCTSIZE2) kept[ci] = c;
+      const std::size_t blocks = c.size() / DCTSIZE2;
+      scaled_blocks[ci] = scale_blocks(c.data(), blocks, frame_ratio[ci], largest.m[ci]);
+      if (scaled_blocks[ci] < blocks) return overflow(ci);
+    }
+    if (drop_scaled[ci]) {
+      const auto& c = drop.planes[ci].coef;
+      if (!scales_within(c.data(), c.size() / DCTSIZE2, drop_ratio[ci])) return overflow(ci);
+    }
+  }
+  for (int ci = 0; ci < n && pasted; ++ci)
+    if (ci < drop.components && rows[ci] > drop.planes[ci].height) {
+      undo_rescale();
+      return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
+    }
+  if (pasted) frame->tables = aligned;
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    for (JDIMENSION r = 0; r < rows[ci]; ++r) {
+      JCOEF* to = p.at(yo[ci] + r, xo[ci]);
+      if (ci >= drop.components) {
+        std::memset(to, 0, std::size_t(cols[ci]) * sizeof(JBLOCK));
+        continue;
+      }
+      const JCOEF* from = drop.planes[ci].block(r, 0);
+      if (!drop_scaled[ci]) {
+        std::memcpy(to, from, std::size_t(cols[ci]) * sizeof(JBLOCK));
+        continue;
+      }
+      for (std::size_t i = 0; i < std::size_t(cols[ci]) * DCTSIZE2; ++i)
+        to[i] = static_cast<JCOEF>(from[i] * drop_ratio[ci][i % DCTSIZE2]);
+    }
+  }
+  // The frame passed the check before; with its own tables kept, only the
+  // bands from the paste's first one on can hold something new.
+  std::string fault;
+  if (whole || (any_scaled ? !rescaled_range_ok(*frame, coding, largest, frame_scaled, xo, yo, cols, rows)
+                           : !pasted || !range_ok_from(*frame, coding, yo)))
+    fault = range_fault(*frame, coding);
+  if (fault.empty() && (!drop.warnings || whole)) {
+    StepResult ok;
+    ok.ok = true;
+    ok.pasted_nothing = !pasted;
+    if (drop.warnings) ok.warning = drop.first_warning;
+    return ok;
+  }
+  // Undone in reverse: the rescale first, then what the paste covered,
+  // which was kept before the rescale.
+  undo_rescale();
+  for (int ci = 0; ci < n && pasted; ++ci) {
+    Plane& p = frame->planes[ci];
+    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+      std::memcpy(p.at(yo[ci] + r, xo[ci]), covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2,
+                  std::size_t(cols[ci]) * sizeof(JBLOCK));
+  }
+  frame->tables = before;
+  return failure(fault.empty() ? drop.first_warning : fault);
+}
+
+}  // namespace quiltwin

@@ -1,0 +1,63 @@
+// Drops into frames held in memory, as a drop of their files would make
+// them: a drop image read once for every frame it goes into, where it
+// lands, and the drop itself, each failing where the file drop would fail
+// and with its message.
+#pragma once
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/transform/blocks.h"
+#include "core/transform/geometry.h"
+#include "core/vocabulary/operation.h"
+
+namespace quiltwin {
+
+// A drop image read once, for every frame it goes into.
+struct DropImage {
+  std::string open_error;  // opening or the header: the drop fails with it first
+  std::string read_error;  // reading its blocks: the drop fails with it after the checks of its place
+  long warnings = 0;
+  std::string first_warning;
+  int components = 0;
+  J_COLOR_SPACE color = JCS_UNKNOWN;
+  JDIMENSION width = 0, height = 0;
+  SamplingFactors sampling;  // as the decoder has it
+  std::uint64_t bytes = 0;   // of its decoder's arrays
+  long long file_bytes = 0;
+  // Each component's table, where it has one.
+  bool has_table[MAX_COMPONENTS] = {};
+  UINT16 tables[MAX_COMPONENTS][DCTSIZE2] = {};
+  const UINT16* latched(int ci) const { return has_table[ci] ? tables[ci] : nullptr; }
+  // The decoder's arrays: every row it holds (the dummy rows of the last
+  // iMCU row too, which a rescale covers), the real blocks of each.
+  std::vector<Plane> planes;
+};
+
+DropImage read_drop_image(const std::string& path, const TransformControl& control);
+
+// Where a drop lands in its base, or why the drop is refused before any
+// block is read: its place, then (when a whole iMCU of it lands) the colour
+// spaces and the sampling, as the file operation checks them. The base's
+// iMCU follows from its sampling.
+struct DropPlacement {
+  RegionResult region;
+  std::string refusal;
+  [[nodiscard]] bool pasted() const { return region.valid && region.drop_width_imcus && region.drop_height_imcus; }
+};
+DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const SamplingFactors& base_sampling,
+                         J_COLOR_SPACE base_color, JDIMENSION width, JDIMENSION height, const SamplingFactors& sampling,
+                         J_COLOR_SPACE color, const DropPosition& position);
+
+// Drops the image into frame at the position, as a drop of their files
+// would; on failure frame is left as it was. whole: the frame is a whole
+// source not yet range-checked, and the drop image's damage is a warning.
+StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding,
+                     bool whole = false);
+
+}  // namespace quiltwin

@@ -1,0 +1,116 @@
+// Sources read once for all of their frames, each frame cut from them in
+// memory as a crop of the file would cut it, failing where the crop would
+// fail and with its message.
+#pragma once
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/transform/block_encoder.h"
+#include "core/transform/blocks.h"
+#include "core/transform/geometry.h"
+#include "core/vocabulary/crop_rect.h"
+#include "core/vocabulary/operation.h"
+
+namespace quiltwin {
+
+// A source read once for several frames, as a crop reads it: the whole
+// file, keeping the blocks down to the deepest frame's. A frame is given
+// only when its rows are sound (see frame_verdict).
+class SourceBlocks {
+ public:
+  // what: the file's name in messages ("source", "base").
+  SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding,
+               const char* what = "source");
+  ~SourceBlocks();
+  SourceBlocks(const SourceBlocks&) = delete;
+  SourceBlocks& operator=(const SourceBlocks&) = delete;
+
+  // Opens the file and reads its header; false with the message when that
+  // fails (every frame fails with it).
+  [[nodiscard]] bool open();
+  const StepResult& open_result() const { return opened_; }
+
+  // After open(): what a crop of the rectangle gives (its region, or why
+  // none), and the bytes its blocks take.
+  struct Cut {
+    std::string refusal;  // the crop cannot be made; everything else unset
+    RegionResult region;
+    JDIMENSION rows = 0;  // iMCU rows of the source it needs
+    std::uint64_t bytes = 0;
+    bool whole_drop = false;  // see plan_whole_drop
+  };
+  Cut plan(const CropRect& rect) const;
+  // The whole source as a drop into it takes it, with the blocks and file
+  // of the image dropped in: its damage a warning, its range checked only
+  // once the drop is in.
+  Cut plan_whole_drop(std::uint64_t drop_bytes, long long drop_file_bytes) const;
+
+  // The codec's own objects; public for the functions that drive it.
+  struct Codec;
+
+  // Bytes of all the source's blocks, and the file's.
+  std::uint64_t bytes() const { return bytes_; }
+  long long file_bytes() const { return file_bytes_; }
+  JDIMENSION width() const;
+  JDIMENSION height() const;
+  int components() const;
+  J_COLOR_SPACE color_space() const;
+  int precision() const;
+  SamplingFactors written_sampling() const;  // a frame's: 1x1 for one component
+
+  // Reads the blocks the planned cuts need, all in one read.
+  void read(const std::vector<Cut>& cuts);
+  // The read met an error: every cut fails with it.
+  [[nodiscard]] bool read_failed() const { return read_failed_; }
+
+  // The frame cut n of those read gives, as a crop's output file would hold
+  // it, or why it cannot be made. After read(); once for each cut.
+  StepResult cut(std::size_t n, BlockImage* out);
+
+  // The saved markers, as a whole read keeps them; the Exif block first
+  // when it is the source's first.
+  using Saved = SavedMarker;
+  const std::vector<Saved>& markers() const { return markers_; }
+
+  // The encoder set up from this source as the crop's would be (parameters
+  // copied, one component sampled 1x1), or null when that fails; owned by
+  // the caller from then on, to be destroyed with finish_encoder.
+  using Encoder = BlockEncoder;
+  Encoder* take_encoder();
+
+ private:
+  Codec* codec_;
+  int coding_;
+  StepResult opened_;
+  std::uint64_t bytes_ = 0;
+  long long file_bytes_ = 0;
+  bool multi_scan_ = false;
+  struct {
+    JDIMENSION width, height;
+    int components, precision;
+  } header_ = {};
+  std::vector<Saved> markers_;
+  // What the read gave.
+  bool read_failed_ = false;
+  std::string read_error_;
+  long long error_damaged_at_ = -1;
+  int end_mismatch_ = -1;      // first_mismatched_table after the read
+  std::string encoder_error_;  // the crop's encoder set-up failed so
+  std::string finish_error_;   // the encoder would fail so when writing
+  Encoder* encoder_ = nullptr;
+  // The cuts read for; with banded_, the frames the decoder's bands went
+  // into, and where each source row goes in them.
+  struct Target;
+  std::vector<Cut> cuts_;
+  bool banded_ = false;
+  std::vector<Target> targets_;
+  static void take_band(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band);
+};
+
+}  // namespace quiltwin
