@@ -9,8 +9,8 @@
 #include "core/app/app_options.h"
 #include "core/project/join.h"
 #include "core/transform/drop_blocks.h"
-#include "core/transform/source_blocks.h"
 #include "core/transform/grid.h"
+#include "core/transform/source_blocks.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
 
