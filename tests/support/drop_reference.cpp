@@ -67,6 +67,9 @@ void check_request(Drop* d, long long source_bytes) {
   rq.region_x_code = d->position.x_code;
   rq.region_y = static_cast<std::uint32_t>(d->position.y);
   rq.region_y_code = d->position.y_code;
+  const bool drop_single = d->drop.num_components == 1;
+  rq.drop_imcu_w = 8 * (drop_single ? 1 : d->drop.max_h_samp_factor);
+  rq.drop_imcu_h = 8 * (drop_single ? 1 : d->drop.max_v_samp_factor);
   d->region = compute_region(rq, src->image_width, src->image_height, 8 * (single ? 1 : src->max_h_samp_factor),
                              8 * (single ? 1 : src->max_v_samp_factor));
   if (!d->region.valid) ERREXIT(src, QW_ERR_BAD_CROP_SPEC);

@@ -55,11 +55,13 @@ struct DropRead {
       out->has_table[ci] = true;
     }
     const JDIMENSION rows = static_cast<JDIMENSION>(round_up_to(comp.height_in_blocks, comp.v_samp_factor));
+    // With the dummy blocks of its last iMCU column, which a drop flush
+    // against a partial edge may reach (they land beyond the frame's edge).
     Plane& p = out->planes[ci];
-    p.resize(comp.width_in_blocks, rows);
+    p.resize(comp.width_in_blocks, rows, false, static_cast<JDIMENSION>(comp.h_samp_factor));
     for (JDIMENSION r = 0; r < rows; ++r) {
       JBLOCKROW from = (*c->mem->access_virt_barray)(common(c), arrays[ci], r, 1, FALSE)[0];
-      std::memcpy(p.row(r), from, p.width * sizeof(JBLOCK));
+      std::memcpy(p.row(r), from, std::size_t(p.stride) * sizeof(JBLOCK));
     }
   }
   jpeg_finish_decompress(c);
@@ -196,6 +198,8 @@ DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const Sa
   rq.region_x_code = position.x_code;
   rq.region_y = static_cast<std::uint32_t>(position.y);
   rq.region_y_code = position.y_code;
+  rq.drop_imcu_w = DCTSIZE * (sampling.count == 1 ? 1 : sampling.max_h);
+  rq.drop_imcu_h = DCTSIZE * (sampling.count == 1 ? 1 : sampling.max_v);
   p.region = compute_region(rq, base_width, base_height, DCTSIZE * base_sampling.max_h, DCTSIZE * base_sampling.max_v);
   if (!p.region.valid) {
     p.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
@@ -229,6 +233,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   bool drop_scaled[MAX_COMPONENTS] = {};
   Tables aligned = frame->tables;
   JDIMENSION xo[MAX_COMPONENTS] = {}, yo[MAX_COMPONENTS] = {}, cols[MAX_COMPONENTS] = {}, rows[MAX_COMPONENTS] = {};
+  JDIMENSION asked_rows[MAX_COMPONENTS] = {};  // the drop's rows it would take, its padding too
   if (pasted) {
     const UINT16* base[MAX_COMPONENTS] = {};
     const UINT16* dropped[MAX_COMPONENTS] = {};
@@ -248,8 +253,11 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
       const JDIMENSION h = frame->sampling.h[ci], v = frame->sampling.v[ci];
       xo[ci] = region.x_offset_imcus * h;
       yo[ci] = region.y_offset_imcus * v;
-      cols[ci] = region.drop_width_imcus * h;
-      rows[ci] = region.drop_height_imcus * v;
+      asked_rows[ci] = region.drop_height_imcus * v;
+      // Only the frame's own blocks: an edge iMCU's padding is the encoder's.
+      const Plane& p = frame->planes[ci];
+      cols[ci] = xo[ci] < p.width ? std::min(region.drop_width_imcus * h, p.width - xo[ci]) : 0;
+      rows[ci] = yo[ci] < p.height ? std::min(asked_rows[ci], p.height - yo[ci]) : 0;
     }
   }
   // What the paste covers, to put back if the result is refused.
@@ -294,13 +302,14 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
       scaled_blocks[ci] = scale_blocks(c.data(), blocks, frame_ratio[ci], largest.m[ci]);
       if (scaled_blocks[ci] < blocks) return overflow(ci);
     }
-    if (drop_scaled[ci]) {
-      const auto& c = drop.planes[ci].coef;
-      if (!scales_within(c.data(), c.size() / DCTSIZE2, drop_ratio[ci])) return overflow(ci);
+    if (drop_scaled[ci]) {  // its own blocks: the dummy ones stay as they are
+      const Plane& d = drop.planes[ci];
+      for (JDIMENSION r = 0; r < d.height; ++r)
+        if (!scales_within(d.block(r, 0), d.width, drop_ratio[ci])) return overflow(ci);
     }
   }
   for (int ci = 0; ci < n && pasted; ++ci)
-    if (ci < drop.components && rows[ci] > drop.planes[ci].height) {
+    if (ci < drop.components && asked_rows[ci] > drop.planes[ci].height) {
       undo_rescale();
       return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
     }

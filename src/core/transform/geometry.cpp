@@ -1,5 +1,7 @@
 #include "core/transform/geometry.h"
 
+#include <algorithm>
+
 namespace quiltwin {
 namespace {
 
@@ -28,13 +30,25 @@ struct AxisPlacement {
 };
 
 AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t size, std::uint32_t x,
-                         std::uint32_t cell) {
+                         std::uint32_t cell, std::uint32_t drop_cell) {
   AxisPlacement p{source, 0, 0};
   if (kind == TRANSFORM_DROP) {
     // Move right/down onto the grid and keep the whole cells that still fit.
-    std::uint32_t gap = (cell - 1) - ((x + cell - 1) % cell);
+    const std::uint32_t gap = (cell - 1) - ((x + cell - 1) % cell);
+    const bool to_edge = std::uint64_t(x) + size >= source;
     x += gap;
     p.drop_imcus = gap < size ? (size - gap) / cell : 0;
+    // A drop that reaches a partial edge cell fills it too, so that it sits
+    // flush against that edge, losing only what lies beyond it; as far as
+    // its own blocks reach.
+    // (The drop's blocks are taken from its start, and its pixels then
+    // reach the edge, so none of its padding lands inside the base.)
+    const std::uint64_t source_cells = (std::uint64_t(source) + cell - 1) / cell;
+    if (to_edge && source % cell != 0 && gap < size && x / cell < source_cells && drop_cell) {
+      const std::uint64_t reach = (std::uint64_t(size) + drop_cell - 1) / drop_cell * drop_cell;
+      const std::uint64_t to_the_edge = source_cells - x / cell;
+      if (to_the_edge * cell <= reach) p.drop_imcus = static_cast<std::uint32_t>(to_the_edge);
+    }
   } else {
     // Move left/up onto the grid and grow so the region stays covered.
     p.result = size > source ? size : size + (x % cell);
@@ -63,8 +77,8 @@ RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width,
   x = offset_from_start(source_width, width, x, rq.region_x_code);
   y = offset_from_start(source_height, height, y, rq.region_y_code);
 
-  AxisPlacement px = place_axis(rq.kind, source_width, width, x, imcu_w);
-  AxisPlacement py = place_axis(rq.kind, source_height, height, y, imcu_h);
+  AxisPlacement px = place_axis(rq.kind, source_width, width, x, imcu_w, rq.drop_imcu_w);
+  AxisPlacement py = place_axis(rq.kind, source_height, height, y, imcu_h, rq.drop_imcu_h);
   r.valid = true;
   r.result_width = px.result;
   r.result_height = py.result;

@@ -21,6 +21,9 @@ struct RegionRequest {
   RegionCode region_x_code = REGION_UNSET;
   std::uint32_t region_y = 0;
   RegionCode region_y_code = REGION_UNSET;
+  // A drop's own iMCU in pixels (8 for one component): its blocks reach
+  // that far past its edge. 0: not known, the drop keeps its whole cells.
+  std::uint32_t drop_imcu_w = 0, drop_imcu_h = 0;
 };
 
 struct [[nodiscard]] RegionResult {

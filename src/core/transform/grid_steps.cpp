@@ -150,6 +150,12 @@ void GridSteps::place(int i, const BlockImage& frame) {
       r.bogus = true;
   }
   if (r.bogus) return;
+  // Only the grid's own blocks: an edge iMCU's padding is the encoder's.
+  for (int ci = 0; ci < grid_.components; ++ci) {
+    const JDIMENSION wb = grid_.layout.width_in_blocks[ci], hb = grid_.layout.height_in_blocks[ci];
+    r.cols[ci] = r.col0[ci] < wb ? std::min(r.cols[ci], wb - r.col0[ci]) : 0;
+    r.rows[ci] = r.row0[ci] < hb ? std::min(r.rows[ci], hb - r.row0[ci]) : 0;
+  }
   const std::uint8_t owner = static_cast<std::uint8_t>(i + 1);
   for (int ci = 0; ci < grid_.components; ++ci) {
     const JDIMENSION wb = grid_.layout.width_in_blocks[ci];

@@ -87,11 +87,13 @@ struct Placement {
   unsigned cell_x, cell_y, cells_w, cells_h;  // where it lands, how much of it
 };
 
-// Base 304 x 250 with 16 x 16 cells; logo 100 x 64.
+// Base 304 x 250 with 16 x 16 cells, its last row of cells 10 pixels high;
+// logo 100 x 64. A drop that reaches that row fills it too, flush against
+// the bottom edge (the logo's last 6 rows lie beyond it).
 const Placement kPlacements[] = {
     {"top_left", REGION_FROM_START, 0, REGION_FROM_START, 0, 0, 0, 6, 4},
-    {"bottom_left", REGION_FROM_START, 0, REGION_FROM_END, 0, 0, 12, 6, 3},
-    {"bottom_right", REGION_FROM_END, 0, REGION_FROM_END, 0, 13, 12, 6, 3},
+    {"bottom_left", REGION_FROM_START, 0, REGION_FROM_END, 0, 0, 12, 6, 4},
+    {"bottom_right", REGION_FROM_END, 0, REGION_FROM_END, 0, 13, 12, 6, 4},
     {"unaligned_moves_right_down", REGION_FROM_START, 5, REGION_FROM_START, 17, 1, 2, 5, 3},
 };
 
@@ -115,6 +117,27 @@ TEST_P(DropPlacement, PastesWholeCellsOnTheGrid) {
 
 INSTANTIATE_TEST_SUITE_P(Corners, DropPlacement, ::testing::ValuesIn(kPlacements),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A phone photo's whole frame (4000 x 3000 leaves partial cells at both
+// edges) in small: the logo fills the corner's partial cells and sits flush
+// against both edges, no strip of photo beside or below it.
+TEST_F(Drop, ALogoSitsFlushInAPartialCorner) {
+  make(base, 100, 75, 3, 2, 2, 75, 1);  // 6 cells and 4 pixels by 4 cells and 11
+  make(logo, 32, 32, 3, 2, 2, 75, 2);
+  const TransformResult r =
+      drop_jpeg_file(base, logo, out, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
+  ASSERT_TRUE(r) << r.message;
+  EXPECT_FALSE(r.pasted_nothing);
+  Coefficients l = read_coefficients(logo), o = read_coefficients(out);
+  for (int c = 0; c < 3; ++c) {
+    const Component &lc = l.comps[c], &oc = o.comps[c];
+    const unsigned per_cell = c == 0 ? 2 : 1, x0 = 5 * per_cell, y0 = 3 * per_cell;
+    ASSERT_GT(oc.width_in_blocks, x0);
+    for (unsigned y = y0; y < oc.height_in_blocks; ++y)
+      for (unsigned x = x0; x < oc.width_in_blocks; ++x)
+        ASSERT_EQ(std::memcmp(oc.block(y, x), lc.block(y - y0, x - x0), 128), 0) << c << ": " << y << "," << x;
+  }
+}
 
 TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
   make(base, 128, 128, 3, 1, 1, 75, 1);
@@ -300,6 +323,27 @@ TEST_F(Drop, GivesTheCodecsOwnFileDrop) {
        spec(32, 32, 3, 2, 2, 70, 2),
        {REGION_FROM_START, 0, REGION_FROM_END, 0},
        CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"flush in a partial corner",
+       spec(163, 101, 3, 2, 2, 80, 1),
+       spec(48, 32, 3, 2, 2, 70, 2),
+       {REGION_FROM_END, 0, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"grey flush where its blocks reach",
+       spec(163, 101, 3, 2, 2, 80, 1),
+       spec(24, 20, 1, 1, 1, 70, 2),
+       {REGION_FROM_END, 0, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"flush at the bottom, 2x1",
+       spec(130, 70, 3, 2, 1, 85, 4),
+       spec(40, 24, 3, 2, 1, 85, 2),
+       {REGION_FROM_START, 16, REGION_FROM_END, 0},
+       CODING_OPTIMIZED,
        COPY_ALL,
        'o'},
       {"nothing pasted",
