@@ -20,7 +20,7 @@ level() {
   case "$1" in
     transform/partial_source | transform/codec_setup | transform/lossless | transform/blocks) echo 1 ;;
     transform/execute | transform/block_encoder | transform/source_blocks | transform/drop_blocks | \
-      transform/grid_steps) echo 2 ;;
+      transform/grid_steps | transform/thumbnail) echo 2 ;;
     transform/grid | transform/jpeg_transform) echo 3 ;;
     *) echo 0 ;;
   esac

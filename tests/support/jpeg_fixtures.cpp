@@ -363,6 +363,40 @@ Bytes make_exif(bool big, std::uint32_t width, std::uint32_t height, bool as_sho
   return app1;
 }
 
+Bytes with_thumbnail(const Bytes& exif, const Bytes& jpeg) {
+  Bytes out = exif;
+  const bool big = out[6] == 'M';
+  const std::size_t ifd1 = out.size() - 6;  // offsets count from the TIFF header
+  out.resize(out.size() + 2 + 2 * 12 + 4, 0);
+  Bytes t(out.begin() + 6, out.end());
+  put32(t, 8 + 2 + 2 * 12, static_cast<std::uint32_t>(ifd1), big);  // the first directory's next
+  put16(t, ifd1, 2, big);
+  entry(t, ifd1 + 2, 0x0201, 4, static_cast<std::uint32_t>(t.size()), big);
+  entry(t, ifd1 + 14, 0x0202, 4, static_cast<std::uint32_t>(jpeg.size()), big);
+  std::copy(t.begin(), t.end(), out.begin() + 6);
+  out.insert(out.end(), jpeg.begin(), jpeg.end());
+  return out;
+}
+
+Bytes thumbnail_of(const Bytes& exif) {
+  const std::uint8_t* t = exif.data() + 6;
+  const std::size_t len = exif.size() - 6;
+  const bool big = t[0] == 'M';
+  const std::size_t ifd0 = get32(t + 4, big);
+  const std::size_t next = ifd0 + 2 + 12 * get16(t + ifd0, big);
+  if (next + 4 > len) return {};
+  const std::size_t ifd1 = get32(t + next, big);
+  if (ifd1 == 0 || ifd1 + 2 > len) return {};
+  std::size_t at = 0, size = 0;
+  for (unsigned i = 0, n = get16(t + ifd1, big); i < n && ifd1 + 2 + 12 * (i + 1) <= len; ++i) {
+    const std::uint8_t* e = t + ifd1 + 2 + 12 * i;
+    if (get16(e, big) == 0x0201) at = get32(e + 8, big);
+    if (get16(e, big) == 0x0202) size = get32(e + 8, big);
+  }
+  if (!size || at + size > len) return {};
+  return Bytes(t + at, t + at + size);
+}
+
 ExifDims read_exif_dims(const Bytes& app1) {
   ExifDims d;
   if (app1.size() < 14) return d;

@@ -86,6 +86,11 @@ std::vector<Marker> list_markers(const Bytes& file);
 // An APP1 Exif block (identifier included) whose Exif directory holds pixel
 // dimensions stored as SHORT (or LONG) values.
 Bytes make_exif(bool big_endian, std::uint32_t width, std::uint32_t height, bool as_short = true);
+// The Exif block of make_exif with a thumbnail's directory and the JPEG
+// thumbnail after it, at the block's end; and the thumbnail of a block
+// (empty when its directory is unlinked or gives none).
+Bytes with_thumbnail(const Bytes& exif, const Bytes& jpeg);
+Bytes thumbnail_of(const Bytes& exif);
 
 // Reads the pixel X/Y dimension values of an Exif block made like above;
 // -1 where absent. type receives the stored TIFF type of the X tag.

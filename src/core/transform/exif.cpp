@@ -6,6 +6,9 @@ namespace {
 struct ByteOrder {
   bool big;
   unsigned get16(const std::uint8_t* p) const { return big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8); }
+  std::uint32_t get32(const std::uint8_t* p) const {
+    return big ? std::uint32_t(get16(p)) << 16 | get16(p + 2) : std::uint32_t(get16(p + 2)) << 16 | get16(p);
+  }
 };
 
 void write_long_entry(std::uint8_t* entry, bool big, std::uint32_t value) {
@@ -71,6 +74,43 @@ void drop_exif_thumbnail(std::uint8_t* data, std::size_t length) {
   const std::size_t next = offset + 2 + 12 * std::size_t(order.get16(data + offset));
   if (next > length - 4) return;
   for (int i = 0; i < 4; ++i) data[next + i] = 0;
+}
+
+namespace {
+
+// The thumbnail directory's entry for tag (a LONG, one value), or null.
+std::uint8_t* thumbnail_entry(std::uint8_t* data, std::size_t length, ByteOrder* order, unsigned tag) {
+  std::size_t offset;
+  if (!first_directory(data, length, order, &offset)) return nullptr;
+  const std::size_t next = offset + 2 + 12 * std::size_t(order->get16(data + offset));
+  if (next > length - 4) return nullptr;
+  std::size_t ifd1 = order->get32(data + next);
+  if (ifd1 == 0 || ifd1 > length - 2) return nullptr;
+  unsigned n = order->get16(data + ifd1);
+  for (ifd1 += 2; n > 0 && ifd1 <= length - 12; --n, ifd1 += 12)
+    if (order->get16(data + ifd1) == tag)
+      return order->get16(data + ifd1 + 2) == 4 && order->get32(data + ifd1 + 4) == 1 ? data + ifd1 : nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+bool exif_thumbnail(const std::uint8_t* data, std::size_t length, std::size_t* at, std::size_t* size) {
+  ByteOrder order{};
+  auto* d = const_cast<std::uint8_t*>(data);
+  const std::uint8_t* start = thumbnail_entry(d, length, &order, 0x0201);
+  const std::uint8_t* bytes = thumbnail_entry(d, length, &order, 0x0202);
+  if (!start || !bytes) return false;
+  *at = order.get32(start + 8);
+  *size = order.get32(bytes + 8);
+  return *size > 0 && *at < length && *size <= length - *at;
+}
+
+void set_exif_thumbnail_length(std::uint8_t* data, std::size_t length, std::uint32_t size) {
+  ByteOrder order{};
+  std::uint8_t* entry = thumbnail_entry(data, length, &order, 0x0202);
+  if (!entry) return;
+  for (int i = 0; i < 4; ++i) entry[8 + i] = static_cast<std::uint8_t>(size >> (order.big ? 24 - 8 * i : 8 * i));
 }
 
 void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width, std::uint32_t height) {

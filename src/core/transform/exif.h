@@ -21,4 +21,12 @@ void set_exif_orientation(std::uint8_t* data, std::size_t length, int value);
 // that no reader shows a thumbnail of a picture the image no longer is.
 void drop_exif_thumbnail(std::uint8_t* data, std::size_t length);
 
+// Where the thumbnail's JPEG lies in the block (its offset from the TIFF
+// header, and its length), as the thumbnail's directory says; false when
+// there is none or the entries do not lie inside the block.
+[[nodiscard]] bool exif_thumbnail(const std::uint8_t* data, std::size_t length, std::size_t* at, std::size_t* size);
+
+// Rewrites the thumbnail's length entry in place.
+void set_exif_thumbnail_length(std::uint8_t* data, std::size_t length, std::uint32_t size);
+
 }  // namespace quiltwin

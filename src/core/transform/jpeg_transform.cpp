@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <optional>
+#include <vector>
 
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
@@ -15,6 +16,7 @@
 #include "core/transform/grid.h"
 #include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
+#include "core/transform/thumbnail.h"
 
 namespace quiltwin {
 
@@ -49,6 +51,7 @@ struct Operation {
   FILE* file;  // the source, then the new destination file
   std::optional<OutputFile> out;
   std::string message;
+  std::vector<std::uint8_t> exif_block;  // the source's, its thumbnail turned
 };
 
 void release(Operation* op) {
@@ -99,6 +102,15 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
 void write_from_source(Operation* op, jvirt_barray_ptr* src_arrays) {
   jpeg_copy_critical_parameters(&op->src, &op->dst);
   jvirt_barray_ptr* out_arrays = lossless_adjust_parameters(&op->src, &op->dst, src_arrays, &op->info);
+  // The Exif thumbnail turns with the photo.
+  if (op->info.rotation != Rotation::None)
+    for (jpeg_saved_marker_ptr m = op->src.marker_list; m; m = m->next)
+      if (is_exif_block(m->marker, m->data, m->data_length)) {
+        op->exif_block = with_turned_thumbnail(m->data, m->data_length, op->info.rotation, op->control);
+        m->data = op->exif_block.data();
+        m->data_length = static_cast<unsigned>(op->exif_block.size());
+        break;
+      }
   set_coding(&op->dst, op->coding_method);
   static_cast<void>(std::fclose(op->file));
   op->file = nullptr;

@@ -238,8 +238,6 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
   if (jpeg_saved_marker_ptr exif = exif_marker(srcinfo)) {
     if (info->result_width != srcinfo->image_width || info->result_height != srcinfo->image_height)
       fix_exif_dimensions(exif->data + 6, exif->data_length - 6, info->result_width, info->result_height);
-    // The thumbnail still shows the picture as it lay before the turn.
-    if (info->rotation != Rotation::None) drop_exif_thumbnail(exif->data + 6, exif->data_length - 6);
   }
   return info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
 }

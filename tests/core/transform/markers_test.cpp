@@ -130,8 +130,9 @@ TEST_F(Markers, JfifBeforeExifKeepsHeaderAndFixesTheSizes) {
   EXPECT_EQ(d.height, 96);
 }
 
-// A crop or a turn is no longer the picture the Exif thumbnail shows: the
-// thumbnail's directory is unlinked. A drop keeps it.
+// A crop is no longer the picture the Exif thumbnail shows, and neither is a
+// turn whose thumbnail is not a JPEG it can turn: the thumbnail's directory
+// is unlinked. A drop keeps it.
 TEST_F(Markers, ThumbnailsOfAnotherPictureGo) {
   Bytes exif = make_exif(true, 96, 64);
   const std::size_t next = 6 + 8 + 2 + 2 * 12;  // after the first directory's two entries
@@ -147,6 +148,33 @@ TEST_F(Markers, ThumbnailsOfAnotherPictureGo) {
   EXPECT_EQ(next_directory(dst), 0);
   ASSERT_TRUE(rotate_jpeg_file(src, dst, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL));
   EXPECT_EQ(next_directory(dst), 0);
+}
+
+// A turn turns the Exif thumbnail with the photo, as a turn of the
+// thumbnail's own file would (a partial edge trimmed), and the block's
+// length and the thumbnail's follow it.
+TEST_F(Markers, ATurnTurnsTheThumbnail) {
+  struct Case {
+    const char* name;
+    int width, height;
+    Rotation rotation;
+  };
+  const Case cases[] = {{"whole cells, 90", 48, 32, Rotation::Rotate90},
+                        {"partial edge trimmed, 270", 40, 30, Rotation::Rotate270},
+                        {"flip", 40, 30, Rotation::FlipHorizontal},
+                        {"transverse, big endian", 64, 48, Rotation::Transverse}};
+  const std::string thumb = dir.file("thumb.jpg"), expected = dir.file("expected.jpg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JpegSpec t = sized(c.width, c.height, 3, 2, 2, 7);
+    t.jfif = false;
+    write_file(thumb, make_jpeg(t));
+    make({{0xE1, with_thumbnail(make_exif(c.rotation == Rotation::Transverse, 96, 64), read_file(thumb))}}, false);
+    ASSERT_TRUE(rotate_jpeg_file(src, dst, c.rotation, true, "", CODING_STANDARD, COPY_ALL));
+    ASSERT_TRUE(rotate_jpeg_file(thumb, expected, c.rotation, true, "", CODING_OPTIMIZED, COPY_NONE));
+    const Bytes turned = thumbnail_of(find_marker(dst, 0xE1).data);
+    EXPECT_EQ(turned, read_file(expected));
+  }
 }
 
 TEST_F(Markers, AdobeMarkerOfCodecIsNotDuplicated) {
