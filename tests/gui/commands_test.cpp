@@ -836,6 +836,12 @@ class CommandsTest : public GuiFixture {
       QVERIFY2(read_file(saved) == read_file(expected), qPrintable(QString::number(tag)));
       QCOMPARE(read_jpeg_info(saved).orientation, tag);
       QVERIFY(read_file(file) == before);
+      // Copying no markers, the frame still carries its tag, alone.
+      app_->options.copy_option = COPY_NONE;
+      frame()->action(ActionId::SaveFrameAs)->trigger();
+      idle();
+      app_->options.copy_option = COPY_ALL;
+      QCOMPARE(read_jpeg_info(saved).orientation, tag == 1 ? 0 : tag);
       frame()->action(ActionId::Close)->trigger();
       idle();
     }

@@ -49,6 +49,7 @@ RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::str
   plan.comment = comment;
   plan.coding = o.coding;
   plan.copy = o.copy;
+  plan.keep_orientation = o.keep_orientation;
   RenderResult r;
   r.logo_asked = !cell.logo_path.empty();
   r.legend_asked = !cell.legend_path.empty();

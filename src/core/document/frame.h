@@ -31,6 +31,9 @@ struct RenderOptions {
   CodingMethod coding = CODING_STANDARD;
   CopyOption copy = COPY_ALL;
   DropImages drops;
+  // Markers the copy option leaves out still give the frame its photo's
+  // orientation tag, so that it shows as it was framed.
+  bool keep_orientation = false;
 };
 
 struct Frame {

@@ -151,4 +151,11 @@ void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t w
   }
 }
 
+std::vector<std::uint8_t> orientation_only_exif(int orientation) {
+  // Little-endian TIFF header, one directory of one SHORT entry, no next.
+  const auto v = static_cast<std::uint8_t>(orientation);
+  return {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0, 1, 0,
+          0x12, 0x01, 3,   0,   1, 0, 0,   0,   v,    0, 0, 0, 0, 0, 0, 0};
+}
+
 }  // namespace quiltwin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace quiltwin {
 
@@ -28,5 +29,8 @@ void drop_exif_thumbnail(std::uint8_t* data, std::size_t length);
 
 // Rewrites the thumbnail's length entry in place.
 void set_exif_thumbnail_length(std::uint8_t* data, std::size_t length, std::uint32_t size);
+
+// An Exif block (with "Exif\0\0") that holds the orientation tag alone.
+std::vector<std::uint8_t> orientation_only_exif(int orientation);
 
 }  // namespace quiltwin

@@ -191,6 +191,7 @@ void GridJob::finish_cell(int i) {
 void GridJob::read_source(const Source& source) {
   const GridCell& lead = plan_.cells[source.cells.front()];
   SourceBlocks src(source.path, control_, plan_.copy, plan_.coding, lead.whole_drop ? "base" : "source");
+  if (plan_.keep_orientation && source.cells.front() == 0) src.keep_orientation();
   const bool first = source.cells.front() == 0;
   StepResult refused = src.open() ? StepResult{true, "", -1, "", false} : src.open_result();
   std::vector<SourceBlocks::Cut> cuts;

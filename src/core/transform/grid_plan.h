@@ -33,6 +33,9 @@ struct GridPlan {
   std::string comment;  // goes into the grid
   CodingMethod coding = CODING_STANDARD;
   CopyOption copy = COPY_ALL;
+  // Markers the copy option leaves out still give the grid the first
+  // frame's orientation tag (for a frame saved alone).
+  bool keep_orientation = false;
 };
 
 struct [[nodiscard]] CellOutcome {

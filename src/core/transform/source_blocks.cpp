@@ -7,6 +7,7 @@
 
 #include "core/files/safe_output.h"
 #include "core/transform/codec_setup.h"
+#include "core/transform/exif.h"
 #include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
 
@@ -44,6 +45,7 @@ void null_term(j_compress_ptr) {}
 
 struct SourceBlocks::Codec {
   std::string path;
+  bool orientation_only = false;  // APP1 kept only for the orientation tag
   const char* what = "source";
   TransformControl control;
   CopyOption copy;
@@ -83,6 +85,7 @@ using Codec = SourceBlocks::Codec;
   c->file = open_or_unwind(common(&c->src), c->path.c_str(), c->what, &c->file_bytes);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
   save_markers(&c->src, c->copy);
+  if (c->orientation_only) jpeg_save_markers(&c->src, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&c->src, TRUE);
   return true;
 }
@@ -246,6 +249,7 @@ SourceBlocks::~SourceBlocks() {
 
 bool SourceBlocks::open() {
   opened_ = {};
+  codec_->orientation_only = keep_orientation_ && codec_->copy != COPY_ALL;
   if (!open_codec(codec_)) {
     opened_.message = codec_->message;
     opened_.damaged_at = codec_->err.first_warning_at;
@@ -392,8 +396,17 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
       if (first < end) std::fill(p.at(first, 0), p.at(end, 0), JCOEF(0));
     }
   // The saved markers, before anything changes them.
-  for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next)
+  int orientation = 0;
+  for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next) {
+    if (c->orientation_only && m->marker == JPEG_APP0 + 1) {
+      if (!orientation && is_exif_block(m->marker, m->data, m->data_length))
+        orientation = exif_orientation(m->data + 6, m->data_length - 6);
+      continue;
+    }
     markers_.push_back({m->marker, std::vector<JOCTET>(m->data, m->data + m->data_length)});
+  }
+  if (orientation > 1 && orientation <= 8)
+    markers_.insert(markers_.begin(), {JPEG_APP0 + 1, orientation_only_exif(orientation)});
 
   jvirt_barray_ptr* arrays = read_failed_ ? nullptr : c->arrays;
   if (!arrays) return;

@@ -31,6 +31,11 @@ class SourceBlocks {
   SourceBlocks(const SourceBlocks&) = delete;
   SourceBlocks& operator=(const SourceBlocks&) = delete;
 
+  // Before open(): markers that the copy option leaves out still give the
+  // frames their orientation tag (an Exif block that holds it alone), so
+  // that a frame of a photo stored turned shows as framed.
+  void keep_orientation() { keep_orientation_ = true; }
+
   // Opens the file and reads its header; false with the message when that
   // fails (every frame fails with it).
   [[nodiscard]] bool open();
@@ -96,6 +101,7 @@ class SourceBlocks {
     int components, precision;
   } header_ = {};
   std::vector<Saved> markers_;
+  bool keep_orientation_ = false;
   // What the read gave.
   bool read_failed_ = false;
   std::string read_error_;

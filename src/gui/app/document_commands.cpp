@@ -443,7 +443,8 @@ void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& t
     show_information("Cannot save image", target + ": this window shows no photo file to cut the frame from");
     return;
   }
-  const RenderOptions options = render_options(app_->options);
+  RenderOptions options = render_options(app_->options);
+  options.keep_orientation = true;  // framed on the picture as shown: it must show so
   const std::string native = native_path(target);
   doc->jobs().add_next(JobKind::Write, QString("Saving %1...").arg(QFileInfo(target).fileName()),
                        [this, doc, frame, options, native, target, then]() -> JobWork {
