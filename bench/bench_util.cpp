@@ -14,6 +14,8 @@
 
 #include <jpeglib.h>
 
+#include "core/transform/rotate.h"
+
 namespace bench {
 
 void write_photo(const std::string& path, int width, int height, int quality, unsigned seed) {
@@ -175,6 +177,40 @@ double write_floor(const std::string& path, const std::string& out) {
   jpeg_destroy_compress(&c);
   std::fflush(f);
   fsync(fileno(f));  // as every save is, before it replaces its target
+  std::fclose(f);
+  return now_seconds() - t0;
+}
+
+double plain_mirror(const std::string& path, const std::string& out) {
+  const double t0 = now_seconds();
+  Reader r(path);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&r.d);
+  const quiltwin::BlockTransform mirror = quiltwin::block_transform(quiltwin::Rotation::FlipHorizontal);
+  for (int ci = 0; ci < r.d.num_components; ++ci) {
+    const jpeg_component_info& comp = r.d.comp_info[ci];
+    for (JDIMENSION y = 0; y < comp.height_in_blocks; ++y) {
+      JBLOCKROW row = (*r.d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&r.d), arrays[ci], y, 1, TRUE)[0];
+      for (JDIMENSION x = 0, z = comp.width_in_blocks - 1; x <= z && z != ~JDIMENSION(0); ++x, --z) {
+        JBLOCK a, b;
+        quiltwin::transform_block(mirror, row[x], a);
+        quiltwin::transform_block(mirror, row[z], b);
+        std::memcpy(row[x], b, sizeof(JBLOCK));
+        std::memcpy(row[z], a, sizeof(JBLOCK));
+      }
+    }
+  }
+  FILE* f = std::fopen(out.c_str(), "wb");
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  jpeg_copy_critical_parameters(&r.d, &c);
+  jpeg_write_coefficients(&c, arrays);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fflush(f);
+  fsync(fileno(f));
   std::fclose(f);
   return now_seconds() - t0;
 }

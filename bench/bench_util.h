@@ -43,6 +43,10 @@ std::uint64_t coefficient_bytes(const std::string& path);
 // coefficients out again and syncing it to disk (read untimed first).
 double read_floor(const std::string& path);
 double write_floor(const std::string& path, const std::string& out);
+// A mirror left to right as plain codec calls make it: the whole file read,
+// each row's blocks exchanged and mirrored in the codec's arrays, written
+// and synced. For a photo of whole block groups.
+double plain_mirror(const std::string& path, const std::string& out);
 
 // A plain full decode to pixels in memory, library defaults throughout.
 double decode_floor(const std::string& path);

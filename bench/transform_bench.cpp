@@ -73,6 +73,9 @@ int run_child(const std::string& name, char** args) {
   } else if (name == "write-floor") {
     std::printf("%f\n", bench::write_floor(a, b));
     return 0;
+  } else if (name == "plain-mirror") {
+    std::printf("%f\n", bench::plain_mirror(a, b));
+    return 0;
   } else if (name == "decode-floor") {
     std::printf("%f\n", bench::decode_floor(a));
     return 0;
@@ -87,7 +90,10 @@ int run_child(const std::string& name, char** args) {
     control.read_whole_source = name == "crop-whole";
     ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, COPY_ALL, control).ok;
   } else if (name == "rotate") {
-    const Rotation r = c == "90" ? Rotation::Rotate90 : c == "180" ? Rotation::Rotate180 : Rotation::Transpose;
+    const Rotation r = c == "90"       ? Rotation::Rotate90
+                       : c == "180"    ? Rotation::Rotate180
+                       : c == "flip-h" ? Rotation::FlipHorizontal
+                                       : Rotation::Transpose;
     ok = rotate_jpeg_file(a, b, r, true, "", CODING_STANDARD, COPY_ALL).ok;
   } else if (name == "save-frame" || name == "save-frame-steps") {
     // args: photo, output, frame, the folder holding drop/.
@@ -272,6 +278,18 @@ int main(int argc, char** argv) {
                     ms[0].peak_mib, src_mib, mr, met ? "met" : "MISSED");
       }
       std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 2.1 x the source's arrays\n");
+      // A mirror left to right keeps every block in its row: against plain
+      // codec calls that mirror in the decoder's own arrays.
+      if (only.empty()) {
+        const std::vector<bench::Measure> ms = bench::run_interleaved(
+            self, {{"rotate", {photo, out, "flip-h"}}, {"plain-mirror", {photo, floor_out}}}, runs);
+        const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / ms[1].peak_mib;
+        const bool met = tr <= 1.0 && mr <= 1.05;
+        all_ok = all_ok && met;
+        std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", "flip-h", ms[0].seconds, ms[1].seconds, tr,
+                    ms[0].peak_mib, ms[1].peak_mib, mr, met ? "met" : "MISSED");
+        std::printf("goal: flip-h <= 1.0 x the time and 1.05 x the peak of plain codec calls mirroring in place\n");
+      }
     }
 
     if (!only.empty()) {  // the frame alone

@@ -122,14 +122,67 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
   }
 }
 
+// A mirror left to right in the source's own arrays, band by band: the used
+// part's blocks exchanged across each row, each mirrored; what lies beyond
+// the used part (a trimmed edge, the padding) zeroed as a workspace would
+// have it. Each band is range-checked while it is at hand.
+void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                     const TransformOptions& info, RangeCheck* check) {
+  const bool single = dstinfo->num_components == 1;
+  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
+  const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
+  const BlockTransform turn = block_transform(Rotation::FlipHorizontal);
+  JBLOCK a, b;
+  auto mirror_row = [&](JBLOCKROW row, JDIMENSION used_wide, JDIMENSION out_wide) {
+    for (JDIMENSION x = 0, z = used_wide - 1; x < used_wide / 2; ++x, --z) {
+      transform_block(turn, row[x], a);
+      transform_block(turn, row[z], b);
+      std::memcpy(row[x], b, sizeof(JBLOCK));
+      std::memcpy(row[z], a, sizeof(JBLOCK));
+    }
+    if (used_wide % 2) {
+      transform_block(turn, row[used_wide / 2], a);
+      std::memcpy(row[used_wide / 2], a, sizeof(JBLOCK));
+    }
+    if (out_wide > used_wide) zero_blocks(row + used_wide, out_wide - used_wide);
+  };
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const jpeg_component_info& out = dstinfo->comp_info[ci];
+    const jpeg_component_info& in = srcinfo->comp_info[ci];
+    const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
+    const JDIMENSION used_wide = (info.used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
+    const JDIMENSION used_high = (info.used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
+    const JDIMENSION out_high = (out.height_in_blocks + out.v_samp_factor - 1) / out.v_samp_factor * out.v_samp_factor;
+    const JDIMENSION out_wide = (out.width_in_blocks + out.h_samp_factor - 1) / out.h_samp_factor * out.h_samp_factor;
+    const JDIMENSION band = check->band_rows(ci);
+    for (JDIMENSION y = 0; y < out_high; y += band) {
+      const JDIMENSION n = std::min(band, out_high - y);
+      JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], y, n, TRUE);
+      for (JDIMENSION j = 0; j < n; ++j) {
+        if (y + j >= used_high)
+          zero_blocks(rows[j], out_wide);
+        else
+          mirror_row(rows[j], used_wide, out_wide);
+      }
+      if (y < out.height_in_blocks) check->band(ci, y, rows);
+    }
+  }
+}
+
 }  // namespace
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {
-  rotate_blocks(srcinfo, dstinfo, src_coef_arrays, info->workspace_arrays, *info);
   RangeCheck check(layout_of(dstinfo), info->coding_method);
-  check.all(ArrayRows{srcinfo, info->workspace_arrays});
-  if (check.found) report_range_fault(srcinfo, dstinfo, info->workspace_arrays, check, info->coding_method);
+  jvirt_barray_ptr* written = info->workspace_arrays;
+  if (written) {
+    rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
+    check.all(ArrayRows{srcinfo, written});
+  } else {
+    mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
+    written = src_coef_arrays;
+  }
+  if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
 }
 
 }  // namespace quiltwin

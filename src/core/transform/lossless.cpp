@@ -171,14 +171,18 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   const JDIMENSION out_imcu_w = swap ? imcu_h : imcu_w, out_imcu_h = swap ? imcu_w : imcu_h;
   const JDIMENSION cols = (info->result_width + out_imcu_w - 1) / out_imcu_w;
   const JDIMENSION rows = (info->result_height + out_imcu_h - 1) / out_imcu_h;
+  // A mirror left to right keeps every block in its row: it is made in the
+  // source's own arrays.
+  const bool in_place = info->rotation == Rotation::FlipHorizontal;
   std::uint64_t needed = coefficient_bytes(srcinfo);
-  for (int ci = 0; ci < info->component_count; ++ci) {
+  for (int ci = 0; ci < info->component_count && !in_place; ++ci) {
     const jpeg_component_info& c = srcinfo->comp_info[ci];
     const int h = single ? 1 : swap ? c.v_samp_factor : c.h_samp_factor;
     const int v = single ? 1 : swap ? c.h_samp_factor : c.v_samp_factor;
     needed += std::uint64_t(cols) * h * rows * v * sizeof(JBLOCK);
   }
   check_memory(srcinfo, *info, needed);
+  if (in_place) return;
   info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * info->component_count));
   for (int ci = 0; ci < info->component_count; ++ci) {

@@ -40,15 +40,19 @@ struct CoefficientBounds {
 
 CoefficientBounds bounds_for(int coding_method, int precision);
 
-// Whether an AC value lies beyond +-ac: shifted into 0..2ac, anything
-// outside wraps above it. Branch-free, so that the 63 values of a block are
-// checked together; this runs over every block of every output.
+// Whether an AC value lies beyond +-ac (at most 32767). Branch-free, in
+// signed 16-bit compares, so that a block's values are checked together;
+// this runs over every block of every output. All 64 are looked at first
+// (the loop vectorizes whole); the DC value, rarely beyond the AC bound, is
+// told apart only then.
 [[nodiscard]] inline bool ac_out_of_range(const JCOEF* coef, long ac) {
-  const auto shift = static_cast<std::uint16_t>(ac), span = static_cast<std::uint16_t>(2 * ac);
-  bool out = false;
-  for (int k = 1; k < DCTSIZE2; ++k)
-    out |= static_cast<std::uint16_t>(static_cast<std::uint16_t>(coef[k]) + shift) > span;
-  return out;
+  const auto high = static_cast<std::int16_t>(ac), low = static_cast<std::int16_t>(-ac);
+  int any = 0;
+  for (int k = 0; k < DCTSIZE2; ++k) any |= int(coef[k] > high) | int(coef[k] < low);
+  if (!any) return false;
+  int out = 0;
+  for (int k = 1; k < DCTSIZE2; ++k) out |= int(coef[k] > high) | int(coef[k] < low);
+  return out != 0;
 }
 
 // Checks an output band by band in the order the encoder codes its blocks:
