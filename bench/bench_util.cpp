@@ -153,6 +153,28 @@ std::uint64_t coefficient_bytes(const std::string& path) {
   return total;
 }
 
+namespace {
+
+// The arrays written as the source's, synced as every save is before it
+// replaces its target.
+void write_arrays(j_decompress_ptr source, jvirt_barray_ptr* arrays, const std::string& out) {
+  FILE* f = std::fopen(out.c_str(), "wb");
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  jpeg_copy_critical_parameters(source, &c);
+  jpeg_write_coefficients(&c, arrays);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fflush(f);
+  fsync(fileno(f));
+  std::fclose(f);
+}
+
+}  // namespace
+
 double read_floor(const std::string& path) {
   const double t0 = now_seconds();
   Reader r(path);
@@ -165,19 +187,7 @@ double write_floor(const std::string& path, const std::string& out) {
   Reader r(path);
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(&r.d);
   const double t0 = now_seconds();
-  FILE* f = std::fopen(out.c_str(), "wb");
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  jpeg_copy_critical_parameters(&r.d, &c);
-  jpeg_write_coefficients(&c, arrays);
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fflush(f);
-  fsync(fileno(f));  // as every save is, before it replaces its target
-  std::fclose(f);
+  write_arrays(&r.d, arrays, out);
   return now_seconds() - t0;
 }
 
@@ -199,19 +209,7 @@ double plain_mirror(const std::string& path, const std::string& out) {
       }
     }
   }
-  FILE* f = std::fopen(out.c_str(), "wb");
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  jpeg_copy_critical_parameters(&r.d, &c);
-  jpeg_write_coefficients(&c, arrays);
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fflush(f);
-  fsync(fileno(f));
-  std::fclose(f);
+  write_arrays(&r.d, arrays, out);
   return now_seconds() - t0;
 }
 

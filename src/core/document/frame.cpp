@@ -42,13 +42,8 @@ RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::str
                           const TransformControl& control) {
   // The crop and the drops in memory, the frame written once: the grid of
   // one cell as large as the frame.
-  GridPlan plan;
   const GridCell cell = grid_cell(f, o);
-  plan.cells.push_back(cell);
-  plan.fit_first = true;
-  plan.comment = comment;
-  plan.coding = o.coding;
-  plan.copy = o.copy;
+  GridPlan plan = one_cell_plan(cell, comment, o.coding, o.copy);
   plan.keep_orientation = o.keep_orientation;
   RenderResult r;
   r.logo_asked = !cell.logo_path.empty();

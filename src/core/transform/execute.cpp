@@ -78,6 +78,27 @@ struct ArrayRows {
   unwind_with_message(common(srcinfo), message);
 }
 
+// A component's blocks in the used part of the source, and in the output
+// with its iMCUs' padding.
+struct TurnSpan {
+  JDIMENSION used_wide, used_high, out_wide, out_high;
+};
+
+TurnSpan turn_span(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const TransformOptions& info, int ci) {
+  const bool single = dstinfo->num_components == 1;
+  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
+  const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
+  const jpeg_component_info& out = dstinfo->comp_info[ci];
+  const jpeg_component_info& in = srcinfo->comp_info[ci];
+  const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
+  TurnSpan t;
+  t.used_wide = (info.used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
+  t.used_high = (info.used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
+  t.out_high = (out.height_in_blocks + out.v_samp_factor - 1) / out.v_samp_factor * out.v_samp_factor;
+  t.out_wide = (out.width_in_blocks + out.h_samp_factor - 1) / out.h_samp_factor * out.h_samp_factor;
+  return t;
+}
+
 // Every source block of the used part to the place the transform gives it,
 // turned: the source row by row (its arrays allow no more at a time), the
 // output held whole, which its request allows. Output blocks nothing maps
@@ -85,20 +106,10 @@ struct ArrayRows {
 // twice.
 void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
                    jvirt_barray_ptr* workspace, const TransformOptions& info) {
-  const bool single = dstinfo->num_components == 1;
-  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
-  const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
   const BlockTransform turn = block_transform(info.rotation);
   advise_huge_pages(srcinfo, dstinfo, workspace);
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const jpeg_component_info& out = dstinfo->comp_info[ci];
-    const jpeg_component_info& in = srcinfo->comp_info[ci];
-    const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
-    // The component's blocks in the used part of the source.
-    const JDIMENSION used_wide = (info.used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
-    const JDIMENSION used_high = (info.used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
-    const JDIMENSION out_high = (out.height_in_blocks + out.v_samp_factor - 1) / out.v_samp_factor * out.v_samp_factor;
-    const JDIMENSION out_wide = (out.width_in_blocks + out.h_samp_factor - 1) / out.h_samp_factor * out.h_samp_factor;
+    const auto [used_wide, used_high, out_wide, out_high] = turn_span(srcinfo, dstinfo, info, ci);
     JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], 0, out_high, TRUE);
     // The turned used part covers the output's top-left mapped_wide x
     // mapped_high blocks.
@@ -128,9 +139,6 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
 // have it. Each band is range-checked while it is at hand.
 void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
                      const TransformOptions& info, RangeCheck* check) {
-  const bool single = dstinfo->num_components == 1;
-  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
-  const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
   const BlockTransform turn = block_transform(Rotation::FlipHorizontal);
   JBLOCK a, b;
   auto mirror_row = [&](JBLOCKROW row, JDIMENSION used_wide, JDIMENSION out_wide) {
@@ -147,13 +155,8 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
     if (out_wide > used_wide) zero_blocks(row + used_wide, out_wide - used_wide);
   };
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const jpeg_component_info& out = dstinfo->comp_info[ci];
-    const jpeg_component_info& in = srcinfo->comp_info[ci];
-    const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
-    const JDIMENSION used_wide = (info.used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
-    const JDIMENSION used_high = (info.used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
-    const JDIMENSION out_high = (out.height_in_blocks + out.v_samp_factor - 1) / out.v_samp_factor * out.v_samp_factor;
-    const JDIMENSION out_wide = (out.width_in_blocks + out.h_samp_factor - 1) / out.h_samp_factor * out.h_samp_factor;
+    const auto [used_wide, used_high, out_wide, out_high] = turn_span(srcinfo, dstinfo, info, ci);
+    const JDIMENSION height = dstinfo->comp_info[ci].height_in_blocks;
     const JDIMENSION band = check->band_rows(ci);
     for (JDIMENSION y = 0; y < out_high; y += band) {
       const JDIMENSION n = std::min(band, out_high - y);
@@ -164,7 +167,7 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
         else
           mirror_row(rows[j], used_wide, out_wide);
       }
-      if (y < out.height_in_blocks) check->band(ci, y, rows);
+      if (y < height) check->band(ci, y, rows);
     }
   }
 }

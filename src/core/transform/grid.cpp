@@ -425,6 +425,16 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
 
 }  // namespace
 
+GridPlan one_cell_plan(const GridCell& cell, const std::string& comment, CodingMethod coding, CopyOption copy) {
+  GridPlan plan;
+  plan.cells.push_back(cell);
+  plan.fit_first = true;
+  plan.comment = comment;
+  plan.coding = coding;
+  plan.copy = copy;
+  return plan;
+}
+
 GridOutcome build_grid(const GridPlan& plan, const std::string& path, const TransformControl& control,
                        const std::function<void(int)>& ready) {
   GridJob job(plan, control, ready);

@@ -19,6 +19,9 @@
 
 namespace quiltwin {
 
+// The plan of a grid that is one frame saved alone (its size the frame's).
+GridPlan one_cell_plan(const GridCell& cell, const std::string& comment, CodingMethod coding, CopyOption copy);
+
 // Builds the grid and writes it to path (a new file of the caller's, which
 // the caller commits). ready(i) is called on the calling thread, in order,
 // once cell i has been read.

@@ -206,6 +206,14 @@ void fill_request(Operation* op, const std::string& dst_path, const std::string&
   op->info.coding_method = coding_method;
 }
 
+// The new file beside the target could not be made or committed.
+TransformResult output_failure(const OutputFile& out) {
+  TransformResult r;
+  r.message = out.error();
+  r.write_failed = true;
+  return r;
+}
+
 }  // namespace
 
 TransformResult crop_jpeg_file(const std::string& src_path, const std::string& dst_path, const CropRect& rect,
@@ -214,21 +222,11 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   // The frame's own machinery: a grid of one cell as large as the frame.
   TransformResult r;
   OutputFile out(dst_path);
-  if (!out.ok()) {
-    r.message = out.error();
-    r.write_failed = true;
-    return r;
-  }
-  GridPlan plan;
+  if (!out.ok()) return output_failure(out);
   GridCell cell;
   cell.source_path = src_path;
   cell.crop = rect;
-  plan.cells.push_back(cell);
-  plan.fit_first = true;
-  plan.comment = comment;
-  plan.coding = coding;
-  plan.copy = copy;
-  const GridOutcome g = build_grid(plan, out.path(), control);
+  const GridOutcome g = build_grid(one_cell_plan(cell, comment, coding, copy), out.path(), control);
   if (g.refused || g.cancelled) {
     r.message = g.message;
     return r;
@@ -241,11 +239,7 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
     return r;
   }
   if (!g.write) return g.write;
-  if (!out.commit(control.sync_output, control.keep_date)) {
-    r.message = out.error();
-    r.write_failed = true;
-    return r;
-  }
+  if (!out.commit(control.sync_output, control.keep_date)) return output_failure(out);
   r.ok = r.written = true;
   return r;
 }
@@ -257,23 +251,13 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
   // image dropped in.
   TransformResult r;
   OutputFile out(dst_path);
-  if (!out.ok()) {
-    r.message = out.error();
-    r.write_failed = true;
-    return r;
-  }
-  GridPlan plan;
+  if (!out.ok()) return output_failure(out);
   GridCell cell;
   cell.source_path = base_path;
   cell.whole_drop = true;
   cell.logo_path = drop_path;
   cell.logo_at = position;
-  plan.cells.push_back(cell);
-  plan.fit_first = true;
-  plan.comment = comment;
-  plan.coding = coding;
-  plan.copy = copy;
-  const GridOutcome g = build_grid(plan, out.path(), control);
+  const GridOutcome g = build_grid(one_cell_plan(cell, comment, coding, copy), out.path(), control);
   if (g.refused || g.cancelled) {
     r.message = g.message;
     return r;
@@ -293,12 +277,8 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
     return r;
   }
   if (!r.ok && !control.keep_damaged_output) return r;
-  r.written = out.commit(control.sync_output, control.keep_date);
-  if (!r.written) {
-    r.ok = false;
-    r.message = out.error();
-    r.write_failed = true;
-  }
+  if (!out.commit(control.sync_output, control.keep_date)) return output_failure(out);
+  r.written = true;
   return r;
 }
 
