@@ -272,12 +272,12 @@ int main(int argc, char** argv) {
         const std::vector<bench::Measure> ms = bench::run_interleaved(
             self, {{"rotate", {photo, out, op}}, {"crop-whole", {photo, floor_out, whole}}}, runs);
         const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / src_mib;
-        const bool met = tr <= 1.3 && mr <= 2.1;
+        const bool met = tr <= 1.3 && mr <= 1.1;
         all_ok = all_ok && met;
         std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", op, ms[0].seconds, ms[1].seconds, tr,
                     ms[0].peak_mib, src_mib, mr, met ? "met" : "MISSED");
       }
-      std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 2.1 x the source's arrays\n");
+      std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 1.1 x the source's arrays\n");
       // A mirror left to right keeps every block in its row: against plain
       // codec calls that mirror in the decoder's own arrays.
       if (only.empty()) {

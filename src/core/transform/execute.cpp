@@ -99,38 +99,65 @@ TurnSpan turn_span(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const Trans
   return t;
 }
 
+// The output blocks nothing maps to (the padding of a partial edge) zeroed.
+void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap) {
+  // The turned used part covers the output's top-left mapped_wide x
+  // mapped_high blocks.
+  const JDIMENSION mapped_wide = std::min(t.out_wide, swap ? t.used_high : t.used_wide);
+  const JDIMENSION mapped_high = std::min(t.out_high, swap ? t.used_wide : t.used_high);
+  for (JDIMENSION oy = 0; oy < t.out_high; ++oy) {
+    if (oy >= mapped_high)
+      zero_blocks(rows[oy], t.out_wide);
+    else if (mapped_wide < t.out_wide)
+      zero_blocks(rows[oy] + mapped_wide, t.out_wide - mapped_wide);
+  }
+}
+
+// Source blocks of row sy to the places the transform gives them, turned.
+void turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t, JDIMENSION sy,
+              JBLOCKROW from, JBLOCKARRAY rows) {
+  for (JDIMENSION sx = 0; sx < t.used_wide; ++sx) {
+    std::uint32_t ox, oy;
+    output_block(info.rotation, sx, sy, t.used_wide, t.used_high, &ox, &oy);
+    if (ox < t.out_wide && oy < t.out_high) transform_block(turn, from[sx], rows[oy][ox]);
+  }
+}
+
+TransformOptions::Span span_of(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const TransformOptions& info, int ci) {
+  const TurnSpan t = turn_span(srcinfo, dstinfo, info, ci);
+  return {t.used_wide, t.used_high, t.out_wide, t.out_high};
+}
+
 // Every source block of the used part to the place the transform gives it,
 // turned: the source row by row (its arrays allow no more at a time), the
 // output held whole, which its request allows. Output blocks nothing maps
-// to (the padding of a partial edge) are zeroed; nothing else is written
-// twice.
+// to are zeroed; nothing else is written twice.
 void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
                    jvirt_barray_ptr* workspace, const TransformOptions& info) {
   const BlockTransform turn = block_transform(info.rotation);
-  advise_huge_pages(srcinfo, dstinfo, workspace);
+  if (!info.turned_while_reading) advise_huge_pages(srcinfo, dstinfo, workspace);
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const auto [used_wide, used_high, out_wide, out_high] = turn_span(srcinfo, dstinfo, info, ci);
-    JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], 0, out_high, TRUE);
-    // The turned used part covers the output's top-left mapped_wide x
-    // mapped_high blocks.
-    const bool swap = transposes(info.rotation);
-    const JDIMENSION mapped_wide = std::min(out_wide, swap ? used_high : used_wide);
-    const JDIMENSION mapped_high = std::min(out_high, swap ? used_wide : used_high);
-    for (JDIMENSION oy = 0; oy < out_high; ++oy) {
-      if (oy >= mapped_high)
-        zero_blocks(rows[oy], out_wide);
-      else if (mapped_wide < out_wide)
-        zero_blocks(rows[oy] + mapped_wide, out_wide - mapped_wide);
-    }
-    for (JDIMENSION sy = 0; sy < used_high; ++sy) {
-      JBLOCKROW from = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
-      for (JDIMENSION sx = 0; sx < used_wide; ++sx) {
-        std::uint32_t ox, oy;
-        output_block(info.rotation, sx, sy, used_wide, used_high, &ox, &oy);
-        if (ox < out_wide && oy < out_high) transform_block(turn, from[sx], rows[oy][ox]);
-      }
-    }
+    const TransformOptions::Span t = span_of(srcinfo, dstinfo, info, ci);
+    JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], 0, t.out_high, TRUE);
+    zero_unmapped(rows, t, transposes(info.rotation));
+    if (info.turned_while_reading) continue;
+    for (JDIMENSION sy = 0; sy < t.used_high; ++sy)
+      turn_row(info, turn, t, sy, (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0],
+               rows);
   }
+}
+
+// The sink of a turn made while reading.
+void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
+  const auto* info = static_cast<const TransformOptions*>(context);
+  j_decompress_ptr srcinfo = info->reading;
+  if (ci >= info->component_count) return;
+  const TransformOptions::Span& t = info->spans[ci];
+  const BlockTransform turn = block_transform(info->rotation);
+  JBLOCKARRAY rows =
+      (*srcinfo->mem->access_virt_barray)(common(srcinfo), info->workspace_arrays[ci], 0, t.out_high, TRUE);
+  for (JDIMENSION r = 0; r < count && start_row + r < t.used_high; ++r)
+    turn_row(*info, turn, t, start_row + r, band[r], rows);
 }
 
 // A mirror left to right in the source's own arrays, band by band: the used
@@ -173,6 +200,32 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
 }
 
 }  // namespace
+
+bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info) {
+  if (!info->workspace_arrays || jpeg_has_multiple_scans(srcinfo)) return false;
+  const bool single = srcinfo->num_components == 1, swap = transposes(info->rotation);
+  const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
+  const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
+  // The output's sampling is the source's, exchanged when it transposes;
+  // its blocks are as the encoder will count them.
+  const JDIMENSION out_hmax = swap ? src_vmax : src_hmax, out_vmax = swap ? src_hmax : src_vmax;
+  for (int ci = 0; ci < srcinfo->num_components && ci < MAX_COMPONENTS; ++ci) {
+    const jpeg_component_info& in = srcinfo->comp_info[ci];
+    const JDIMENSION h = single ? 1 : in.h_samp_factor, v = single ? 1 : in.v_samp_factor;
+    const JDIMENSION oh = swap ? v : h, ov = swap ? h : v;
+    const JDIMENSION out_wib = (info->result_width * oh + 8 * out_hmax - 1) / (8 * out_hmax);
+    const JDIMENSION out_hib = (info->result_height * ov + 8 * out_vmax - 1) / (8 * out_vmax);
+    TransformOptions::Span& t = info->spans[ci];
+    t.used_wide = (info->used_width * h + 8 * src_hmax - 1) / (8 * src_hmax);
+    t.used_high = (info->used_height * v + 8 * src_vmax - 1) / (8 * src_vmax);
+    t.out_wide = (out_wib + oh - 1) / oh * oh;
+    t.out_high = (out_hib + ov - 1) / ov * ov;
+  }
+  info->reading = srcinfo;
+  if (!pass_bands(srcinfo, src, turn_band, info)) return false;
+  info->turned_while_reading = true;
+  return true;
+}
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {

@@ -10,6 +10,7 @@
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/geometry.h"
+#include "core/transform/partial_source.h"
 
 namespace quiltwin {
 
@@ -34,10 +35,24 @@ struct TransformOptions {
   bool reset_orientation = false;
   bool drop_app_markers = false;
   JDIMENSION used_width = 0, used_height = 0;  // of the source
+  // Set by turn_while_reading: the blocks went to their turned places as
+  // the source was read; each component's blocks in the source's used part
+  // and in the output (with its iMCUs' padding).
+  bool turned_while_reading = false;
+  j_decompress_ptr reading = nullptr;
+  struct Span {
+    JDIMENSION used_wide, used_high, out_wide, out_high;
+  } spans[MAX_COMPONENTS] = {};
 };
 
 // After jpeg_read_header on the source; before jpeg_read_coefficients. Errors leave through the source's error exit.
 void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info);
+
+// After lossless_request_workspace, before read_coefficients: each band of
+// blocks the decoder leaves goes straight to its turned place in the
+// workspace, so that the source's own arrays are never held. False (and
+// nothing set) for a source of several scans, or a turn made in place.
+[[nodiscard]] bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info);
 
 // After all coefficients are read and the critical parameters copied; returns
 // the arrays to hand to jpeg_write_coefficients.
