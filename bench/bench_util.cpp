@@ -213,6 +213,53 @@ double plain_mirror(const std::string& path, const std::string& out) {
   return now_seconds() - t0;
 }
 
+double plain_turn(const std::string& path, const std::string& out) {
+  using quiltwin::Rotation;
+  const double t0 = now_seconds();
+  Reader r(path);
+  j_common_ptr common = reinterpret_cast<j_common_ptr>(&r.d);
+  jvirt_barray_ptr turned[MAX_COMPONENTS];
+  for (int ci = 0; ci < r.d.num_components; ++ci) {
+    const jpeg_component_info& c = r.d.comp_info[ci];
+    const JDIMENSION wide = (c.height_in_blocks + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor;
+    const JDIMENSION high = (c.width_in_blocks + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+    turned[ci] = (*r.d.mem->request_virt_barray)(common, JPOOL_IMAGE, FALSE, wide, high, high);
+  }
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&r.d);
+  const quiltwin::BlockTransform turn = quiltwin::block_transform(Rotation::Rotate90);
+  for (int ci = 0; ci < r.d.num_components; ++ci) {
+    const jpeg_component_info& c = r.d.comp_info[ci];
+    const JDIMENSION high = (c.width_in_blocks + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+    JBLOCKARRAY to = (*r.d.mem->access_virt_barray)(common, turned[ci], 0, high, TRUE);
+    for (JDIMENSION y = 0; y < c.height_in_blocks; ++y) {
+      JBLOCKROW from = (*r.d.mem->access_virt_barray)(common, arrays[ci], y, 1, FALSE)[0];
+      for (JDIMENSION x = 0; x < c.width_in_blocks; ++x) {
+        std::uint32_t ox, oy;
+        quiltwin::output_block(Rotation::Rotate90, x, y, c.width_in_blocks, c.height_in_blocks, &ox, &oy);
+        quiltwin::transform_block(turn, from[x], to[oy][ox]);
+      }
+    }
+  }
+  FILE* f = std::fopen(out.c_str(), "wb");
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  jpeg_copy_critical_parameters(&r.d, &c);
+  std::swap(c.image_width, c.image_height);
+  for (int ci = 0; ci < c.num_components; ++ci) std::swap(c.comp_info[ci].h_samp_factor, c.comp_info[ci].v_samp_factor);
+  for (JQUANT_TBL* t : c.quant_tbl_ptrs)
+    if (t) quiltwin::transform_table(Rotation::Rotate90, t->quantval);
+  jpeg_write_coefficients(&c, turned);
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fflush(f);
+  fsync(fileno(f));
+  std::fclose(f);
+  return now_seconds() - t0;
+}
+
 double decode_floor(const std::string& path) {
   const double t0 = now_seconds();
   Reader r(path);

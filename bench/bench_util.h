@@ -47,6 +47,10 @@ double write_floor(const std::string& path, const std::string& out);
 // each row's blocks exchanged and mirrored in the codec's arrays, written
 // and synced. For a photo of whole block groups.
 double plain_mirror(const std::string& path, const std::string& out);
+// A turn by 90 degrees as plain codec calls make it: the whole file read,
+// each block moved turned into a second array, written and synced. For a
+// photo of whole block groups.
+double plain_turn(const std::string& path, const std::string& out);
 
 // A plain full decode to pixels in memory, library defaults throughout.
 double decode_floor(const std::string& path);

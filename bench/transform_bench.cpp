@@ -73,6 +73,9 @@ int run_child(const std::string& name, char** args) {
   } else if (name == "write-floor") {
     std::printf("%f\n", bench::write_floor(a, b));
     return 0;
+  } else if (name == "plain-turn") {
+    std::printf("%f\n", bench::plain_turn(a, b));
+    return 0;
   } else if (name == "plain-mirror") {
     std::printf("%f\n", bench::plain_mirror(a, b));
     return 0;
@@ -289,6 +292,17 @@ int main(int argc, char** argv) {
         std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", "flip-h", ms[0].seconds, ms[1].seconds, tr,
                     ms[0].peak_mib, ms[1].peak_mib, mr, met ? "met" : "MISSED");
         std::printf("goal: flip-h <= 1.0 x the time and 1.05 x the peak of plain codec calls mirroring in place\n");
+        // A turn against plain codec calls that hold the source's arrays
+        // and a second one.
+        const std::vector<bench::Measure> turns =
+            bench::run_interleaved(self, {{"rotate", {photo, out, "90"}}, {"plain-turn", {photo, floor_out}}}, runs);
+        const double turn_tr = turns[0].seconds / turns[1].seconds, turn_mr = turns[0].peak_mib / turns[1].peak_mib;
+        const bool turn_met = turn_tr <= 0.8;
+        all_ok = all_ok && turn_met;
+        std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", "90 against plain", turns[0].seconds,
+                    turns[1].seconds, turn_tr, turns[0].peak_mib, turns[1].peak_mib, turn_mr,
+                    turn_met ? "met" : "MISSED");
+        std::printf("goal: a turn <= 0.8 x the time of plain codec calls turning into a second array\n");
       }
     }
 
