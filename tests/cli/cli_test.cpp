@@ -167,7 +167,17 @@ TEST_F(CliRun, NothingNeedlessIsWrittenAndDatesAreKept) {
   EXPECT_NE(err().find("frame 100x70+0+0"), std::string::npos) << err();
   EXPECT_EQ(read_coefficients(dst).width, 100);
 
+  // A greyscale file that declares 2x2 sampling is coded block by block:
+  // a frame at 8,8 is on its grid, and the join cuts what the crop cuts.
+  write_file(src, make_jpeg(sized(64, 48, 1, 2, 2)));
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 28x28+8+8"), 0);
+  EXPECT_EQ(err().find("moved onto"), std::string::npos) << err();
+  const std::string joined = dir.file("joined.jpg");
+  EXPECT_EQ(cli("join " + joined + " " + src + "@28x28+8+8 --layout 1x1 --spacing 0x0"), 0) << err();
+  EXPECT_EQ(read_coefficients(joined).comps[0].coef, read_coefficients(dst).comps[0].coef);
+
   // A drop smaller than one block group pastes nothing, and says so.
+  write_file(src, make_jpeg(sized(64, 48)));
   write_file(logo, make_jpeg(sized(8, 8)));
   EXPECT_EQ(cli("drop " + src + " " + logo + " " + dst + " +0+0"), 0);
   EXPECT_NE(err().find("nothing was pasted"), std::string::npos) << err();

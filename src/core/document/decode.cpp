@@ -35,8 +35,10 @@ int orientation_of(j_decompress_ptr cinfo) {
   info->width = static_cast<int>(r->cinfo.image_width);
   info->height = static_cast<int>(r->cinfo.image_height);
   info->components = r->cinfo.num_components;
-  info->block_width = 8 * r->cinfo.max_h_samp_factor;
-  info->block_height = 8 * r->cinfo.max_v_samp_factor;
+  // A single component is coded block by block whatever its sampling says.
+  const bool single = r->cinfo.num_components == 1;
+  info->block_width = 8 * (single ? 1 : r->cinfo.max_h_samp_factor);
+  info->block_height = 8 * (single ? 1 : r->cinfo.max_v_samp_factor);
   info->multi_scan = jpeg_has_multiple_scans(&r->cinfo);
   return true;
 }
@@ -83,8 +85,9 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
   jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
   r->orientation = orientation_of(&d->cinfo);
-  r->block_width = 8 * d->cinfo.max_h_samp_factor;
-  r->block_height = 8 * d->cinfo.max_v_samp_factor;
+  const bool single = d->cinfo.num_components == 1;  // coded block by block
+  r->block_width = 8 * (single ? 1 : d->cinfo.max_h_samp_factor);
+  r->block_height = 8 * (single ? 1 : d->cinfo.max_v_samp_factor);
   r->image_width = static_cast<int>(d->cinfo.image_width);
   r->image_height = static_cast<int>(d->cinfo.image_height);
   d->cinfo.scale_num = 1;
@@ -176,10 +179,8 @@ JpegInfo read_jpeg_info(const std::string& path) {
 
 RotationPlan plan_rotation_of(const JpegInfo& info, Rotation rotation, bool trim) {
   if (rotation == Rotation::Auto) rotation = rotation_for_orientation(info.orientation);
-  // A single component is coded block by block whatever its sampling.
-  const bool single = info.components == 1;
   return plan_rotation(rotation, static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height),
-                       single ? 8 : info.block_width, single ? 8 : info.block_height, trim);
+                       info.block_width, info.block_height, trim);
 }
 
 }  // namespace quiltwin
