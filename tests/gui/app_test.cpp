@@ -77,6 +77,7 @@ class AppTest : public GuiFixture {
     QVERIFY2(answers_->details.last().startsWith(QString::fromStdString(dir_->file("cmyk.jpg")) + ": "),
              qPrintable(answers_->details.last()));
     QCOMPARE(answers_->details[answers_->details.size() - 2], answers_->details.last());
+    QVERIFY2(answers_->details.last().contains("colour space is CMYK"), qPrintable(answers_->details.last()));
   }
 
   void fileMenuFollowsTheWindowSet() {

@@ -6,6 +6,7 @@
 #include "core/files/safe_output.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
+#include "core/transform/lossless.h"
 #include "core/transform/partial_source.h"
 
 namespace quiltwin {
@@ -114,6 +115,8 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
   jpeg_start_decompress(&d->cinfo);
   if (space != JCS_RGB && space != JCS_GRAYSCALE) {
     r->failure = DecodeFailure::NonRgb;
+    r->message = std::string("its colour space is ") + color_space_name(d->cinfo.jpeg_color_space) +
+                 "; only greyscale and colour (YCbCr, RGB) photos can be shown";
     return false;
   }
   r->dib = allocate_dib(out_w, out_h, static_cast<std::uint16_t>(8 * components), d->control.memory_limit - buffered);
