@@ -315,9 +315,14 @@ int main(int argc, char** argv) {
         bench::run_interleaved(self, {{"open", {photo}}, {"decode-floor", {photo}}}, runs);
     const bench::Measure &open = od[0], &decode = od[1];
     std::printf("\n%-24s %9s %9s %7s  goal\n", "open (decode to bitmap)", "time s", "floor s", "ratio");
-    std::printf("%-24s %9.3f %9.3f %7.2f  %s\n", "decode_jpeg_file", open.seconds, decode.seconds,
-                open.seconds / decode.seconds, open.seconds <= 1.05 * decode.seconds ? "met" : "MISSED");
-    all_ok = all_ok && open.seconds <= 1.05 * decode.seconds;
+    // Its peak against the bitmap it makes (3 bytes a pixel, rows padded to
+    // 4) and the process's own floor.
+    const double bitmap_mib = double((width * 3 + 3) / 4 * 4) * height / 1048576.0;
+    const double open_peak = open.peak_mib / (bitmap_mib + read.peak_mib - src_mib);
+    const bool open_met = open.seconds <= 1.05 * decode.seconds && open_peak <= 1.1;
+    std::printf("%-24s %9.3f %9.3f %7.2f  peak %.1f MiB, %.2f x its bitmap  %s\n", "decode_jpeg_file", open.seconds,
+                decode.seconds, open.seconds / decode.seconds, open.peak_mib, open_peak, open_met ? "met" : "MISSED");
+    all_ok = all_ok && open_met;
 
     // The first painted view of a photo fitted into a 1600 x 1000 view: the
     // codec's reduced decode that still covers the fitted size, against the
@@ -335,8 +340,10 @@ int main(int argc, char** argv) {
       std::printf("%-24s %9.3f %9.3f %7.2f  bitmap %.3f x, peak %.1f against %.1f MiB  %s\n", "first look",
                   fl[0].seconds, fl[1].seconds, tr, bitmap_ratio, fl[0].peak_mib, fl[1].peak_mib,
                   met ? "met" : "MISSED");
-      std::printf("goals: first painted view <= 0.65 x the full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
-                  reduce);
+      std::printf(
+          "goals: opening <= 1.05 x the codec's decode and 1.1 x its bitmap's memory; first painted view <= "
+          "0.65 x the full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
+          reduce);
     }
   }
   // A project of 20 frames from three 24-megapixel photos, against the
