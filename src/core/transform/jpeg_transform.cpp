@@ -185,7 +185,8 @@ TransformResult run_rotate(Operation* op) {
     r.ok = r.unchanged = true;
     return r;
   }
-  // A single scan's blocks go to their turned places as they are read.
+  // A single scan's blocks go to their turned places as they are read;
+  // other sources are turned once they are read whole.
   static_cast<void>(turn_while_reading(&op->src, &op->src_reader, &op->info));
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");

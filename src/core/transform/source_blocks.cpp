@@ -324,8 +324,6 @@ SourceBlocks::Cut SourceBlocks::plan_whole_drop(std::uint64_t drop_bytes, long l
   Cut cut;
   cut.whole_drop = true;
   const j_decompress_ptr src = &codec_->src;
-  const bool single = src->num_components == 1;
-  const int hf = single ? 1 : src->max_h_samp_factor, vf = single ? 1 : src->max_v_samp_factor;
   cut.region.valid = true;
   cut.region.result_width = src->image_width;
   cut.region.result_height = src->image_height;
@@ -336,8 +334,9 @@ SourceBlocks::Cut SourceBlocks::plan_whole_drop(std::uint64_t drop_bytes, long l
     cut.refusal = why;
     return cut;
   }
-  cut.rows = (src->image_height + DCTSIZE * vf - 1) / (DCTSIZE * vf);
-  static_cast<void>(hf);
+  // Every iMCU row of the decoder's.
+  const JDIMENSION imcu_height = DCTSIZE * static_cast<JDIMENSION>(src->max_v_samp_factor);
+  cut.rows = (src->image_height + imcu_height - 1) / imcu_height;
   const SamplingFactors f = sampling_written(src);
   const BlockLayout l = layout_for(f.count, f.h, f.v, src->image_width, src->image_height, src->data_precision);
   for (int ci = 0; ci < l.components; ++ci)
