@@ -157,7 +157,9 @@ namespace {
 
 // The arrays written as the source's, synced as every save is before it
 // replaces its target.
-void write_arrays(j_decompress_ptr source, jvirt_barray_ptr* arrays, const std::string& out) {
+// turned: the arrays hold the source turned by 90 degrees, so the size, the
+// sampling and the tables are transposed.
+void write_arrays(j_decompress_ptr source, jvirt_barray_ptr* arrays, const std::string& out, bool turned = false) {
   FILE* f = std::fopen(out.c_str(), "wb");
   jpeg_compress_struct c;
   jpeg_error_mgr err;
@@ -165,6 +167,13 @@ void write_arrays(j_decompress_ptr source, jvirt_barray_ptr* arrays, const std::
   jpeg_create_compress(&c);
   jpeg_stdio_dest(&c, f);
   jpeg_copy_critical_parameters(source, &c);
+  if (turned) {
+    std::swap(c.image_width, c.image_height);
+    for (int ci = 0; ci < c.num_components; ++ci)
+      std::swap(c.comp_info[ci].h_samp_factor, c.comp_info[ci].v_samp_factor);
+    for (JQUANT_TBL* t : c.quant_tbl_ptrs)
+      if (t) quiltwin::transform_table(quiltwin::Rotation::Rotate90, t->quantval);
+  }
   jpeg_write_coefficients(&c, arrays);
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
@@ -240,23 +249,7 @@ double plain_turn(const std::string& path, const std::string& out) {
       }
     }
   }
-  FILE* f = std::fopen(out.c_str(), "wb");
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  jpeg_copy_critical_parameters(&r.d, &c);
-  std::swap(c.image_width, c.image_height);
-  for (int ci = 0; ci < c.num_components; ++ci) std::swap(c.comp_info[ci].h_samp_factor, c.comp_info[ci].v_samp_factor);
-  for (JQUANT_TBL* t : c.quant_tbl_ptrs)
-    if (t) quiltwin::transform_table(Rotation::Rotate90, t->quantval);
-  jpeg_write_coefficients(&c, turned);
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fflush(f);
-  fsync(fileno(f));
-  std::fclose(f);
+  write_arrays(&r.d, turned, out, true);
   return now_seconds() - t0;
 }
 

@@ -116,7 +116,7 @@ namespace {
 // Ratios that fit 16 bits (all real tables' do) multiply as 16 by 16 bits,
 // which the compiler vectorizes; the product fits 32 bits either way.
 template <class Ratio>
-std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks, const Ratio* ratio, std::int32_t* largest) {
+[[nodiscard]] std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks, const Ratio* ratio, std::int32_t* largest) {
   for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2) {
     std::int32_t product[DCTSIZE2];
     int out = 0;
@@ -133,7 +133,7 @@ std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks, const Ratio* ratio,
   return blocks;
 }
 
-std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
+[[nodiscard]] std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
   std::int16_t narrow[DCTSIZE2];
   for (int k = 0; k < DCTSIZE2; ++k) {
     if (ratio[k] > 32767) return scale_blocks_as(coef, blocks, ratio, largest);
