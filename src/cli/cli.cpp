@@ -35,7 +35,9 @@ const char kHelp[] =
     "  join OUT FRAME...      join up to 20 frames into one grid, row by row; FRAME\n"
     "                         is PATH (the whole image) or PATH@WxH+X+Y, followed\n"
     "                         by ,logo and/or ,legend=N (N 1 to 3) to drop those\n"
-    "                         into the frame; --layout CxR (default 5x2) and\n"
+    "                         into the frame, and ,upright to place it as its\n"
+    "                         Exif orientation shows it (WxH+X+Y stays in the\n"
+    "                         file's pixels); --layout CxR (default 5x2) and\n"
     "                         --spacing HxV (default 16x16) shape the grid\n"
     "\n"
     "  rotate SRC DST OP      turn or mirror SRC without loss: 90, 180, 270 (clockwise),\n"
@@ -325,6 +327,7 @@ int run_rotate(const Options& o, std::ostream& err) {
 
 std::optional<Frame> parse_frame_arg(const std::string& text) {
   Frame e;
+  bool upright = false;
   std::string path = text;
   // Options come last; strip them from the end so that paths may hold ','.
   for (;;) {
@@ -333,6 +336,8 @@ std::optional<Frame> parse_frame_arg(const std::string& text) {
     const std::string opt = path.substr(comma + 1);
     if (opt == "logo") {
       e.drop_logo = 1;
+    } else if (opt == "upright") {
+      upright = true;
     } else if (opt.size() == 8 && opt.compare(0, 7, "legend=") == 0 && opt[7] >= '1' && opt[7] <= '3') {
       e.drop_legend = opt[7] - '0';
     } else {
@@ -350,6 +355,7 @@ std::optional<Frame> parse_frame_arg(const std::string& text) {
   e.title = slash == std::string::npos ? path : path.substr(slash + 1);
   e.block_width = info.block_width;
   e.block_height = info.block_height;
+  if (upright) e.upright = rotation_for_orientation(info.orientation);
   // An unreadable source stays in the list; the join reports it.
   // Frames start on the block grid, as the crop will cut them, so that the
   // grid's cells are sized for what is placed in them.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/document/decode.h"
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin::cli {
@@ -310,6 +311,22 @@ TEST_F(CliRun, JoinExitCodesAndReport) {
   EXPECT_EQ(cli("join " + out + " " + src + " " + dir.file("gone.jpg") + " " + src + ",logo"), 1);
   EXPECT_NE(err().find("Frame 2 (gone.jpg)"), std::string::npos) << err();
   EXPECT_NE(err().find("Frame 3 (src.jpg): no logo"), std::string::npos) << err();
+
+  // A photo stored turned (tag 6), joined upright: the grid stands as the
+  // photo is shown, and says so; it is the frame saved, turned and joined.
+  JpegSpec turned = sized(64, 48);
+  Bytes exif = make_exif(false, 64, 48);
+  exif[6 + 8 + 2 + 8] = 6;  // the orientation entry's value
+  turned.markers = {{0xE1, exif}};
+  const std::string t = dir.file("t.jpg"), frame = dir.file("frame.jpg"), up = dir.file("up.jpg");
+  write_file(t, make_jpeg(turned));
+  EXPECT_EQ(cli("join " + out + " " + t + "@48x32+16+0,upright --layout 1x1"), 0) << err();
+  EXPECT_EQ(cli("crop " + t + " " + frame + " 48x32+16+0"), 0) << err();
+  EXPECT_EQ(cli("rotate " + frame + " " + frame + " auto"), 0) << err();
+  EXPECT_EQ(cli("join " + up + " " + frame + " --layout 1x1"), 0) << err();
+  EXPECT_EQ(read_file(out), read_file(up));
+  EXPECT_EQ(read_jpeg_info(out).width, 32);
+  EXPECT_EQ(read_jpeg_info(out).orientation, 1);
 
   EXPECT_EQ(cli("join " + out), 2);
   EXPECT_EQ(cli("join " + out + " " + src + " --layout 0x2"), 2);

@@ -2,6 +2,7 @@
 
 #include "core/app/app_options.h"
 #include "core/project/join.h"
+#include "core/transform/rotate.h"
 #include "fuzz_join_support.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
@@ -14,7 +15,8 @@ using namespace quiltwin;
 // 4:4:4, grey, odd sizes, with a logo and legend); the input is the
 // geometry. Byte 0: columns, rows, spacing and coding; then 9 bytes a
 // frame: photo, width, height, x and y (two bytes each, little end first
-// only partly used), logo and legend.
+// only partly used; bits 1-3 of the height's second byte: the turn that
+// joins the frame upright, as an orientation tag less one), logo and legend.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   static const std::string folder = fuzz::scratch("frames");
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.block_width = e.block_height = 16;
     e.drop_logo = f[8] & 1;
     e.drop_legend = (f[8] >> 1) % 3;
+    e.upright = rotation_for_orientation(1 + (f[4] >> 1) % 8);
     if (!add_frame(list, e)) break;
   }
   ProjectLayout layout;

@@ -842,6 +842,11 @@ class CommandsTest : public GuiFixture {
       idle();
       app_->options.copy_option = COPY_ALL;
       QCOMPARE(read_jpeg_info(saved).orientation, tag == 1 ? 0 : tag);
+      // Added to the project, it is joined as it is shown.
+      frame()->action(ActionId::AddFrame)->trigger();
+      idle();
+      QVERIFY(app_->frames.entries[app_->frames.count - 1].crop == r);
+      QVERIFY(app_->frames.entries[app_->frames.count - 1].upright == rotation_for_orientation(tag));
       frame()->action(ActionId::Close)->trigger();
       idle();
     }
@@ -935,6 +940,9 @@ class CommandsTest : public GuiFixture {
     QSettings().setValue("ShowUpright", false);
     start(std::vector<std::string>{turned_photo("camera.jpg", 6)});
     QCOMPARE(view()->status_text(), QString(" 64x48+0+0"));
+    frame()->action(ActionId::AddFrame)->trigger();  // joined as shown: as stored
+    idle();
+    QVERIFY(app_->frames.entries[0].upright == Rotation::None);
     view()->set_upright(true);
     QCOMPARE(view()->status_text(), QString(" 48x64+0+0"));
     // Copied, it stands as it is shown.

@@ -1,6 +1,7 @@
 #include "support/join_reference.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
@@ -83,8 +84,42 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       fail(frame.error());
       continue;
     }
-    const std::string& temp = frame.path();
-    const RenderResult rendered = render_frame_by_steps(e, options, temp, "", careful);
+    OutputFile turned_frame(output);  // a frame turned upright is joined from here
+    if (!turned_frame.ok()) {
+      fail(turned_frame.error());
+      continue;
+    }
+    const std::string& temp = e.upright == Rotation::None ? frame.path() : turned_frame.path();
+    bool trimmed = false;
+    RenderResult rendered;
+    if (e.upright == Rotation::None) {
+      rendered = render_frame_by_steps(e, options, temp, "", careful);
+    } else {
+      // Saved as the frame of the file, turned as a file is turned, and
+      // joined as that turned file's frame.
+      Frame bare = e;
+      bare.drop_logo = bare.drop_legend = 0;
+      rendered = render_frame_by_steps(bare, options, frame.path(), "", careful);
+      if (rendered.crop) {
+        const JpegInfo cut = read_jpeg_info(frame.path());
+        const Rotation asked = rotation_for_orientation(cut.orientation) == e.upright ? Rotation::Auto : e.upright;
+        const TransformResult t =
+            rotate_jpeg_file(frame.path(), frame.path(), asked, true, "", options.coding, options.copy, careful);
+        if (!t) {
+          fail(with_message("cannot be turned upright", t));
+          continue;
+        }
+        const JpegInfo up = read_jpeg_info(frame.path());
+        trimmed = transposes(e.upright) ? up.width != cut.height || up.height != cut.width
+                                        : up.width != cut.width || up.height != cut.height;
+        Frame upright = e;
+        upright.source_path = frame.path();
+        upright.crop = {up.width, up.height, 0, 0};
+        upright.upright = Rotation::None;
+        if (transposes(e.upright)) std::swap(upright.block_width, upright.block_height);
+        rendered = render_frame_by_steps(upright, options, temp, "", careful);
+      }
+    }
     if (!rendered.crop) {
       fail(with_message("cannot read the source", rendered.crop));
       continue;
@@ -114,6 +149,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
         report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
     }
+    if (r && trimmed) report.notes.push_back({i, e.title, upright_trim_note(e)});
     if (r && !comment.empty()) commented = true;
     if (r.write_failed) {
       // The grid itself could not be written: nothing is, and whatever

@@ -44,6 +44,10 @@ struct Frame {
   int block_height = 8;
   int drop_logo = 0;    // 1: the logo goes into the bottom-left corner
   int drop_legend = 0;  // 1..3: that legend goes into the bottom-right corner
+  // The turn that shows the frame upright, as its photo was shown (from its
+  // orientation tag): a join places it so, its logo and legend in the
+  // upright frame's corners. A frame saved on its own keeps the tag instead.
+  Rotation upright = Rotation::None;
 };
 
 // The rectangle with its left and top edges moved left and up onto the

@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "core/files/safe_output.h"
 #include "core/transform/grid.h"
+#include "core/transform/rotate.h"
 
 namespace quiltwin {
 namespace {
 
 constexpr std::int64_t kMaxDimension = 65500;
+
+struct Size {
+  int x, y;
+};
+
+// The frame's size in the grid: turned upright (and trimmed) when it asks.
+// One too small to turn keeps its size, turned, though it is not placed.
+Size placed_size(const Frame& f) {
+  const bool swap = transposes(f.upright);
+  const Size whole = swap ? Size{f.crop.height, f.crop.width} : Size{f.crop.width, f.crop.height};
+  if (f.upright == Rotation::None) return whole;
+  const CropRect r = align_to_blocks(f.crop, f.block_width, f.block_height);
+  if (r.width <= 0 || r.height <= 0 || f.block_width <= 0 || f.block_height <= 0) return whole;
+  const RotationPlan p = plan_rotation(f.upright, std::uint32_t(r.width), std::uint32_t(r.height),
+                                       std::uint32_t(f.block_width), std::uint32_t(f.block_height), true);
+  if (!p.valid) return whole;
+  return {static_cast<int>(p.out_width), static_cast<int>(p.out_height)};
+}
 
 std::string describe(const std::vector<JoinFailure>& list) {
   std::string text;
@@ -35,8 +55,9 @@ std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
   }
   std::int64_t max_w = 0, max_h = 0;
   for (int i = 0; i < list.count; ++i) {
-    max_w = std::max<std::int64_t>(max_w, list.entries[i].crop.width);
-    max_h = std::max<std::int64_t>(max_h, list.entries[i].crop.height);
+    const Size s = placed_size(list.entries[i]);
+    max_w = std::max<std::int64_t>(max_w, s.x);
+    max_h = std::max<std::int64_t>(max_h, s.y);
   }
   const std::int64_t w = std::int64_t(layout.columns) * (max_w + layout.h_spacing) - layout.h_spacing;
   const std::int64_t h = std::int64_t(layout.rows) * (max_h + layout.v_spacing) - layout.v_spacing;
@@ -51,14 +72,21 @@ std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
   JoinGeometry g;
   for (int i = 0; i < list.count; ++i) {
-    g.max_w = std::max(g.max_w, list.entries[i].crop.width);
-    g.max_h = std::max(g.max_h, list.entries[i].crop.height);
+    const Size s = placed_size(list.entries[i]);
+    g.max_w = std::max(g.max_w, s.x);
+    g.max_h = std::max(g.max_h, s.y);
   }
   g.cell_w = g.max_w + layout.h_spacing;
   g.cell_h = g.max_h + layout.v_spacing;
   g.canvas_w = layout.columns * g.cell_w - layout.h_spacing;
   g.canvas_h = layout.rows * g.cell_h - layout.v_spacing;
   return g;
+}
+
+std::string upright_trim_note(const Frame& f) {
+  const Size s = placed_size(f);
+  return "turned upright and trimmed to " + std::to_string(s.x) + " x " + std::to_string(s.y) +
+         ": a partial block group cannot move";
 }
 
 std::string describe_failures(const JoinReport& report) { return describe(report.failures); }
@@ -90,7 +118,11 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   plan.coding = options.coding;
   plan.copy = options.copy;
   for (int i = 0; i < cells; ++i) {
-    GridCell c = grid_cell(list.entries[i], options);
+    // Turned upright, its logo and legend are those of its block size as turned.
+    Frame f = list.entries[i];
+    if (transposes(f.upright)) std::swap(f.block_width, f.block_height);
+    GridCell c = grid_cell(f, options);
+    c.turn = f.upright;
     c.x = static_cast<std::uint32_t>((i % layout.columns) * g.cell_w);
     c.y = static_cast<std::uint32_t>((i / layout.columns) * g.cell_h);
     plan.cells.push_back(c);
@@ -117,6 +149,10 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
       fail(with_message("cannot read the source", o.crop));
       continue;
     }
+    if (o.turn_asked && !o.turn) {
+      fail(with_message("cannot be turned upright", o.turn));
+      continue;
+    }
     // A frame whose logo or legend is missing is placed without it.
     if (o.logo_asked && !o.logo) fail(with_message("no logo", o.logo));
     if (o.legend_asked && !o.legend) fail(with_message("no legend " + std::to_string(e.drop_legend), o.legend));
@@ -129,6 +165,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     } else if (o.grey) {
       report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
     }
+    if (o.trimmed && o.placement) report.notes.push_back({i, e.title, upright_trim_note(e)});
   }
   if (!made.made) return report;
   if (!made.write) {

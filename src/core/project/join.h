@@ -47,6 +47,9 @@ struct [[nodiscard]] JoinReport {
   std::vector<JoinFailure> notes;
 };
 
+// The note of a frame turned upright whose partial block group was left out.
+std::string upright_trim_note(const Frame& frame);
+
 // "Frame 3 (title): reason" lines, one per failure (or note).
 std::string describe_failures(const JoinReport& report);
 std::string describe_notes(const JoinReport& report);

@@ -16,6 +16,7 @@
 
 #include "core/transform/geometry.h"
 #include "core/transform/range_check.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin {
 
@@ -117,6 +118,12 @@ struct SavedMarker {
   int code;
   std::vector<JOCTET> data;
 };
+
+// The image turned as a turn of its file with trimming would turn it: the
+// blocks moved and transformed, the tables and sampling transposed with the
+// axes, and a partial block group that would move left out. False, the
+// image as it was, with why in refusal, when trimming would leave nothing.
+[[nodiscard]] bool turn_image(BlockImage* image, Rotation rotation, std::string* refusal);
 
 // The message of a range fault in blocks held in memory, or "" when every
 // coefficient is one the coding can carry.

@@ -22,7 +22,9 @@
 #include "core/transform/exif.h"
 #include "core/transform/grid_steps.h"
 #include "core/transform/lossless.h"
+#include "core/transform/rotate.h"
 #include "core/transform/source_blocks.h"
+#include "core/transform/thumbnail.h"
 
 namespace quiltwin {
 namespace {
@@ -84,8 +86,10 @@ class GridJob {
   bool reserve(std::uint64_t bytes, const std::string& path);
   void release(std::uint64_t bytes);
   const DropImage& drop_image(const std::string& path);
-  void render(int i, BlockImage* frame, const SourceBlocks& src);
-  void fix_exif(const BlockImage& frame, JDIMENSION source_width, JDIMENSION source_height);
+  [[nodiscard]] bool turn(int i, BlockImage* frame);
+  void render(int i, BlockImage* frame);
+  void fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION cut_height, JDIMENSION source_width,
+                JDIMENSION source_height);
   void finish_cell(int i);
   void refuse(const std::string& message);
   void write(const std::string& path, GridOutcome* out);
@@ -228,6 +232,10 @@ void GridJob::read_source(const Source& source) {
       grid_.color = src.color_space();
       grid_.precision = src.precision();
       grid_.sampling = src.written_sampling();
+      if (transposes(plan_.cells[0].turn)) {  // the grid is as its first frame turned
+        for (int ci = 0; ci < grid_.components; ++ci) std::swap(grid_.sampling.h[ci], grid_.sampling.v[ci]);
+        std::swap(grid_.sampling.max_h, grid_.sampling.max_v);
+      }
       grid_.width = plan_.width;
       grid_.height = plan_.height;
       if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
@@ -284,19 +292,37 @@ void GridJob::read_source(const Source& source) {
     }
     outcomes_[i].crop = result_of(cut);
     outcomes_[i].warning = cut.warning;
-    if (cut.ok) {
+    const JDIMENSION cut_width = frame.width, cut_height = frame.height;
+    if (cut.ok && turn(i, &frame)) {
       if (i == 0) {
         markers_ = src.markers();
         encoder_ = src.take_encoder();
+        if (encoder_ && transposes(cell.turn))
+          for (int ci = 0; ci < encoder_->cinfo.num_components; ++ci)
+            std::swap(encoder_->cinfo.comp_info[ci].h_samp_factor, encoder_->cinfo.comp_info[ci].v_samp_factor);
       }
-      render(i, &frame, src);
+      render(i, &frame);
+      if (i == 0 && grid_state_ == GridState::Ready) fix_exif(frame, cut_width, cut_height, src.width(), src.height());
     }
     finish_cell(i);
   }
   release(need);
 }
 
-void GridJob::render(int i, BlockImage* frame, const SourceBlocks& src) {
+// The cell's turn, if it asks for one; false when the frame cannot be turned.
+bool GridJob::turn(int i, BlockImage* frame) {
+  const Rotation r = plan_.cells[i].turn;
+  if (r == Rotation::None) return true;
+  CellOutcome& o = outcomes_[i];
+  o.turn_asked = true;
+  const bool swap = transposes(r);
+  const JDIMENSION w = swap ? frame->height : frame->width, h = swap ? frame->width : frame->height;
+  o.turn.ok = o.turn.written = turn_image(frame, r, &o.turn.message);
+  o.trimmed = o.turn.ok && (frame->width != w || frame->height != h);
+  return o.turn.ok;
+}
+
+void GridJob::render(int i, BlockImage* frame) {
   const GridCell& cell = plan_.cells[i];
   CellOutcome& o = outcomes_[i];
   if (!cell.logo_path.empty()) {
@@ -314,16 +340,17 @@ void GridJob::render(int i, BlockImage* frame, const SourceBlocks& src) {
   if (grid_state_ != GridState::Ready) return;  // set before any cell is read
   if (i == 0) {
     steps_.place_first(*frame);
-    fix_exif(*frame, src.width(), src.height());
   } else {
     steps_.place(i, *frame);
   }
 }
 
 // The Exif block's sizes in the first frame's markers, as the crop to the
-// frame and then the one to the grid set them: each looks at the first
-// marker of the file it reads.
-void GridJob::fix_exif(const BlockImage& frame, JDIMENSION source_width, JDIMENSION source_height) {
+// frame, its turn and then the crop to the grid set them: each looks at the
+// first marker of the file it reads. frame is the frame as placed, cut_*
+// its size as cut.
+void GridJob::fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION cut_height, JDIMENSION source_width,
+                       JDIMENSION source_height) {
   const Grid& grid_ = steps_.grid();
   if (markers_.empty() || !encoder_) return;
   auto is_exif = [](const SourceBlocks::Saved& s) {
@@ -336,12 +363,22 @@ void GridJob::fix_exif(const BlockImage& frame, JDIMENSION source_width, JDIMENS
   for (SourceBlocks::Saved& m : markers_) {
     if (!is_exif(m)) continue;
     // A frame of the picture is not the picture its thumbnail shows.
-    if (frame.width != source_width || frame.height != source_height) {
-      fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, frame.width, frame.height);
+    if (cut_width != source_width || cut_height != source_height) {
+      fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, cut_width, cut_height);
       drop_exif_thumbnail(m.data.data() + 6, m.data.size() - 6);
     }
-    if (grid_.width != frame.width || grid_.height != frame.height)
+    const Rotation turn = plan_.cells[0].turn;
+    if (turn != Rotation::None) {  // now upright, its thumbnail too
+      m.data = with_turned_thumbnail(m.data.data(), m.data.size(), turn, control_);
+      set_exif_orientation(m.data.data() + 6, m.data.size() - 6, 1);
+      if (frame.width != cut_width || frame.height != cut_height)
+        fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, frame.width, frame.height);
+    }
+    // Nor is the grid.
+    if (grid_.width != frame.width || grid_.height != frame.height) {
       fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, grid_.width, grid_.height);
+      drop_exif_thumbnail(m.data.data() + 6, m.data.size() - 6);
+    }
     break;
   }
 }

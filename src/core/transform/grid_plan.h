@@ -22,6 +22,10 @@ struct GridCell {
   // says, and damage in the source or the logo is a warning, not a failure.
   bool whole_drop = false;
   DropPosition logo_at = {REGION_FROM_START, 0, REGION_FROM_END, 0};
+  // The frame turned so, once cut and before its logo and legend go in, as
+  // a turn of its file with trimming would turn it: a photo stored turned
+  // joins upright. The first frame's orientation tag then becomes 1.
+  Rotation turn = Rotation::None;
 };
 
 struct GridPlan {
@@ -40,6 +44,9 @@ struct GridPlan {
 
 struct [[nodiscard]] CellOutcome {
   TransformResult crop;  // the frame cut from its source
+  bool turn_asked = false;
+  TransformResult turn;  // a failed one leaves the cell empty
+  bool trimmed = false;  // the turn left a partial block group out
   std::string warning;   // a whole drop's first warning: the source's, else the logo's
   bool logo_asked = false, legend_asked = false;
   TransformResult logo, legend;  // a failed one leaves the frame without it

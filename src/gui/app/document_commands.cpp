@@ -345,7 +345,11 @@ void DocumentCommands::add_frame_of(CDibDoc* doc, CDibView* active) {
     // The image's own options follow the choice, so its Save Frame does too.
     doc->set_drop_logo(dialog.drop_logo());
     doc->set_drop_legend(dialog.drop_legend());
-    if (!add_frame(frames, doc->frame(frame_->frame_of(doc, view))))
+    Frame f = doc->frame(frame_->frame_of(doc, view));
+    // Joined as it was shown: upright when the view turned it.
+    const bool upright = view ? view->tag() != 1 : QSettings().value("ShowUpright", true).toBool();
+    if (upright) f.upright = rotation_for_orientation(doc->orientation());
+    if (!add_frame(frames, f))
       frame_->statusBar()->showMessage(QString("The project holds %1 frames, no more").arg(FrameList::kCapacity), 4000);
     else
       frames_unsaved_ = true;

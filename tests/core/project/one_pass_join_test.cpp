@@ -2,6 +2,7 @@
 // the same report, for each case of the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -9,8 +10,11 @@
 #include "core/app/app_options.h"
 #include "core/project/join.h"
 #include "core/transform/drop_blocks.h"
+#include "core/transform/exif.h"
 #include "core/transform/grid.h"
+#include "core/transform/rotate.h"
 #include "core/transform/source_blocks.h"
+#include "core/view/orientation.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
 
@@ -39,7 +43,11 @@ Bytes with_trailing_comment(Bytes b) {
   return b;
 }
 
-Marker exif(int w, int h) { return {0xE1, make_exif(false, w, h)}; }
+Marker exif(int w, int h, int orientation = 1, bool big_endian = false) {
+  Bytes b = make_exif(big_endian, w, h);
+  set_exif_orientation(b.data() + 6, b.size() - 6, orientation);
+  return {0xE1, b};
+}
 Marker comment(const std::string& text) { return {0xFE, Bytes(text.begin(), text.end())}; }
 
 class OnePassJoin : public ::testing::Test {
@@ -69,8 +77,10 @@ class OnePassJoin : public ::testing::Test {
     s.seed = seed;
     return s;
   }
-  void add(const std::string& path, CropRect crop, int logo = 0, int legend = 0, int block = 16) {
+  void add(const std::string& path, CropRect crop, int logo = 0, int legend = 0, int block = 16,
+           Rotation upright = Rotation::None) {
     Frame f;
+    f.upright = upright;
     f.source_path = path;
     f.title = std::filesystem::path(path).filename();
     f.crop = crop;
@@ -102,6 +112,17 @@ class OnePassJoin : public ::testing::Test {
     if (a.written && b.written && read_file(ref) != read_file(out)) {
       // Where, for whoever mends it.
       ADD_FAILURE() << "the grids differ";
+      const std::vector<Marker> ma = list_markers(read_file(ref)), mb = list_markers(read_file(out));
+      for (std::size_t k = 0; k < std::max(ma.size(), mb.size()); ++k) {
+        if (k >= ma.size() || k >= mb.size() || ma[k].code != mb[k].code) {
+          ADD_FAILURE() << "marker " << k << " differs";
+          break;
+        }
+        const auto at = std::mismatch(ma[k].data.begin(), ma[k].data.end(), mb[k].data.begin(), mb[k].data.end());
+        if (at.first != ma[k].data.end() || at.second != mb[k].data.end())
+          ADD_FAILURE() << "marker " << k << " differs at byte " << (at.first - ma[k].data.begin());
+        if (at.first != ma[k].data.end()) ADD_FAILURE() << int(*at.first) << " vs " << int(*at.second);
+      }
       const Coefficients x = read_coefficients(ref), y = read_coefficients(out);
       for (std::size_t c = 0; c < x.comps.size(); ++c) {
         if (std::memcmp(x.comps[c].quant, y.comps[c].quant, sizeof x.comps[c].quant))
@@ -470,6 +491,55 @@ const Case kCases[] = {
        t.add(testdata("testorig.jpg"), {48, 64, 16, 16});
        t.add(testdata("exif-le-100x68.jpg"), {48, 40, 8, 8}, 0, 0, 8);
      }},
+    // Photos stored turned, joined upright: each frame as its file's frame
+    // turned (trimmed where a partial block group would move) and joined.
+    {"UprightFramesOfEveryOrientation",
+     [](OnePassJoin& t) {
+       t.drops(35);
+       t.layout.columns = 4;
+       for (int tag = 2; tag <= 8; ++tag) {
+         JpegSpec s = t.spec(120, 88, 60 + 5 * tag, tag);
+         s.jfif = tag % 2 == 0;
+         s.markers = {exif(120, 88, tag, tag > 5), comment("tag " + std::to_string(tag))};
+         const std::string p = t.photo("t" + std::to_string(tag) + ".jpg", s);
+         // Partial block groups at the right and bottom: trimmed where they move.
+         t.add(p, {72 - 8 * (tag % 3), 40 + 4 * (tag % 2), 16 * (tag % 3), 16}, tag % 2, tag % 3, 16,
+               rotation_for_orientation(tag));
+       }
+     }},
+    {"AWholePhotoTurnedUprightKeepsItsThumbnailTurned",
+     [](OnePassJoin& t) {
+       JpegSpec thumb = sized(40, 24, 3, 2, 2, 9);
+       JpegSpec s = t.spec(96, 64);
+       s.jfif = false;
+       s.markers = {{0xE1, with_thumbnail(exif(96, 64, 6).data, make_jpeg(thumb))}};
+       t.add(t.photo("a.jpg", s), {96, 64, 0, 0}, 0, 0, 16, Rotation::Rotate90);
+       t.add(t.photo("b.jpg", t.spec(96, 64, 70, 2)), {48, 32, 16, 0});
+     }},
+    {"UprightFramesWithSamplingThatTurns",
+     [](OnePassJoin& t) {
+       // Logo and legend for 8 x 16 blocks, as a 16 x 8 frame turned has them.
+       t.photo("drop/logo_1x2.jpg", sized(16, 32, 3, 1, 2, 5));
+       t.photo("drop/legend1_1x2.jpg", sized(24, 16, 3, 1, 2, 6));
+       JpegSpec wide = sized(96, 64, 3, 2, 1, 3);
+       wide.markers = {exif(96, 64, 8)};
+       const std::string a = t.photo("a.jpg", wide);
+       t.add(a, {64, 40, 16, 8}, 1, 1, 16, Rotation::Rotate270);  // the grid's sampling turns with it
+       t.add(a, {48, 36, 0, 0}, 1, 0, 16, Rotation::Rotate270);
+       t.add(a, {48, 32, 0, 0});  // not turned: its sampling is not the grid's
+       for (int i = 0; i < 3; ++i) t.list.entries[i].block_height = 8;
+       t.add(t.photo("g.jpg", sized(64, 64, 1, 1, 1, 4)), {40, 40, 8, 8}, 0, 0, 8, Rotation::Transverse);
+     }},
+    {"UprightFramesNothingCopiedOrTooSmallToTurn",
+     [](OnePassJoin& t) {
+       t.options.copy_option = COPY_NONE;
+       JpegSpec s = t.spec(96, 64);
+       s.markers = {exif(96, 64, 3)};
+       const std::string a = t.photo("a.jpg", s);
+       t.add(a, {40, 40, 16, 16}, 0, 0, 16, Rotation::Rotate180);
+       t.add(a, {12, 40, 0, 0}, 0, 0, 16, Rotation::Rotate180);  // nothing is left once trimmed
+       t.add(a, {48, 32, 0, 16}, 0, 0, 16, Rotation::Transpose);
+     }},
     {"ManyFramesInAWideGrid",
      [](OnePassJoin& t) {
        t.layout.columns = 5;
@@ -490,6 +560,46 @@ TEST_P(OnePassJoinCases, GivesTheFrameByFrameBytesAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OnePassJoinCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A frame of a photo stored turned, joined upright: the grid shows it as
+// the tag asks (each pixel the frame's pixel the turn puts there, up to the
+// decoder's rounding), tagged upright, as large as the turned frame.
+TEST_F(OnePassJoin, AFrameOfAPhotoStoredTurnedIsJoinedUpright) {
+  layout.columns = layout.rows = 1;
+  layout.h_spacing = layout.v_spacing = 0;
+  for (int tag = 1; tag <= 8; ++tag) {
+    SCOPED_TRACE(tag);
+    JpegSpec s = spec(128, 96, 90, tag);
+    s.markers = {exif(128, 96, tag)};
+    const std::string source = photo("turned.jpg", s);
+    const CropRect rect{64, 48, 32, 16};
+    ASSERT_TRUE(crop_jpeg_file(source, dir.file("frame.jpg"), rect, "", CODING_STANDARD, COPY_ALL));
+    list = FrameList();
+    add(source, rect, 0, 0, 16, rotation_for_orientation(tag));
+    const std::string out = dir.file("grid.jpg");
+    const JoinReport r = join_project(list, layout, render_options(options), out);
+    ASSERT_TRUE(r.written) << r.message;
+    EXPECT_EQ(describe_failures(r) + describe_notes(r), "");
+    const Pixels frame = decode_pixels(dir.file("frame.jpg")), grid = decode_pixels(out);
+    ASSERT_TRUE(frame.ok && grid.ok);
+    const Point size = upright_size(64, 48, tag);
+    ASSERT_EQ(grid.width, size.x);
+    ASSERT_EQ(grid.height, size.y);
+    int worst = 0;
+    for (int y = 0; y < grid.height; ++y)
+      for (int x = 0; x < grid.width; ++x) {
+        const Point f = to_file(Point{x, y}, 64, 48, tag);
+        for (int c = 0; c < 3; ++c)
+          worst = std::max(worst, std::abs(int(grid.data[(std::size_t(y) * grid.width + x) * 3 + c]) -
+                                           int(frame.data[(std::size_t(f.y) * frame.width + f.x) * 3 + c])));
+      }
+    EXPECT_LE(worst, 4);  // a wrong turn is off by more than 100
+    const std::vector<Marker> markers = list_markers(read_file(out));
+    const auto app1 = std::find_if(markers.begin(), markers.end(), [](const Marker& m) { return m.code == 0xE1; });
+    ASSERT_NE(app1, markers.end());
+    EXPECT_EQ(exif_orientation(app1->data.data() + 6, app1->data.size() - 6), 1);
+  }
+}
 
 // Four photos, a frame of each.
 class OnePassJoinOfFour : public OnePassJoin {
