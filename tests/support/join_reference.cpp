@@ -5,6 +5,7 @@
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
+#include "core/transform/grid.h"
 #include "support/drop_reference.h"
 
 namespace quiltwin::testing {
@@ -110,6 +111,13 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
           continue;
         }
         const JpegInfo up = read_jpeg_info(frame.path());
+        const FrameSize room = placed_size(e);
+        if (up.width > room.width || up.height > room.height) {
+          TransformResult past;
+          past.message = turned_past_room(std::uint32_t(room.width), std::uint32_t(room.height));
+          fail(with_message("cannot be turned upright", past));
+          continue;
+        }
         trimmed = transposes(e.upright) ? up.width != cut.height || up.height != cut.width
                                         : up.width != cut.width || up.height != cut.height;
         Frame upright = e;

@@ -13,24 +13,6 @@ namespace {
 
 constexpr std::int64_t kMaxDimension = 65500;
 
-struct Size {
-  int x, y;
-};
-
-// The frame's size in the grid: turned upright (and trimmed) when it asks.
-// One too small to turn keeps its size, turned, though it is not placed.
-Size placed_size(const Frame& f) {
-  const bool swap = transposes(f.upright);
-  const Size whole = swap ? Size{f.crop.height, f.crop.width} : Size{f.crop.width, f.crop.height};
-  if (f.upright == Rotation::None) return whole;
-  const CropRect r = align_to_blocks(f.crop, f.block_width, f.block_height);
-  if (r.width <= 0 || r.height <= 0 || f.block_width <= 0 || f.block_height <= 0) return whole;
-  const RotationPlan p = plan_rotation(f.upright, std::uint32_t(r.width), std::uint32_t(r.height),
-                                       std::uint32_t(f.block_width), std::uint32_t(f.block_height), true);
-  if (!p.valid) return whole;
-  return {static_cast<int>(p.out_width), static_cast<int>(p.out_height)};
-}
-
 std::string describe(const std::vector<JoinFailure>& list) {
   std::string text;
   for (const JoinFailure& f : list)
@@ -55,9 +37,9 @@ std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
   }
   std::int64_t max_w = 0, max_h = 0;
   for (int i = 0; i < list.count; ++i) {
-    const Size s = placed_size(list.entries[i]);
-    max_w = std::max<std::int64_t>(max_w, s.x);
-    max_h = std::max<std::int64_t>(max_h, s.y);
+    const FrameSize s = placed_size(list.entries[i]);
+    max_w = std::max<std::int64_t>(max_w, s.width);
+    max_h = std::max<std::int64_t>(max_h, s.height);
   }
   const std::int64_t w = std::int64_t(layout.columns) * (max_w + layout.h_spacing) - layout.h_spacing;
   const std::int64_t h = std::int64_t(layout.rows) * (max_h + layout.v_spacing) - layout.v_spacing;
@@ -69,12 +51,24 @@ std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
 
 }  // namespace
 
+FrameSize placed_size(const Frame& f) {
+  const bool swap = transposes(f.upright);
+  const FrameSize whole = swap ? FrameSize{f.crop.height, f.crop.width} : FrameSize{f.crop.width, f.crop.height};
+  if (f.upright == Rotation::None) return whole;
+  const CropRect r = align_to_blocks(f.crop, f.block_width, f.block_height);
+  if (r.width <= 0 || r.height <= 0 || f.block_width <= 0 || f.block_height <= 0) return whole;
+  const RotationPlan p = plan_rotation(f.upright, std::uint32_t(r.width), std::uint32_t(r.height),
+                                       std::uint32_t(f.block_width), std::uint32_t(f.block_height), true);
+  if (!p.valid) return whole;
+  return {static_cast<int>(p.out_width), static_cast<int>(p.out_height)};
+}
+
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
   JoinGeometry g;
   for (int i = 0; i < list.count; ++i) {
-    const Size s = placed_size(list.entries[i]);
-    g.max_w = std::max(g.max_w, s.x);
-    g.max_h = std::max(g.max_h, s.y);
+    const FrameSize s = placed_size(list.entries[i]);
+    g.max_w = std::max(g.max_w, s.width);
+    g.max_h = std::max(g.max_h, s.height);
   }
   g.cell_w = g.max_w + layout.h_spacing;
   g.cell_h = g.max_h + layout.v_spacing;
@@ -84,8 +78,8 @@ JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
 }
 
 std::string upright_trim_note(const Frame& f) {
-  const Size s = placed_size(f);
-  return "turned upright and trimmed to " + std::to_string(s.x) + " x " + std::to_string(s.y) +
+  const FrameSize s = placed_size(f);
+  return "turned upright and trimmed to " + std::to_string(s.width) + " x " + std::to_string(s.height) +
          ": a partial block group cannot move";
 }
 
@@ -123,6 +117,9 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     if (transposes(f.upright)) std::swap(f.block_width, f.block_height);
     GridCell c = grid_cell(f, options);
     c.turn = f.upright;
+    const FrameSize room = placed_size(list.entries[i]);
+    c.turn_room_width = static_cast<std::uint32_t>(room.width);
+    c.turn_room_height = static_cast<std::uint32_t>(room.height);
     c.x = static_cast<std::uint32_t>((i % layout.columns) * g.cell_w);
     c.y = static_cast<std::uint32_t>((i / layout.columns) * g.cell_h);
     plan.cells.push_back(c);

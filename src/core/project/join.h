@@ -24,6 +24,14 @@ struct JoinGeometry {
   int canvas_w = 0, canvas_h = 0;
 };
 
+// A frame's size in the grid: turned upright when it asks, trimmed where a
+// partial block group of the size it was framed with would move (one too
+// small to turn keeps its size, turned, though it is not placed).
+struct FrameSize {
+  int width, height;
+};
+FrameSize placed_size(const Frame& frame);
+
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout);
 
 struct JoinFailure {

@@ -318,6 +318,11 @@ bool GridJob::turn(int i, BlockImage* frame) {
   const bool swap = transposes(r);
   const JDIMENSION w = swap ? frame->height : frame->width, h = swap ? frame->width : frame->height;
   o.turn.ok = o.turn.written = turn_image(frame, r, &o.turn.message);
+  const GridCell& cell = plan_.cells[i];
+  if (o.turn.ok && (frame->width > cell.turn_room_width || frame->height > cell.turn_room_height)) {
+    o.turn.ok = o.turn.written = false;
+    o.turn.message = turned_past_room(cell.turn_room_width, cell.turn_room_height);
+  }
   o.trimmed = o.turn.ok && (frame->width != w || frame->height != h);
   return o.turn.ok;
 }
@@ -461,6 +466,11 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
 }
 
 }  // namespace
+
+std::string turned_past_room(std::uint32_t width, std::uint32_t height) {
+  return "its photo's block groups are smaller than when it was framed: turned, it is larger than the " +
+         std::to_string(width) + " x " + std::to_string(height) + " planned for it";
+}
 
 GridPlan one_cell_plan(const GridCell& cell, const std::string& comment, CodingMethod coding, CopyOption copy) {
   GridPlan plan;

@@ -11,6 +11,7 @@
 // the grid as it was.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,9 @@ namespace quiltwin {
 
 // The plan of a grid that is one frame saved alone (its size the frame's).
 GridPlan one_cell_plan(const GridCell& cell, const std::string& comment, CodingMethod coding, CopyOption copy);
+
+// Why a turned frame fails that is larger than the room planned for it.
+std::string turned_past_room(std::uint32_t width, std::uint32_t height);
 
 // Builds the grid and writes it to path (a new file of the caller's, which
 // the caller commits). ready(i) is called on the calling thread, in order,

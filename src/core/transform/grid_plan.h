@@ -26,6 +26,10 @@ struct GridCell {
   // a turn of its file with trimming would turn it: a photo stored turned
   // joins upright. The first frame's orientation tag then becomes 1.
   Rotation turn = Rotation::None;
+  // The room the turned frame was planned for, from the block size it was
+  // framed with; a frame that turns out larger (its photo has smaller
+  // block groups now) fails, as it would reach into the next cell.
+  std::uint32_t turn_room_width = 0, turn_room_height = 0;
 };
 
 struct GridPlan {

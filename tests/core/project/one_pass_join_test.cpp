@@ -540,6 +540,18 @@ const Case kCases[] = {
        t.add(a, {12, 40, 0, 0}, 0, 0, 16, Rotation::Rotate180);  // nothing is left once trimmed
        t.add(a, {48, 32, 0, 16}, 0, 0, 16, Rotation::Transpose);
      }},
+    // Framed with 16 x 16 block groups, but its photo has 8 x 8 ones now:
+    // turned, it would reach into the next cell, and fails instead.
+    {"AFrameTurnedLargerThanPlannedFails",
+     [](OnePassJoin& t) {
+       t.layout.columns = 3;
+       t.layout.rows = 1;
+       t.layout.h_spacing = 0;
+       const std::string g = t.photo("g.jpg", sized(120, 90, 1, 1, 1, 5));
+       t.add(g, {48, 32, 0, 0}, 0, 0, 8, Rotation::FlipHorizontal);
+       t.add(g, {153, 19, 18, 18}, 0, 0, 16, Rotation::FlipHorizontal);
+       t.add(t.photo("f.jpg", sized(77, 61, 3, 1, 1, 4)), {19, 19, 18, 18}, 0, 0, 16, Rotation::FlipHorizontal);
+     }},
     {"ManyFramesInAWideGrid",
      [](OnePassJoin& t) {
        t.layout.columns = 5;
