@@ -1,7 +1,12 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
+
+#include "cli/batch.h"
 
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
@@ -16,7 +21,11 @@ const char kUsage[] =
     "usage: quiltwin-cli crop SRC DST WxH+X+Y [--logo] [--legend N] [options]\n"
     "       quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
     "       quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n"
-    "       quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n";
+    "       quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n"
+    "many files at once:\n"
+    "       quiltwin-cli rotate OP FILE... (--in-place | --out-dir DIR) [--trim] [--jobs N] [options]\n"
+    "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--logo] [--legend N] [--jobs N] [options]\n"
+    "       quiltwin-cli drop IMAGE POS FILE... (--in-place | --out-dir DIR) [--jobs N] [options]\n";
 
 const char kHelp[] =
     "Lossless JPEG crop, drop, join and rotate: the DCT blocks are copied, never re-encoded.\n"
@@ -46,6 +55,16 @@ const char kHelp[] =
     "                         where a partial block group at the right or bottom\n"
     "                         edge would move, --trim leaves it out, else the\n"
     "                         rotation is refused\n"
+    "\n"
+    "  many files            with --in-place (each file replaced by its result) or\n"
+    "                         --out-dir DIR (each result named after its file, in\n"
+    "                         DIR), rotate, crop and drop take one OP, frame or\n"
+    "                         stamp and many FILEs, --jobs N at a time (default: the\n"
+    "                         cores this process may use); rotate auto leaves upright\n"
+    "                         photos untouched. One file's failure stops no other;\n"
+    "                         a summary ends the run, exit status 0 when every file\n"
+    "                         succeeded, 1 when some failed, 130 when Ctrl+C stopped\n"
+    "                         the run (files started by then are finished)\n"
     "\n"
     "DST may be the same file as SRC or BASE. Edges snap to the image's block grid.\n"
     "Defaults for coding, copying and the logo and legend images come from\n"
@@ -97,7 +116,14 @@ struct Options {
   int drop_legend = 0;
   bool trim = false;
   bool quiet = false;  // no notes, only errors
+  // Many files: in place or into a folder, so many at a time.
+  bool in_place = false;
+  std::string out_dir;
+  unsigned jobs = 0;      // 0: the cores the process may use
+  bool terminal = false;  // progress as a bar
+  std::ostream* err = &std::cerr;
   std::vector<std::string> positional;
+  [[nodiscard]] bool batch() const { return in_place || !out_dir.empty(); }
 };
 
 [[nodiscard]] bool read_pair(const std::string& text, int& a, int& b) {
@@ -157,8 +183,12 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       o.quiet = true;
       continue;
     }
-    static const char* const with_value[] = {"--coding", "--copy",    "--comment",   "--legend",
-                                             "--layout", "--spacing", "--max-memory"};
+    if (a == "--in-place") {
+      o.in_place = true;
+      continue;
+    }
+    static const char* const with_value[] = {"--coding",  "--copy",       "--comment", "--legend", "--layout",
+                                             "--spacing", "--max-memory", "--out-dir", "--jobs"};
     bool known = false;
     for (const char* name : with_value) known = known || a == name;
     if (!known) return "unknown option " + a;
@@ -181,6 +211,15 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     } else if (a == "--spacing") {
       if (!read_pair(value, o.layout.h_spacing, o.layout.v_spacing))
         return "bad spacing '" + value + "' (want HxV, each at most 65500)";
+    } else if (a == "--out-dir") {
+      if (value.empty()) return "--out-dir needs a folder";
+      o.out_dir = value;
+    } else if (a == "--jobs") {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end || errno || n < 1 || n > 1024) return "bad job count '" + value + "' (1 to 1024)";
+      o.jobs = static_cast<unsigned>(n);
     } else if (a == "--max-memory") {
       char* end = nullptr;
       errno = 0;
@@ -192,7 +231,53 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       return "unknown option " + a;
     }
   }
+  if (o.in_place && !o.out_dir.empty()) return "--in-place and --out-dir exclude each other";
+  if (o.jobs && !o.batch()) return "--jobs goes with --in-place or --out-dir";
   return "";
+}
+
+// Many files through step, as many at a time as --jobs says.
+int run_many(const Options& o, const std::vector<std::string>& files, const char* done, const BatchStep& step) {
+  if (files.empty()) return usage_error(*o.err, "no FILE given");
+  return run_batch(batch_items(files, o.in_place ? std::string() : o.out_dir), step, o.jobs ? o.jobs : usable_cores(),
+                   done, o.terminal, *o.err);
+}
+
+// The frame the application would save from src.
+Frame frame_of(const Options& o, const std::string& src, const CropRect& crop) {
+  const JpegInfo info = read_jpeg_info(src);
+  Frame frame;
+  frame.source_path = src;
+  frame.crop = crop;
+  frame.block_width = info.block_width;
+  frame.block_height = info.block_height;
+  frame.drop_logo = o.drop_logo;
+  frame.drop_legend = o.drop_legend;
+  return frame;
+}
+
+// What one file's result is in a batch: written, or why not.
+BatchResult batch_result(const TransformResult& r, const std::string& failure) {
+  if (r.ok) return {BatchResult::Written, ""};
+  if (r.source_kept)
+    return {BatchResult::Failed,
+            failure + "; it is damaged and was left as it was (write to another folder to keep it)"};
+  if (r.written)
+    return {BatchResult::Failed, "written, but the source is damaged (" + plain_reason(r.message, r.damaged_at) + ")"};
+  return {BatchResult::Failed, failure};
+}
+
+// crop WxH+X+Y FILE... --out-dir DIR
+int run_crop_many(const Options& o) {
+  if (o.in_place) return usage_error(*o.err, "crop writes its frames into --out-dir, never over the photos");
+  if (o.positional.empty()) return usage_error(*o.err, "crop takes WxH+X+Y FILE... --out-dir DIR");
+  const auto spec = parse_crop_spec(o.positional[0]);
+  if (!spec) return usage_error(*o.err, "bad crop spec '" + o.positional[0] + "'");
+  const RenderOptions w = render_options(o.app);
+  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "framed", [&](const BatchItem& item) {
+    const SaveResult saved = save_frame(frame_of(o, item.source, *spec), w, item.target, o.comment, o.control);
+    return saved.ok ? BatchResult{BatchResult::Written, ""} : BatchResult{BatchResult::Failed, saved.message};
+  });
 }
 
 // Saves the frame as the application does.
@@ -202,13 +287,7 @@ int run_crop(Options& o, std::ostream& err) {
   if (!spec) return usage_error(err, "bad crop spec '" + o.positional[2] + "'");
   const std::string &src = o.positional[0], &dst = o.positional[1];
   const JpegInfo info = read_jpeg_info(src);
-  Frame frame;
-  frame.source_path = src;
-  frame.crop = *spec;
-  frame.block_width = info.block_width;
-  frame.block_height = info.block_height;
-  frame.drop_logo = o.drop_logo;
-  frame.drop_legend = o.drop_legend;
+  const Frame frame = frame_of(o, src, *spec);
   const SaveResult saved = save_frame(frame, render_options(o.app), dst, o.comment, o.control);
   if (saved.ok) {
     // What was cut: the edges moved onto the grid, the size the file has.
@@ -261,6 +340,21 @@ std::string explain_drop_failure(const TransformResult& r, const std::string& ba
          position;
 }
 
+// drop IMAGE POS FILE... (--in-place | --out-dir DIR)
+int run_drop_many(const Options& o) {
+  if (o.positional.size() < 2)
+    return usage_error(*o.err, "drop takes IMAGE POSITION FILE... with --in-place or --out-dir");
+  const std::string& image = o.positional[0];
+  const auto pos = parse_drop_position(o.positional[1]);
+  if (!pos) return usage_error(*o.err, "bad position '" + o.positional[1] + "'");
+  const RenderOptions w = render_options(o.app);
+  return run_many(o, {o.positional.begin() + 2, o.positional.end()}, "stamped", [&](const BatchItem& item) {
+    const TransformResult r =
+        drop_jpeg_file(item.source, image, item.target, *pos, o.comment, w.coding, w.copy, o.control);
+    return batch_result(r, explain_drop_failure(r, item.source, image, o.positional[1]));
+  });
+}
+
 int run_drop(const Options& o, std::ostream& err) {
   if (o.positional.size() != 4) return usage_error(err, "drop takes BASE IMAGE DST POSITION");
   auto pos = parse_drop_position(o.positional[3]);
@@ -307,6 +401,25 @@ std::optional<Rotation> parse_rotation(const std::string& text) {
   for (const auto& n : names)
     if (text == n.name) return n.rotation;
   return std::nullopt;
+}
+
+// rotate OP FILE... (--in-place | --out-dir DIR); auto leaves upright photos alone.
+int run_rotate_many(const Options& o) {
+  if (o.positional.empty()) return usage_error(*o.err, "rotate takes OP FILE... with --in-place or --out-dir");
+  const auto rotation = parse_rotation(o.positional[0]);
+  if (!rotation) return usage_error(*o.err, "unknown rotation '" + o.positional[0] + "'");
+  const RenderOptions w = render_options(o.app);
+  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "turned", [&](const BatchItem& item) {
+    if (*rotation == Rotation::Auto) {
+      const JpegInfo info = read_jpeg_info(item.source);
+      if (info.ok && rotation_for_orientation(info.orientation) == Rotation::None)
+        return BatchResult{BatchResult::Unchanged, "already upright"};
+    }
+    const TransformResult r =
+        rotate_jpeg_file(item.source, item.target, *rotation, o.trim, o.comment, w.coding, w.copy, o.control);
+    if (r.unchanged) return BatchResult{BatchResult::Unchanged, "already upright"};
+    return batch_result(r, plain_reason(r.message, r.damaged_at));
+  });
 }
 
 int run_rotate(const Options& o, std::ostream& err) {
@@ -398,6 +511,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   Options o;
   const std::string bad = parse_options(args, 1, o);
   if (!bad.empty()) return usage_error(err, bad);
+  o.err = &err;
+  o.terminal = &err == &std::cerr && isatty(STDERR_FILENO);
+  if (o.batch()) {
+    if (command == "crop") return run_crop_many(o);
+    if (command == "drop") return run_drop_many(o);
+    if (command == "rotate") return run_rotate_many(o);
+    if (command == "join") return usage_error(err, "join writes one grid: --in-place and --out-dir are for many files");
+  }
   if (command == "crop") return run_crop(o, err);
   if (command == "drop") return run_drop(o, err);
   if (command == "join") return run_join(o, err);

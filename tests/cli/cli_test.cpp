@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -418,6 +419,156 @@ TEST_F(CliRun, ShippedLogoAndLegendWhenTheFolderHasNone) {
     EXPECT_EQ(out.comps[0].block(12, 0)[k] * out.comps[0].quant[k],
               logo.comps[0].block(0, 0)[k] * logo.comps[0].quant[k])
         << k;
+}
+
+}  // namespace
+}  // namespace quiltwin::cli
+
+namespace quiltwin::cli {
+namespace {
+
+// Many files at once: each gets what its own command gives it, one file's
+// failure stops no other, and the summary and exit status say how it went.
+class CliMany : public CliRun {
+ protected:
+  // A photo stored turned by tag (1: upright, no Exif block).
+  std::string photo(const std::string& name, int tag, int w = 120, int h = 88) {
+    JpegSpec s = sized(w, h, 3, 2, 2, static_cast<unsigned>(name.size() + tag));
+    if (tag > 1) {
+      Bytes exif = make_exif(false, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+      exif[6 + 8 + 2 + 8] = static_cast<std::uint8_t>(tag);  // the orientation entry's value
+      s.markers = {{0xE1, exif}};
+    }
+    write_file(dir.file(name), make_jpeg(s));
+    return dir.file(name);
+  }
+  // What the single-file command makes of path.
+  Bytes alone(const std::string& command, const std::string& path, const std::string& args) {
+    const std::string out = dir.file("alone.jpg");
+    std::filesystem::remove(out);
+    // drop's args are "IMAGE POS": BASE IMAGE DST POS.
+    const std::size_t space = args.find(' ');
+    const std::string line = command == "drop"
+                                 ? "drop " + path + " " + args.substr(0, space) + " " + out + args.substr(space)
+                                 : command + " " + path + " " + out + " " + args;
+    EXPECT_EQ(cli(line), 0) << err();
+    return read_file(out);
+  }
+};
+
+TEST_F(CliMany, RotateTurnsEachFileAsItsOwnCommandWould) {
+  const std::string a = photo("a.jpg", 6), b = photo("b.jpg", 3), c = photo("c.jpg", 8, 100, 72),
+                    up = photo("up.jpg", 1);
+  const std::string junk = dir.file("junk.jpg");
+  write_file(junk, Bytes{'n', 'o', 't'});
+  const Bytes up_before = read_file(up);
+  std::vector<Bytes> expected;
+  for (const std::string& p : {a, b, c}) expected.push_back(alone("rotate", p, "auto --trim"));
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const std::string out = dir.file(std::string("out") + jobs);
+    EXPECT_EQ(cli("rotate auto " + a + " " + junk + " " + b + " " + up + " " + c + " --out-dir " + out +
+                  " --trim --jobs " + jobs),
+              1);
+    EXPECT_NE(err().find("5 files: 3 turned, 1 already upright, 1 failed"), std::string::npos) << err();
+    EXPECT_NE(err().find("  " + junk + ": not a JPEG file"), std::string::npos) << err();
+    EXPECT_EQ(read_file(out + "/a.jpg"), expected[0]);
+    EXPECT_EQ(read_file(out + "/b.jpg"), expected[1]);
+    EXPECT_EQ(read_file(out + "/c.jpg"), expected[2]);
+    EXPECT_FALSE(file_exists(out + "/up.jpg"));  // upright: nothing to write
+    EXPECT_FALSE(file_exists(out + "/junk.jpg"));
+  }
+  // In place, the same bytes; the upright photo untouched.
+  EXPECT_EQ(cli("rotate auto " + a + " " + b + " " + up + " " + c + " --in-place --trim"), 0) << err();
+  EXPECT_EQ(read_file(a), expected[0]);
+  EXPECT_EQ(read_file(c), expected[2]);
+  EXPECT_EQ(read_file(up), up_before);
+  // Turned again: all upright now.
+  EXPECT_EQ(cli("rotate auto " + a + " " + b + " --in-place"), 0);
+  EXPECT_NE(err().find("2 files: 0 turned, 2 already upright"), std::string::npos) << err();
+}
+
+TEST_F(CliMany, OutputsThatWouldClashOrReplaceTheirSourceAreRefused) {
+  std::filesystem::create_directory(dir.file("other"));
+  const std::string a = photo("a.jpg", 1), b = photo("other/a.jpg", 1);
+  EXPECT_EQ(cli("rotate 180 " + a + " " + b + " --out-dir " + dir.file("out") + " --trim"), 1);
+  EXPECT_NE(err().find("2 files: 1 turned, 1 failed"), std::string::npos) << err();
+  EXPECT_NE(err().find("is already that of " + a), std::string::npos) << err();
+  EXPECT_EQ(cli("rotate 180 " + a + " --out-dir " + dir.path() + " --trim"), 1);
+  EXPECT_NE(err().find("--in-place does that"), std::string::npos) << err();
+  // Usage errors: nothing runs.
+  EXPECT_EQ(cli("rotate 180 " + a + " --in-place --out-dir " + dir.file("out")), 2);
+  EXPECT_EQ(cli("rotate 180 --in-place"), 2);
+  EXPECT_EQ(cli("rotate 45 " + a + " --in-place"), 2);
+  EXPECT_EQ(cli("crop 16x16 " + a + " --in-place"), 2);
+  EXPECT_EQ(cli("rotate " + a + " " + dst + " 90 --jobs 2"), 2);
+  EXPECT_EQ(cli("rotate 90 " + a + " --in-place --jobs 0"), 2);
+}
+
+TEST_F(CliMany, CropAndDropTakeOneFrameOrStampForMany) {
+  std::filesystem::create_directory(dir.file("drop"));
+  write_file(dir.file("drop/logo_2x2.jpg"), make_jpeg(sized(32, 16)));
+  const std::string a = photo("a.jpg", 1), b = photo("b.jpg", 6, 96, 64);
+  const Bytes crop_a = alone("crop", a, "64x48+16+16 --logo"), crop_b = alone("crop", b, "64x48+16+16 --logo");
+  EXPECT_EQ(cli("crop 64x48+16+16 " + a + " " + b + " --out-dir " + dir.file("frames") + " --logo"), 0) << err();
+  EXPECT_NE(err().find("2 files: 2 framed"), std::string::npos) << err();
+  EXPECT_EQ(read_file(dir.file("frames/a.jpg")), crop_a);
+  EXPECT_EQ(read_file(dir.file("frames/b.jpg")), crop_b);
+
+  const std::string logo = dir.file("drop/logo_2x2.jpg");
+  const Bytes drop_a = alone("drop", a, logo + " +0-0"), drop_b = alone("drop", b, logo + " +0-0");
+  EXPECT_EQ(cli("drop " + logo + " +0-0 " + a + " " + b + " --in-place"), 0) << err();
+  EXPECT_NE(err().find("2 files: 2 stamped"), std::string::npos) << err();
+  EXPECT_EQ(read_file(a), drop_a);
+  EXPECT_EQ(read_file(b), drop_b);
+}
+
+// Ctrl+C stops starting new files; every file is as it was or complete,
+// and the run says it was stopped.
+TEST_F(CliMany, CtrlCLeavesEveryFileOldOrComplete) {
+  std::vector<std::string> files;
+  const std::string first = photo("p0.jpg", 6, 1024, 768);
+  const Bytes before = read_file(first), turned = alone("rotate", first, "auto");
+  for (int i = 0; i < 40; ++i) {
+    files.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
+    write_file(files.back(), before);
+  }
+  std::vector<const char*> argv = {QUILTWIN_CLI, "rotate", "auto"};
+  for (const std::string& f : files) argv.push_back(f.c_str());
+  argv.push_back("--in-place");
+  argv.push_back("--jobs");
+  argv.push_back("2");
+  argv.push_back(nullptr);
+  const std::string log = dir.file("log.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    execv(QUILTWIN_CLI, const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  // Once a few files are done.
+  for (int i = 0; i < 500; ++i) {
+    const Bytes l = read_file(log);
+    if (std::count(l.begin(), l.end(), '\n') >= 3) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const Bytes l = read_file(log);
+  const std::string text(l.begin(), l.end());
+  EXPECT_NE(text.find("not started (interrupted)"), std::string::npos) << text;
+  int done = 0;
+  for (const std::string& f : files) {
+    const Bytes now = read_file(f);
+    EXPECT_TRUE(now == before || now == turned) << f;
+    done += now == turned;
+  }
+  EXPECT_GT(done, 0);
+  EXPECT_LT(done, 40);
 }
 
 }  // namespace

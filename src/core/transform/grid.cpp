@@ -1,7 +1,6 @@
 #include "core/transform/grid.h"
 
 #include <jerror.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,14 +27,6 @@
 
 namespace quiltwin {
 namespace {
-
-// The cores this process may run on (fewer than the machine's under an
-// affinity mask or a container's limit).
-unsigned usable_cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 TransformResult result_of(const StepResult& s) {
   TransformResult r;

@@ -27,6 +27,10 @@ struct DropPosition {
 // A quarter of physical memory: the default memory limit.
 std::uint64_t default_memory_limit();
 
+// The cores this process may run on (fewer than the machine's under an
+// affinity mask or a container's limit); at least 1.
+unsigned usable_cores();
+
 // Declared images that need more than this much memory from a file smaller
 // than a thousandth of it are refused as likely decompression bombs, unless
 // the caller allows large images.

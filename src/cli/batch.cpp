@@ -1,0 +1,189 @@
+#include "cli/batch.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/files/safe_output.h"
+
+namespace quiltwin::cli {
+namespace {
+
+// A signal handler can reach only what has static storage: the flag it
+// raises and the handler it gives the second Ctrl+C back to.
+std::atomic<bool> interrupted{false};
+struct sigaction previous_handler;
+
+extern "C" void on_interrupt(int) {
+  interrupted.store(true);
+  sigaction(SIGINT, &previous_handler, nullptr);
+}
+
+class InterruptScope {
+ public:
+  InterruptScope() {
+    interrupted.store(false);
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &previous_handler);
+  }
+  ~InterruptScope() { sigaction(SIGINT, &previous_handler, nullptr); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+};
+
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+class Progress {
+ public:
+  Progress(std::size_t total, bool terminal, const char* done, std::ostream& err)
+      : total_(total), terminal_(terminal), done_(done), err_(err) {}
+
+  void started(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = name;
+    if (terminal_) bar();
+  }
+
+  void finished(const BatchItem& item, const BatchResult& r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++count_;
+    if (terminal_) {
+      bar();
+      return;
+    }
+    err_ << item.source << ": ";
+    switch (r.kind) {
+      case BatchResult::Written:
+        err_ << done_;
+        break;
+      case BatchResult::Unchanged:
+        err_ << r.message;
+        break;
+      default:
+        err_ << "failed: " << r.message;
+    }
+    err_ << "\n";
+  }
+
+  void end() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (terminal_) err_ << "\r\033[K";
+  }
+
+ private:
+  void bar() {
+    constexpr std::size_t kWidth = 30;
+    const std::size_t filled = total_ ? count_ * kWidth / total_ : kWidth;
+    err_ << "\r\033[K[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << count_ << "/"
+         << total_ << "  " << current_ << std::flush;
+  }
+
+  std::mutex mutex_;
+  std::size_t total_, count_ = 0;
+  bool terminal_;
+  const char* done_;
+  std::ostream& err_;
+  std::string current_;
+};
+
+}  // namespace
+
+std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, const std::string& out_dir) {
+  std::vector<BatchItem> items;
+  std::string dir_error;
+  if (!out_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(out_dir, ec);
+    if (!std::filesystem::is_directory(out_dir))
+      dir_error = "cannot make the folder " + out_dir + (ec ? ": " + ec.message() : std::string());
+  }
+  std::map<std::string, std::string> taken;  // output name -> the source it is for
+  for (const std::string& source : sources) {
+    BatchItem item;
+    item.source = source;
+    if (out_dir.empty()) {
+      item.target = source;
+    } else {
+      item.target = (std::filesystem::path(out_dir) / file_name(source)).string();
+      if (!dir_error.empty()) {
+        item.refusal = dir_error;
+      } else if (same_file(source, item.target)) {
+        item.refusal = "its output would replace it (" + item.target + "); --in-place does that";
+      } else {
+        auto [at, fresh] = taken.emplace(file_name(source), source);
+        if (!fresh) item.refusal = "its output " + item.target + " is already that of " + at->second;
+      }
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsigned jobs, const char* done,
+              bool terminal, std::ostream& err) {
+  InterruptScope scope;
+  std::vector<BatchResult> results(items.size());
+  Progress progress(items.size(), terminal, done, err);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      if (interrupted.load()) return;
+      const std::size_t i = next.fetch_add(1);
+      if (i >= items.size()) return;
+      progress.started(file_name(items[i].source));
+      if (!items[i].refusal.empty()) {
+        results[i] = {BatchResult::Failed, items[i].refusal};
+      } else {
+        try {
+          results[i] = step(items[i]);
+        } catch (const std::exception& e) {  // out of memory, most likely: this file only
+          results[i] = {BatchResult::Failed, e.what()};
+        }
+      }
+      progress.finished(items[i], results[i]);
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned count = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {  // a process limit: fewer at a time
+      break;
+    }
+  }
+  if (threads.empty()) work();
+  for (std::thread& t : threads) t.join();
+  progress.end();
+
+  std::size_t written = 0, unchanged = 0, failed = 0, not_started = 0;
+  for (const BatchResult& r : results) {
+    written += r.kind == BatchResult::Written;
+    unchanged += r.kind == BatchResult::Unchanged;
+    failed += r.kind == BatchResult::Failed;
+    not_started += r.kind == BatchResult::NotStarted;
+  }
+  err << "quiltwin-cli: " << items.size() << (items.size() == 1 ? " file: " : " files: ") << written << " " << done;
+  if (unchanged) {
+    const auto first = std::find_if(results.begin(), results.end(),
+                                    [](const BatchResult& r) { return r.kind == BatchResult::Unchanged; });
+    err << ", " << unchanged << " " << first->message;
+  }
+  if (failed) err << ", " << failed << " failed";
+  if (not_started) err << ", " << not_started << " not started (interrupted)";
+  err << "\n";
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (results[i].kind == BatchResult::Failed) err << "  " << items[i].source << ": " << results[i].message << "\n";
+  if (not_started || interrupted.load()) return 130;
+  return failed ? 1 : 0;
+}
+
+}  // namespace quiltwin::cli

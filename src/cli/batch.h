@@ -1,0 +1,40 @@
+// Many files through one operation: each file through the all-or-nothing
+// path on its own, several at a time, with progress and a summary.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quiltwin::cli {
+
+struct BatchItem {
+  std::string source;
+  std::string target;   // the source itself when in place
+  std::string refusal;  // refused before it starts (a clash of names, say)
+};
+
+struct [[nodiscard]] BatchResult {
+  enum Kind { Written, Unchanged, Failed, NotStarted } kind = NotStarted;
+  std::string message;  // why it failed, or what was left unchanged
+};
+
+using BatchStep = std::function<BatchResult(const BatchItem&)>;
+
+// Items for sources: in place, or DIR/<file name> (created when missing).
+// A source whose output would replace it, or another source's output, is
+// refused; DIR that cannot be made refuses them all.
+std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, const std::string& out_dir);
+
+// Runs step for every item on jobs threads, at most one file per thread at
+// a time. On a terminal a progress bar (the count and the current file),
+// else one line per file; then a summary. Ctrl+C stops starting new files;
+// those running finish, so every file is old or complete, and a second
+// Ctrl+C stops at once, still leaving each file old or complete. done names
+// what a written file became ("turned"). Returns the exit status: 0 every
+// file written or already as asked, 1 some failed, 130 interrupted.
+int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsigned jobs, const char* done,
+              bool terminal, std::ostream& err);
+
+}  // namespace quiltwin::cli
