@@ -935,6 +935,40 @@ class CommandsTest : public GuiFixture {
     }
   }
 
+  // Image > Turn Folder Upright turns every photo of the folder stored
+  // turned, as Rotate Upright would, beside the window; the rest are left
+  // alone, and those it cannot turn are named.
+  void turnFolderUprightTurnsThePhotosStoredTurned() {
+    const std::string a = turned_photo("a.jpg", 6), b = turned_photo("b.jpg", 3), up = turned_photo("up.jpg", 1);
+    const std::string shown = turned_photo("shown.jpg", 8);
+    write_file(dir_->file("junk.jpg"), Bytes{'n', 'o'});
+    const Bytes up_before = read_file(up);
+    std::vector<Bytes> expected;
+    for (const std::string& p : {a, b, shown}) {
+      const std::string out = dir_->file("expected.jpg");
+      QVERIFY(rotate_jpeg_file(p, out, Rotation::Auto, false, "", CODING_STANDARD, COPY_ALL));
+      expected.push_back(read_file(out));
+      std::filesystem::remove(out);
+    }
+    start(std::vector<std::string>{shown});
+    answers_->button = QMessageBox::Ok;
+    QStringList said;
+    connect(frame()->statusBar(), &QStatusBar::messageChanged, [&said](const QString& m) { said << m; });
+    frame()->action(ActionId::TurnFolderUpright)->trigger();
+    idle();
+    QVERIFY(read_file(a) == expected[0]);
+    QVERIFY(read_file(b) == expected[1]);
+    QVERIFY(read_file(shown) == expected[2]);  // in its window's turn
+    QCOMPARE(view()->document()->orientation(), 1);
+    QVERIFY(read_file(up) == up_before);
+    QVERIFY2(said.join("\n").contains("Turned 2 photos upright in " + QString::fromStdString(dir_->path()) +
+                                      "; 1 were already upright"),
+             qPrintable(said.join("\n")));
+    QVERIFY(answers_->boxes.contains("Quiltwin Application|These photos were left as they were:"));
+    QVERIFY2(answers_->details.join("\n").contains("junk.jpg: not a JPEG file"),
+             qPrintable(answers_->details.join("\n")));
+  }
+
   // Shown as stored when the Preference says so.
   void uprightDisplayIsAPreference() {
     QSettings().setValue("ShowUpright", false);

@@ -17,8 +17,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/app/app_options.h"
 #include "core/app/folder.h"
@@ -436,6 +441,125 @@ void DocumentCommands::save_project() {
         if (shown) shown->close();
         frame_->action(ActionId::SaveProjectAs)->setEnabled(true);
         show_information("Cannot save the project", message);
+      });
+}
+
+void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
+  if (!doc || doc->native_path().empty() || folder_jobs_.busy()) return;
+  const std::string folder = std::filesystem::path(doc->native_path()).parent_path().string();
+  const QString text = QString(
+                           "Turn every photo in %1 that is stored turned, as its camera's orientation tag asks?\n\n"
+                           "Each is replaced by the turned photo, without loss. Photos already upright are left "
+                           "alone, and so are those that could be turned only by leaving out a partial block "
+                           "group at an edge.")
+                           .arg(shown_path(folder));
+  if (QMessageBox::question(frame_, kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) !=
+      QMessageBox::Ok)
+    return;
+  // A photo open in a window is turned in its window's turn, as Rotate
+  // Upright turns it: its jobs read its file.
+  std::set<std::string> open;
+  for (CDibDoc* d : app_->documents()) {
+    if (d->native_path().empty()) continue;
+    open.insert(d->native_path());
+    if (std::filesystem::path(d->native_path()).parent_path() == folder && d->orientation() >= 2 &&
+        d->orientation() <= 8)
+      queue_rotation(d, Rotation::Auto, false, false);
+  }
+  const RenderOptions written = render_options(app_->options);
+  const bool keep_date = QSettings().value("KeepDateWhenTurning", true).toBool();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto* progress = new QProgressDialog("Turning photos upright...", "&Cancel", 0, 0, frame_);
+  progress->setObjectName("folder_progress");
+  progress->setWindowTitle("Turn Folder Upright");
+  progress->setWindowModality(Qt::NonModal);
+  progress->setMinimumDuration(0);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(progress, &QProgressDialog::canceled, frame_, [cancel] { *cancel = true; });
+  progress->show();
+  const QPointer<QProgressDialog> shown(progress);
+  struct Tally {
+    std::mutex mutex;
+    int turned = 0, upright = 0, done = 0;
+    QStringList left;  // "name: why"
+  };
+  folder_jobs_.add(
+      JobKind::Write, "Turning photos upright...",
+      [=]() -> JobWork {
+        return [=](const std::atomic<bool>& stop) -> JobDone {
+          const std::vector<std::string> names = jpeg_files_in_order(list_folder(folder));
+          auto tally = std::make_shared<Tally>();
+          std::atomic<std::size_t> next{0};
+          const int total = static_cast<int>(names.size());
+          auto work = [&] {
+            for (;;) {
+              if (stop || *cancel) return;
+              const std::size_t i = next.fetch_add(1);
+              if (i >= names.size()) return;
+              const std::string path = (std::filesystem::path(folder) / names[i]).string();
+              QString why;
+              bool turned = false, upright = false;
+              if (!open.count(path)) {
+                const JpegInfo info = read_jpeg_info(path);
+                if (!info.ok) {
+                  why = QString::fromStdString(plain_reason(info.message));
+                } else if (rotation_for_orientation(info.orientation) == Rotation::None) {
+                  upright = true;
+                } else {
+                  TransformControl control;
+                  control.cancel = cancel.get();
+                  control.keep_date = keep_date;
+                  const TransformResult r =
+                      rotate_jpeg_file(path, path, Rotation::Auto, false, "", written.coding, written.copy, control);
+                  upright = r.unchanged;
+                  turned = r.written;
+                  if (!r.ok && !r.unchanged)
+                    why = QString::fromStdString(plain_reason(r.message, r.damaged_at)) +
+                          (r.written ? " (turned, but the photo is damaged)" : "");
+                }
+              }
+              std::lock_guard<std::mutex> lock(tally->mutex);
+              tally->turned += turned;
+              tally->upright += upright;
+              if (!why.isEmpty() && !(*cancel && !turned)) tally->left << shown_path(names[i]) + ": " + why;
+              const int n = ++tally->done;
+              post_to(frame_, [shown, n, total, name = shown_path(names[i])] {
+                if (!shown) return;
+                shown->setMaximum(total);
+                shown->setValue(n);
+                shown->setLabelText(QString("Photo %1 of %2: %3").arg(n).arg(total).arg(name));
+              });
+            }
+          };
+          std::vector<std::thread> threads;
+          const unsigned count = std::min<unsigned>(usable_cores(), static_cast<unsigned>(std::max(total, 1)));
+          for (unsigned t = 0; t < count; ++t) {
+            try {
+              threads.emplace_back(work);
+            } catch (const std::system_error&) {  // a process limit: fewer at a time
+              break;
+            }
+          }
+          if (threads.empty()) work();
+          for (std::thread& t : threads) t.join();
+          const bool cancelled = *cancel;
+          return [this, shown, tally, cancelled, where = shown_path(folder)] {
+            if (shown) shown->close();
+            const QString what = QString("Turned %1 photos upright in %2; %3 were already upright")
+                                     .arg(tally->turned)
+                                     .arg(where)
+                                     .arg(tally->upright);
+            frame_->statusBar()->showMessage(cancelled ? "Turn Folder Upright cancelled. " + what : what, 6000);
+            if (!tally->left.isEmpty())
+              show_information("These photos were left as they were:", tally->left.join("\n"));
+          };
+        };
+      },
+      [this, shown](const QString& message) {
+        if (shown) shown->close();
+        show_information("Cannot turn the folder's photos", message);
       });
 }
 

@@ -60,6 +60,12 @@ class DocumentCommands {
   // Whether the project's join runs.
   [[nodiscard]] bool joining() const { return project_jobs_.busy(); }
 
+  // Image > Turn Folder Upright: every photo of doc's folder stored turned
+  // is turned as its tag asks, in place, beside the window, with progress
+  // and Cancel. Photos open in a window turn in their own window's turn.
+  void turn_folder_upright(CDibDoc* doc);
+  [[nodiscard]] bool turning_folder() const { return folder_jobs_.busy(); }
+
   // View > Photo Info: read in the document's turn, shown in a dialog.
   void show_photo_info(CDibDoc* doc);
 
@@ -75,6 +81,7 @@ class DocumentCommands {
   AppContext* app_;
   CMainFrame* frame_;
   JobQueue project_jobs_;        // the join
+  JobQueue folder_jobs_;         // Turn Folder Upright
   bool frames_unsaved_ = false;  // frames added since the project was last saved into a grid
 };
 

@@ -288,6 +288,9 @@ void CMainFrame::build_actions() {
     const Rotation r = t.rotation;
     make(t.id, t.text, t.prompt, [this, r] { rotate_document(active_document(), r); });
   }
+  make(ActionId::TurnFolderUpright, "Turn &Folder Upright...",
+       "Turn every photo of this photo's folder that its camera's orientation tag says is stored turned",
+       [this] { commands_.turn_folder_upright(active_document()); });
   auto on_view = [this](void (CDibView::*command)()) {
     return [this, command] {
       if (CDibView* v = active_view()) (v->*command)();
@@ -465,6 +468,7 @@ void CMainFrame::build_menus() {
       turn->addAction(action(ActionId::FlipVertical));
       turn->addSeparator();
       turn->addAction(action(ActionId::RotateUpright));
+      turn->addAction(action(ActionId::TurnFolderUpright));
       connect(turn, &QMenu::aboutToShow, this, &CMainFrame::update_image_menu);
       set << turn;
     }
@@ -534,6 +538,7 @@ void CMainFrame::update_options_menu() {
 void CMainFrame::update_image_menu() {
   const CDibDoc* doc = active_document();
   action(ActionId::RotateUpright)->setEnabled(doc && doc->orientation() >= 2 && doc->orientation() <= 8);
+  action(ActionId::TurnFolderUpright)->setEnabled(doc && !doc->native_path().empty() && !commands_.turning_folder());
 }
 
 void CMainFrame::offer_upright(CDibDoc*) { update_upright_bar(); }
@@ -776,14 +781,14 @@ CropRect CMainFrame::frame_of(CDibDoc* doc, const CDibView* view) const {
 }
 
 bool CMainFrame::writing() const {
-  if (commands_.joining()) return true;
+  if (commands_.joining() || commands_.turning_folder()) return true;
   for (CDibDoc* doc : app_->documents())
     if (doc->jobs().writing()) return true;
   return false;
 }
 
 bool CMainFrame::busy() const {
-  if (commands_.joining()) return true;
+  if (commands_.joining() || commands_.turning_folder()) return true;
   for (QMdiSubWindow* sub : mdi_->subWindowList())
     if (auto* v = qobject_cast<CDibView*>(sub->widget()); v && v->scaling()) return true;
   for (CDibDoc* doc : app_->documents())

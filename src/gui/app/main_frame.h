@@ -62,6 +62,7 @@ enum class ActionId {
   FlipHorizontal,
   FlipVertical,
   RotateUpright,
+  TurnFolderUpright,
   Redo,
   FitToWindow,
   ActualSize,
