@@ -552,8 +552,10 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
                                      .arg(where)
                                      .arg(tally->upright);
             frame_->statusBar()->showMessage(cancelled ? "Turn Folder Upright cancelled. " + what : what, 6000);
-            if (!tally->left.isEmpty())
+            if (!tally->left.isEmpty()) {
+              tally->left.sort(Qt::CaseInsensitive);  // they finish in any order
               show_information("These photos were left as they were:", tally->left.join("\n"));
+            }
           };
         };
       },
