@@ -3,7 +3,8 @@
 # those named as arguments (the clang build and clang-tidy need more).
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libjpeg62-turbo-dev libexiv2-dev googletest libgtest-dev qt6-base-dev libgl-dev clang-format "$@")
+packages=(build-essential cmake pkg-config libjpeg62-turbo-dev libexiv2-dev googletest libgtest-dev qt6-base-dev libgl-dev clang-format
+  dpkg-dev desktop-file-utils appstream "$@")
 
 missing=()
 for p in "${packages[@]}"; do
