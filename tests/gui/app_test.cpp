@@ -1,7 +1,9 @@
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -15,6 +17,7 @@
 
 #include "gui/app/main_frame.h"
 #include "gui/app/quiltwin_app.h"
+#include "gui/app/translations.h"
 #include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
 #include "gui/view/dib_view.h"
@@ -54,6 +57,22 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->cropspec(), QString(" 100x60+0+0"));
     QVERIFY(app.main_frame()->windowTitle().endsWith("photo.jpg"));
     QVERIFY(app.recent_files().contains(QString::fromStdString(dir_->file("photo.jpg"))));
+  }
+
+  // Started in German, the menus, the status bar and Qt's own dialogs
+  // speak German; the photo's frame is still typed as WxH+X+Y.
+  void startsInGerman() {
+    QObject owner;  // the translators go with it
+    QVERIFY(install_translations(QLocale(QLocale::German, QLocale::Germany), &owner));
+    CQuiltwinApp& app = start({QString::fromStdString(photo())});
+    QCOMPARE(app.main_frame()->menu_titles(), QStringList({"&Datei", "&Projekt", "&Optionen", "&Bearbeiten", "B&ild",
+                                                           "&Ansicht", "&Fenster", "&Hilfe"}));
+    QCOMPARE(app.main_frame()->action(ActionId::RotateRight)->text(), QString("Nach &rechts drehen"));
+    QCOMPARE(app.main_frame()->action(ActionId::RotateRight)->shortcut(), QKeySequence("Ctrl+R"));
+    QCOMPARE(app.main_frame()->cropspec(), QString(" 100x60+0+0"));
+    QDialogButtonBox qt_own(QDialogButtonBox::Cancel);
+    QCOMPARE(qt_own.button(QDialogButtonBox::Cancel)->text(), QString("Abbrechen"));
+    tear_down();  // the windows go before their translators
   }
 
   void startupWithBadFileFails() {

@@ -21,7 +21,7 @@ done
 for f in bin/quiltwin bin/quiltwin-cli share/applications/quiltwin.desktop \
   share/icons/hicolor/scalable/apps/quiltwin.svg share/metainfo/org.quiltwin.Quiltwin.metainfo.xml \
   share/man/man1/quiltwin.1 share/man/man1/quiltwin-cli.1 share/bash-completion/completions/quiltwin-cli \
-  share/quiltwin/drop/logo_2x2.jpg; do
+  share/quiltwin/drop/logo_2x2.jpg share/quiltwin/translations/quiltwin_de.qm; do
   [ -e "$root/$f" ] || fail "missing /usr/$f"
 done
 

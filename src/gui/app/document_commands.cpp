@@ -1,6 +1,7 @@
 #include "gui/app/document_commands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -48,18 +49,27 @@ namespace {
 QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
   const int right = info.width - static_cast<int>(plan.used_width);
   const int bottom = info.height - static_cast<int>(plan.used_height);
-  auto pixels = [](int n) { return QString(n == 1 ? "1 pixel" : "%1 pixels").arg(n); };
-  if (right && bottom) return QString("%1 at the right edge and %2 at the bottom").arg(pixels(right)).arg(bottom);
-  if (right) return pixels(right) + " at the right edge";
-  return pixels(bottom) + " at the bottom edge";
+  auto pixels = [](int n) {
+    return QString(n == 1 ? QCoreApplication::translate("Quiltwin", "1 pixel")
+                          : QCoreApplication::translate("Quiltwin", "%1 pixels"))
+        .arg(n);
+  };
+  if (right && bottom)
+    return QString(QCoreApplication::translate("Quiltwin", "%1 at the right edge and %2 at the bottom"))
+        .arg(pixels(right))
+        .arg(bottom);
+  if (right) return pixels(right) + QCoreApplication::translate("Quiltwin", " at the right edge");
+  return pixels(bottom) + QCoreApplication::translate("Quiltwin", " at the bottom edge");
 }
 
 // Copy and Print take the full bitmap: after the full decode, in the
 // document's turn; false, after saying why, when it could not be had.
 [[nodiscard]] bool full_picture_for(CDibDoc* doc, const QString& what) {
   if (!doc->is_reduced()) return doc->has_dib();
-  show_information(QString("Cannot %1 the photo").arg(what),
-                   doc->path_name() + ": the full picture could not be read: " + doc->full_error());
+  show_information(QString(QCoreApplication::translate("Quiltwin", "Cannot %1 the photo")).arg(what),
+                   doc->path_name() +
+                       QCoreApplication::translate("Quiltwin", ": the full picture could not be read: ") +
+                       doc->full_error());
   return false;
 }
 
@@ -78,7 +88,8 @@ QString ask_target(const QString& proposed, const QString& title) {
   QFileDialog dialog(nullptr, title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  dialog.setNameFilters({QCoreApplication::translate("Quiltwin", "JPEG Files (*.jpg)"),
+                         QCoreApplication::translate("Quiltwin", "All Files (*)")});
   dialog.setDefaultSuffix("jpg");
   if (!proposed.isEmpty()) dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
@@ -97,7 +108,8 @@ bool DocumentCommands::can_close(CDibDoc* doc, std::function<void()> then) {
       return true;
     case QMessageBox::Yes: {
       // What is saved is the frame: never onto the photo itself unasked.
-      const QString target = ask_target(beside(doc->path_name(), "-frame"), "Save As");
+      const QString target =
+          ask_target(beside(doc->path_name(), "-frame"), QCoreApplication::translate("Quiltwin", "Save As"));
       if (target.isEmpty()) return false;
       save(doc, frame_->frame_of(doc), target, [doc, target, then = std::move(then)] {
         doc->rename(target);
@@ -127,24 +139,28 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
       const JpegInfo info = read_jpeg_info(path);
       if (!info.ok)
         return [name, why = plain_reason(info.message)] {
-          show_information("Cannot rotate image", name + ": " + QString::fromStdString(why));
+          show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
+                           name + ": " + QString::fromStdString(why));
         };
       if (!trim && !plan_rotation_of(info, rotation, false).valid) {
         const RotationPlan trimmed = plan_rotation_of(info, rotation, true);
         if (!trimmed.valid)
           return [name, why = plan_rotation_of(info, rotation, false).refusal] {
-            show_information("Cannot rotate image", name + ": " + QString::fromStdString(why));
+            show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
+                             name + ": " + QString::fromStdString(why));
           };
         return [this, doc, rotation, info, trimmed] {
           const QString text =
-              QString(
-                  "%1 can be turned without loss only in whole blocks of %2 x %3 pixels.\n%4 would be left out.\n\n"
-                  "%5 anyway?")
+              QString(QCoreApplication::translate("Quiltwin",
+                                                  "%1 can be turned without loss only in whole blocks of %2 x %3 "
+                                                  "pixels.\n%4 would be left out.\n\n%5 anyway?"))
                   .arg(doc->title())
                   .arg(info.components == 1 ? 8 : info.block_width)
                   .arg(info.components == 1 ? 8 : info.block_height)
                   .arg(trimmed_edges(info, trimmed))
-                  .arg(rotation == Rotation::FlipHorizontal || rotation == Rotation::FlipVertical ? "Flip" : "Rotate");
+                  .arg(rotation == Rotation::FlipHorizontal || rotation == Rotation::FlipVertical
+                           ? QCoreApplication::translate("Quiltwin", "Flip")
+                           : QCoreApplication::translate("Quiltwin", "Rotate"));
           if (QMessageBox::question(frame_, kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel,
                                     QMessageBox::Cancel) == QMessageBox::Ok)
             queue_rotation(doc, rotation, true, true);
@@ -159,7 +175,8 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
       return [this, doc, path, rotation, trim, done] {
         const TransformResult& result = done->first;
         if (result.unchanged) {
-          frame_->statusBar()->showMessage(QString("%1 is already upright").arg(doc->title()), 4000);
+          frame_->statusBar()->showMessage(
+              QString(QCoreApplication::translate("Quiltwin", "%1 is already upright")).arg(doc->title()), 4000);
           return;
         }
         if (result.source_kept) {
@@ -169,20 +186,22 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
         if (!result.written) {
           const std::string why = plain_reason(result.message, result.damaged_at);
           static_cast<void>(std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str()));
-          show_information("Cannot rotate image",
-                           doc->path_name() + ": " + QString::fromStdString(why) + "\nThe file was left as it was.");
+          show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
+                           doc->path_name() + ": " + QString::fromStdString(why) +
+                               QCoreApplication::translate("Quiltwin", "\nThe file was left as it was."));
           return;
         }
         if (!result.ok)
           show_information(
-              "The photo was turned, but its file is damaged",
+              QCoreApplication::translate("Quiltwin", "The photo was turned, but its file is damaged"),
               doc->path_name() + ": " + QString::fromStdString(plain_reason(result.message, result.damaged_at)));
         if (frame_->show_in(doc, path, std::move(done->second), false))
-          frame_->statusBar()->showMessage(QString("Turned %1").arg(doc->title()), 4000);
+          frame_->statusBar()->showMessage(
+              QString(QCoreApplication::translate("Quiltwin", "Turned %1")).arg(doc->title()), 4000);
       };
     };
   };
-  const QString what = QString("Turning %1...").arg(doc->title());
+  const QString what = QString(QCoreApplication::translate("Quiltwin", "Turning %1...")).arg(doc->title());
   if (next)
     doc->jobs().add_next(JobKind::Write, what, start);
   else
@@ -193,19 +212,21 @@ void DocumentCommands::queue_rotation(CDibDoc* doc, Rotation rotation, bool trim
 // only what could be read: the turn may go to a new file beside it.
 void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rotation rotation, bool trim,
                                       const std::string& why) {
-  const QString text = QString(
-                           "%1 is damaged: %2.\n\nTurned, the part that cannot be read would be grey, and the "
-                           "original would be lost. It stays as it is only if the turned photo is written to "
-                           "another file.\n\nSave the turned photo as a new file?")
-                           .arg(doc->path_name(), QString::fromStdString(why));
+  const QString text =
+      QString(QCoreApplication::translate("Quiltwin",
+                                          "%1 is damaged: %2.\n\nTurned, the part that cannot be read would be grey, "
+                                          "and the original would be lost. It stays as it is only if the turned photo "
+                                          "is written to another file.\n\nSave the turned photo as a new file?"))
+          .arg(doc->path_name(), QString::fromStdString(why));
   if (QMessageBox::warning(frame_, kAppCaption, text, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save) !=
       QMessageBox::Save)
     return;
-  const QString target = ask_target(beside(doc->path_name(), "-turned"), "Save Turned Photo As");
+  const QString target =
+      ask_target(beside(doc->path_name(), "-turned"), QCoreApplication::translate("Quiltwin", "Save Turned Photo As"));
   if (target.isEmpty()) return;
   const RenderOptions written = render_options(app_->options);
   doc->jobs().add(
-      JobKind::Write, QString("Turning %1...").arg(doc->title()),
+      JobKind::Write, QString(QCoreApplication::translate("Quiltwin", "Turning %1...")).arg(doc->title()),
       [this, path, rotation, trim, target, written]() -> JobWork {
         return [this, path, rotation, trim, target, written](const std::atomic<bool>& cancel) -> JobDone {
           TransformControl control;
@@ -214,7 +235,7 @@ void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rot
               rotate_jpeg_file(path, native_path(target), rotation, trim, "", written.coding, written.copy, control);
           return [this, r, target] {
             if (!r.written) {
-              show_information("Cannot rotate image",
+              show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
                                target + ": " + QString::fromStdString(plain_reason(r.message, r.damaged_at)));
               return;
             }
@@ -228,71 +249,77 @@ void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rot
 void DocumentCommands::show_photo_info(CDibDoc* doc) {
   if (!doc || doc->native_path().empty()) return;
   const std::string path = doc->native_path();
-  doc->jobs().add(JobKind::Read, "Reading the photo's information...", [this, doc, path]() -> JobWork {
-    return [this, doc, path](const std::atomic<bool>&) -> JobDone {
-      auto info = std::make_shared<PhotoInfo>(read_photo_info(path));
-      return [this, doc, info] {
-        QDialog box(frame_);
-        box.setObjectName("photo_info");
-        box.setWindowTitle(QString("Photo Info - %1").arg(doc->title()));
-        auto* form = new QFormLayout(&box);
-        for (const auto& [name, value] : info->fields) {
-          auto* shown = new QLabel(QString::fromStdString(value));
-          shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-          form->addRow(QString::fromStdString(name) + ":", shown);
-        }
-        if (!info->message.empty()) form->addRow(new QLabel(QString::fromStdString(info->message)));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::accept);
-        form->addRow(buttons);
-        box.exec();
-      };
-    };
-  });
+  doc->jobs().add(
+      JobKind::Read, QCoreApplication::translate("Quiltwin", "Reading the photo's information..."),
+      [this, doc, path]() -> JobWork {
+        return [this, doc, path](const std::atomic<bool>&) -> JobDone {
+          auto info = std::make_shared<PhotoInfo>(read_photo_info(path));
+          return [this, doc, info] {
+            QDialog box(frame_);
+            box.setObjectName("photo_info");
+            box.setWindowTitle(QString(QCoreApplication::translate("Quiltwin", "Photo Info - %1")).arg(doc->title()));
+            auto* form = new QFormLayout(&box);
+            for (const auto& [name, value] : info->fields) {
+              auto* shown = new QLabel(QString::fromStdString(value));
+              shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+              form->addRow(QString::fromStdString(name) + ":", shown);
+            }
+            if (!info->message.empty()) form->addRow(new QLabel(QString::fromStdString(info->message)));
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+            QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::accept);
+            form->addRow(buttons);
+            box.exec();
+          };
+        };
+      });
 }
 
 void DocumentCommands::step(CDibDoc* doc, Step step) {
   if (!doc || doc->native_path().empty()) return;
   doc->jobs().cancel_background();  // the photo shown now goes
-  doc->jobs().add(JobKind::Read, "Reading the next photo...", [this, doc, step]() -> JobWork {
-    if (doc->native_path().empty()) return {};
-    // What the window showed goes; a Yes saves first and steps after.
-    if (!can_close(doc, [this, doc, step] { this->step(doc, step); })) return {};
-    const std::string path = doc->native_path();
-    return [this, doc, path, step](const std::atomic<bool>& cancel) -> JobDone {
-      const std::string folder = folder_of(path);
-      const std::string name = path.substr(path.find_last_of('/') + 1);
-      const std::vector<std::string> photos = jpeg_files_in_order(list_folder(folder));
-      std::string next = step_to(photos, name, step);
-      // Files that do not open are stepped over, so one of them does not
-      // stop the walk through the folder; the status bar names them.
-      QStringList skipped;
-      auto shown = std::make_shared<DecodeResult>();
-      std::string target;
-      TransformControl control;
-      control.cancel = &cancel;
-      const Step onward = step == Step::First ? Step::Next : step == Step::Last ? Step::Previous : step;
-      for (; !next.empty() && !cancel; next = step_to(photos, next, onward)) {
-        target = folder + "/" + next;
-        *shown = decode_jpeg_file(target, control);
-        if (shown->dib) break;
-        skipped << shown_path(next) + " (" + QString::fromStdString(plain_reason(shown->message, shown->damaged_at)) +
-                       ")";
-        if (next == name) break;  // back where it started
-      }
-      return [this, doc, target, shown, skipped, step] {
-        if (shown->dib && frame_->show_in(doc, target, std::move(*shown), true))
-          app_->add_recent_file(doc->path_name());
-        if (!skipped.isEmpty())
-          frame_->statusBar()->showMessage("Skipped, cannot be opened: " + skipped.join(", "), 8000);
-        else if (!shown->dib)  // nowhere to go
-          frame_->statusBar()->showMessage(step == Step::Next || step == Step::Last
-                                               ? "This is the last photo in the folder"
-                                               : "This is the first photo in the folder",
-                                           4000);
-      };
-    };
-  });
+  doc->jobs().add(
+      JobKind::Read, QCoreApplication::translate("Quiltwin", "Reading the next photo..."),
+      [this, doc, step]() -> JobWork {
+        if (doc->native_path().empty()) return {};
+        // What the window showed goes; a Yes saves first and steps after.
+        if (!can_close(doc, [this, doc, step] { this->step(doc, step); })) return {};
+        const std::string path = doc->native_path();
+        return [this, doc, path, step](const std::atomic<bool>& cancel) -> JobDone {
+          const std::string folder = folder_of(path);
+          const std::string name = path.substr(path.find_last_of('/') + 1);
+          const std::vector<std::string> photos = jpeg_files_in_order(list_folder(folder));
+          std::string next = step_to(photos, name, step);
+          // Files that do not open are stepped over, so one of them does not
+          // stop the walk through the folder; the status bar names them.
+          QStringList skipped;
+          auto shown = std::make_shared<DecodeResult>();
+          std::string target;
+          TransformControl control;
+          control.cancel = &cancel;
+          const Step onward = step == Step::First ? Step::Next : step == Step::Last ? Step::Previous : step;
+          for (; !next.empty() && !cancel; next = step_to(photos, next, onward)) {
+            target = folder + "/" + next;
+            *shown = decode_jpeg_file(target, control);
+            if (shown->dib) break;
+            skipped << shown_path(next) + " (" +
+                           QString::fromStdString(plain_reason(shown->message, shown->damaged_at)) + ")";
+            if (next == name) break;  // back where it started
+          }
+          return [this, doc, target, shown, skipped, step] {
+            if (shown->dib && frame_->show_in(doc, target, std::move(*shown), true))
+              app_->add_recent_file(doc->path_name());
+            if (!skipped.isEmpty())
+              frame_->statusBar()->showMessage(
+                  QCoreApplication::translate("Quiltwin", "Skipped, cannot be opened: ") + skipped.join(", "), 8000);
+            else if (!shown->dib)  // nowhere to go
+              frame_->statusBar()->showMessage(
+                  step == Step::Next || step == Step::Last
+                      ? QCoreApplication::translate("Quiltwin", "This is the last photo in the folder")
+                      : QCoreApplication::translate("Quiltwin", "This is the first photo in the folder"),
+                  4000);
+          };
+        };
+      });
 }
 
 void DocumentCommands::paste(CDibDoc* doc, DibHandle bitmap) {
@@ -339,10 +366,13 @@ void DocumentCommands::add_frame_of(CDibDoc* doc, CDibView* active) {
   if (!doc) return;
   // The frame as the document's jobs before it leave it (a turn resets it).
   const QPointer<CDibView> view(active);
-  doc->jobs().add_on_window("adding the frame", [this, doc, view] {
+  doc->jobs().add_on_window(QCoreApplication::translate("Quiltwin", "adding the frame"), [this, doc, view] {
     FrameList& frames = app_->frames;
     if (frames.count >= FrameList::kCapacity) {
-      frame_->statusBar()->showMessage(QString("The project holds %1 frames, no more").arg(FrameList::kCapacity), 4000);
+      frame_->statusBar()->showMessage(
+          QString(QCoreApplication::translate("Quiltwin", "The project holds %1 frames, no more"))
+              .arg(FrameList::kCapacity),
+          4000);
       return;
     }
     CAddFrameDlg dialog(app_->options, doc->drop_logo, doc->drop_legend, frame_);
@@ -355,7 +385,10 @@ void DocumentCommands::add_frame_of(CDibDoc* doc, CDibView* active) {
     const bool upright = view ? view->tag() != 1 : QSettings().value("ShowUpright", true).toBool();
     if (upright) f.upright = rotation_for_orientation(doc->orientation());
     if (!add_frame(frames, f))
-      frame_->statusBar()->showMessage(QString("The project holds %1 frames, no more").arg(FrameList::kCapacity), 4000);
+      frame_->statusBar()->showMessage(
+          QString(QCoreApplication::translate("Quiltwin", "The project holds %1 frames, no more"))
+              .arg(FrameList::kCapacity),
+          4000);
     else
       frames_unsaved_ = true;
   });
@@ -365,7 +398,8 @@ bool DocumentCommands::project_unsaved() const { return frames_unsaved_ && app_-
 
 void DocumentCommands::save_project() {
   if (project_jobs_.busy()) {
-    frame_->statusBar()->showMessage("The project is being saved: wait for that first", 4000);
+    frame_->statusBar()->showMessage(
+        QCoreApplication::translate("Quiltwin", "The project is being saved: wait for that first"), 4000);
     return;
   }
   CSaveProjectDlg dialog(app_->layout, app_->options, frame_);
@@ -374,7 +408,8 @@ void DocumentCommands::save_project() {
   if (frames.count == 0) return;
   QFileDialog files(frame_);
   files.setAcceptMode(QFileDialog::AcceptSave);
-  files.setNameFilters({"JPEG Files (*.jpg)", "All Files (*)"});
+  files.setNameFilters({QCoreApplication::translate("Quiltwin", "JPEG Files (*.jpg)"),
+                        QCoreApplication::translate("Quiltwin", "All Files (*)")});
   files.setDefaultSuffix("jpg");
   files.selectFile(beside(shown_path(frames.entries[0].source_path), "", "grid"));
   if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
@@ -387,9 +422,10 @@ void DocumentCommands::save_project() {
   const RenderOptions options = render_options(app_->options);
   const std::string target = native_path(output);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto* progress = new QProgressDialog("Joining frames...", "&Cancel", 0, list.count, frame_);
+  auto* progress = new QProgressDialog(QCoreApplication::translate("Quiltwin", "Joining frames..."),
+                                       QCoreApplication::translate("Quiltwin", "&Cancel"), 0, list.count, frame_);
   progress->setObjectName("join_progress");
-  progress->setWindowTitle("Project - Save");
+  progress->setWindowTitle(QCoreApplication::translate("Quiltwin", "Project - Save"));
   progress->setWindowModality(Qt::NonModal);
   progress->setMinimumDuration(0);
   progress->setAutoClose(false);
@@ -400,7 +436,7 @@ void DocumentCommands::save_project() {
   const QPointer<QProgressDialog> shown(progress);
   frame_->action(ActionId::SaveProjectAs)->setEnabled(false);
   project_jobs_.add(
-      JobKind::Write, "Joining frames...",
+      JobKind::Write, QCoreApplication::translate("Quiltwin", "Joining frames..."),
       [=]() -> JobWork {
         return [=](const std::atomic<bool>& stop) -> JobDone {
           TransformControl control;
@@ -412,7 +448,10 @@ void DocumentCommands::save_project() {
                 const QString title = QString::fromStdString(list.entries[index].title);
                 post_to(frame_, [shown, index, count, title] {
                   if (!shown) return;
-                  shown->setLabelText(QString("Frame %1 of %2: %3").arg(index + 1).arg(count).arg(title));
+                  shown->setLabelText(QString(QCoreApplication::translate("Quiltwin", "Frame %1 of %2: %3"))
+                                          .arg(index + 1)
+                                          .arg(count)
+                                          .arg(title));
                   shown->setValue(index);
                 });
               },
@@ -421,18 +460,23 @@ void DocumentCommands::save_project() {
             if (shown) shown->close();
             frame_->action(ActionId::SaveProjectAs)->setEnabled(true);
             if (report->cancelled) {
-              frame_->statusBar()->showMessage("Save Project As cancelled: nothing was written", 4000);
+              frame_->statusBar()->showMessage(
+                  QCoreApplication::translate("Quiltwin", "Save Project As cancelled: nothing was written"), 4000);
               return;
             }
             if (report->written) {
-              frame_->statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(output).fileName()), 4000);
+              frame_->statusBar()->showMessage(
+                  QString(QCoreApplication::translate("Quiltwin", "Saved %1")).arg(QFileInfo(output).fileName()), 4000);
               frames_unsaved_ = false;
             }
             if (!report->message.empty()) show_information(QString::fromStdString(report->message));
             if (!report->failures.empty())
               show_information(
-                  "These frames could not be placed as asked:\n\n" + QString::fromStdString(describe_failures(*report)),
-                  report->written ? QString() : QString("Nothing was written to %1.").arg(output));
+                  QCoreApplication::translate("Quiltwin", "These frames could not be placed as asked:\n\n") +
+                      QString::fromStdString(describe_failures(*report)),
+                  report->written
+                      ? QString()
+                      : QString(QCoreApplication::translate("Quiltwin", "Nothing was written to %1.")).arg(output));
             if (!report->notes.empty()) show_information(QString::fromStdString(describe_notes(*report)));
           };
         };
@@ -440,19 +484,20 @@ void DocumentCommands::save_project() {
       [this, shown](const QString& message) {
         if (shown) shown->close();
         frame_->action(ActionId::SaveProjectAs)->setEnabled(true);
-        show_information("Cannot save the project", message);
+        show_information(QCoreApplication::translate("Quiltwin", "Cannot save the project"), message);
       });
 }
 
 void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
   if (!doc || doc->native_path().empty() || folder_jobs_.busy()) return;
   const std::string folder = std::filesystem::path(doc->native_path()).parent_path().string();
-  const QString text = QString(
-                           "Turn every photo in %1 that is stored turned, as its camera's orientation tag asks?\n\n"
-                           "Each is replaced by the turned photo, without loss. Photos already upright are left "
-                           "alone, and so are those that could be turned only by leaving out a partial block "
-                           "group at an edge.")
-                           .arg(shown_path(folder));
+  const QString text =
+      QString(QCoreApplication::translate(
+                  "Quiltwin",
+                  "Turn every photo in %1 that is stored turned, as its camera's orientation tag asks?\n\nEach is "
+                  "replaced by the turned photo, without loss. Photos already upright are left alone, and so are those "
+                  "that could be turned only by leaving out a partial block group at an edge."))
+          .arg(shown_path(folder));
   if (QMessageBox::question(frame_, kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) !=
       QMessageBox::Ok)
     return;
@@ -469,9 +514,10 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
   const RenderOptions written = render_options(app_->options);
   const bool keep_date = QSettings().value("KeepDateWhenTurning", true).toBool();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto* progress = new QProgressDialog("Turning photos upright...", "&Cancel", 0, 0, frame_);
+  auto* progress = new QProgressDialog(QCoreApplication::translate("Quiltwin", "Turning photos upright..."),
+                                       QCoreApplication::translate("Quiltwin", "&Cancel"), 0, 0, frame_);
   progress->setObjectName("folder_progress");
-  progress->setWindowTitle("Turn Folder Upright");
+  progress->setWindowTitle(QCoreApplication::translate("Quiltwin", "Turn Folder Upright"));
   progress->setWindowModality(Qt::NonModal);
   progress->setMinimumDuration(0);
   progress->setAutoClose(false);
@@ -486,7 +532,7 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
     QStringList left;  // "name: why"
   };
   folder_jobs_.add(
-      JobKind::Write, "Turning photos upright...",
+      JobKind::Write, QCoreApplication::translate("Quiltwin", "Turning photos upright..."),
       [=]() -> JobWork {
         return [=](const std::atomic<bool>& stop) -> JobDone {
           const std::vector<std::string> names = jpeg_files_in_order(list_folder(folder));
@@ -517,7 +563,8 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
                   turned = r.written;
                   if (!r.ok && !r.unchanged)
                     why = QString::fromStdString(plain_reason(r.message, r.damaged_at)) +
-                          (r.written ? " (turned, but the photo is damaged)" : "");
+                          (r.written ? QCoreApplication::translate("Quiltwin", " (turned, but the photo is damaged)")
+                                     : "");
                 }
               }
               std::lock_guard<std::mutex> lock(tally->mutex);
@@ -529,7 +576,8 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
                 if (!shown) return;
                 shown->setMaximum(total);
                 shown->setValue(n);
-                shown->setLabelText(QString("Photo %1 of %2: %3").arg(n).arg(total).arg(name));
+                shown->setLabelText(
+                    QString(QCoreApplication::translate("Quiltwin", "Photo %1 of %2: %3")).arg(n).arg(total).arg(name));
               });
             }
           };
@@ -547,21 +595,25 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
           const bool cancelled = *cancel;
           return [this, shown, tally, cancelled, where = shown_path(folder)] {
             if (shown) shown->close();
-            const QString what = QString("Turned %1 photos upright in %2; %3 were already upright")
+            const QString what = QString(QCoreApplication::translate(
+                                             "Quiltwin", "Turned %1 photos upright in %2; %3 were already upright"))
                                      .arg(tally->turned)
                                      .arg(where)
                                      .arg(tally->upright);
-            frame_->statusBar()->showMessage(cancelled ? "Turn Folder Upright cancelled. " + what : what, 6000);
+            frame_->statusBar()->showMessage(
+                cancelled ? QCoreApplication::translate("Quiltwin", "Turn Folder Upright cancelled. ") + what : what,
+                6000);
             if (!tally->left.isEmpty()) {
               tally->left.sort(Qt::CaseInsensitive);  // they finish in any order
-              show_information("These photos were left as they were:", tally->left.join("\n"));
+              show_information(QCoreApplication::translate("Quiltwin", "These photos were left as they were:"),
+                               tally->left.join("\n"));
             }
           };
         };
       },
       [this, shown](const QString& message) {
         if (shown) shown->close();
-        show_information("Cannot turn the folder's photos", message);
+        show_information(QCoreApplication::translate("Quiltwin", "Cannot turn the folder's photos"), message);
       });
 }
 
@@ -570,21 +622,25 @@ void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& t
   // the file is written.
   const Frame frame = doc->frame(crop);
   if (frame.source_path.empty()) {  // a new window: a frame is cut from a photo's file
-    show_information("Cannot save image", target + ": this window shows no photo file to cut the frame from");
+    show_information(
+        QCoreApplication::translate("Quiltwin", "Cannot save image"),
+        target + QCoreApplication::translate("Quiltwin", ": this window shows no photo file to cut the frame from"));
     return;
   }
   RenderOptions options = render_options(app_->options);
   options.keep_orientation = true;  // framed on the picture as shown: it must show so
   const std::string native = native_path(target);
-  doc->jobs().add_next(JobKind::Write, QString("Saving %1...").arg(QFileInfo(target).fileName()),
-                       [this, doc, frame, options, native, target, then]() -> JobWork {
-                         return [=](const std::atomic<bool>& cancel) -> JobDone {
-                           TransformControl control;
-                           control.cancel = &cancel;
-                           auto result = std::make_shared<SaveResult>(save_frame(frame, options, native, "", control));
-                           return [=] { finish_save(doc, target, *result, then); };
-                         };
-                       });
+  doc->jobs().add_next(
+      JobKind::Write,
+      QString(QCoreApplication::translate("Quiltwin", "Saving %1...")).arg(QFileInfo(target).fileName()),
+      [this, doc, frame, options, native, target, then]() -> JobWork {
+        return [=](const std::atomic<bool>& cancel) -> JobDone {
+          TransformControl control;
+          control.cancel = &cancel;
+          auto result = std::make_shared<SaveResult>(save_frame(frame, options, native, "", control));
+          return [=] { finish_save(doc, target, *result, then); };
+        };
+      });
 }
 
 void DocumentCommands::finish_save(CDibDoc* doc, const QString& target, const SaveResult& result,
@@ -592,11 +648,13 @@ void DocumentCommands::finish_save(CDibDoc* doc, const QString& target, const Sa
   if (!result.ok) {
     // The document keeps what the save did not write: closing asks again.
     static_cast<void>(std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str()));
-    show_information("Cannot save image", target + ": " + QString::fromStdString(result.message));
+    show_information(QCoreApplication::translate("Quiltwin", "Cannot save image"),
+                     target + ": " + QString::fromStdString(result.message));
     return;
   }
   doc->set_modified(false);
-  frame_->statusBar()->showMessage(QString("Saved %1").arg(QFileInfo(target).fileName()), 4000);
+  frame_->statusBar()->showMessage(
+      QString(QCoreApplication::translate("Quiltwin", "Saved %1")).arg(QFileInfo(target).fileName()), 4000);
   reload_showing(target);
   if (then) then();
 }
@@ -610,15 +668,18 @@ void DocumentCommands::reload_showing(const QString& target) {
 
 void DocumentCommands::reload(CDibDoc* doc) {
   doc->jobs().cancel_background();
-  doc->jobs().add(JobKind::Read, QString("Reading %1...").arg(doc->title()), [this, doc]() -> JobWork {
-    const std::string path = doc->native_path();
-    return [this, doc, path](const std::atomic<bool>& cancel) -> JobDone {
-      TransformControl control;
-      control.cancel = &cancel;
-      auto decoded = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
-      return [this, doc, path, decoded] { static_cast<void>(frame_->show_in(doc, path, std::move(*decoded), false)); };
-    };
-  });
+  doc->jobs().add(JobKind::Read, QString(QCoreApplication::translate("Quiltwin", "Reading %1...")).arg(doc->title()),
+                  [this, doc]() -> JobWork {
+                    const std::string path = doc->native_path();
+                    return [this, doc, path](const std::atomic<bool>& cancel) -> JobDone {
+                      TransformControl control;
+                      control.cancel = &cancel;
+                      auto decoded = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
+                      return [this, doc, path, decoded] {
+                        static_cast<void>(frame_->show_in(doc, path, std::move(*decoded), false));
+                      };
+                    };
+                  });
 }
 
 void DocumentCommands::save_frame_as(CDibDoc* doc, CDibView* active) {
@@ -626,13 +687,14 @@ void DocumentCommands::save_frame_as(CDibDoc* doc, CDibView* active) {
   const QPointer<CDibView> view(active);
   // The target is asked for in its turn, when the frame is as the jobs
   // before it left it.
-  doc->jobs().add(JobKind::Write, "Saving the frame...", [this, doc, view]() -> JobWork {
-    // A new document has no photo: its proposal is the folder's.
-    const QString photo = doc->path_name().isEmpty() ? QString("frame.jpg") : doc->path_name();
-    const QString target = ask_target(beside(photo, doc->path_name().isEmpty() ? "" : "-frame"), QString());
-    if (!target.isEmpty()) save(doc, frame_->frame_of(doc, view), target);
-    return {};
-  });
+  doc->jobs().add(
+      JobKind::Write, QCoreApplication::translate("Quiltwin", "Saving the frame..."), [this, doc, view]() -> JobWork {
+        // A new document has no photo: its proposal is the folder's.
+        const QString photo = doc->path_name().isEmpty() ? QString("frame.jpg") : doc->path_name();
+        const QString target = ask_target(beside(photo, doc->path_name().isEmpty() ? "" : "-frame"), QString());
+        if (!target.isEmpty()) save(doc, frame_->frame_of(doc, view), target);
+        return {};
+      });
 }
 
 }  // namespace quiltwin

@@ -4,6 +4,7 @@
 #include "core/document/photo_info.h"
 #include "core/files/safe_output.h"
 #include "gui/app/quiltwin_app.h"
+#include "gui/app/translations.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   // Empty, not unset: the window system would append a set (or defaulted)
   // display name to every caption ("... - x.jpg — Quiltwin").
   QApplication::setApplicationDisplayName(QString());
+  static_cast<void>(quiltwin::install_translations(QLocale::system(), &qt));  // English when there are none
   quiltwin::CQuiltwinApp app;
   quiltwin::install_output_cleanup();
   quiltwin::prepare_photo_info();

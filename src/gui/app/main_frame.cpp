@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -85,8 +86,10 @@ class ChildFrame : public QMdiSubWindow {
     const bool last = doc->view_count() == 1;
     if (last && doc->jobs().writing()) {  // its file must be whole first
       event->ignore();
-      frame_->statusBar()->showMessage(QString("%1 is being written: close it when that is done").arg(doc->title()),
-                                       4000);
+      frame_->statusBar()->showMessage(
+          QString(QCoreApplication::translate("Quiltwin", "%1 is being written: close it when that is done"))
+              .arg(doc->title()),
+          4000);
       return;
     }
     const QPointer<ChildFrame> self(this);
@@ -137,9 +140,9 @@ CMainFrame::CMainFrame(AppContext* app) : app_(app) {
   upright_text_ = new QLabel(upright_bar_);
   upright_text_->setObjectName("upright_text");
   upright_text_->setWordWrap(true);
-  auto* turn = new QPushButton("Rotate &Upright", upright_bar_);
+  auto* turn = new QPushButton(QCoreApplication::translate("Quiltwin", "Rotate &Upright"), upright_bar_);
   turn->setObjectName("upright_turn");
-  auto* later = new QPushButton("Not Now", upright_bar_);
+  auto* later = new QPushButton(QCoreApplication::translate("Quiltwin", "Not Now"), upright_bar_);
   row->addWidget(upright_text_, 1);
   row->addWidget(turn);
   row->addWidget(later);
@@ -209,37 +212,51 @@ QAction* CMainFrame::make(ActionId id, const QString& text, const QString& promp
 }
 
 void CMainFrame::build_actions() {
-  make(ActionId::Open, "&Open...\tCtrl+O", "Open an existing document\nOpen File", [this] { on_open(); });
+  make(ActionId::Open, QCoreApplication::translate("Quiltwin", "&Open...\tCtrl+O"),
+       QCoreApplication::translate("Quiltwin", "Open an existing document\nOpen File"), [this] { on_open(); });
   // Ctrl+W is the photo window's own: it closes that window.
-  make(ActionId::Close, "&Close", "Close the active document", [this] { on_close(); });
-  make(ActionId::SaveFrameAs, "&Save Frame As...\tCtrl+S", "Save active frame as new document\nSave Frame",
+  make(ActionId::Close, QCoreApplication::translate("Quiltwin", "&Close"),
+       QCoreApplication::translate("Quiltwin", "Close the active document"), [this] { on_close(); });
+  make(ActionId::SaveFrameAs, QCoreApplication::translate("Quiltwin", "&Save Frame As...\tCtrl+S"),
+       QCoreApplication::translate("Quiltwin", "Save active frame as new document\nSave Frame"),
        [this] { on_save_frame(); });
-  make(ActionId::Preferences, "Pr&eferences...", "Select Preferences", [this] { on_preferences(); });
-  make(ActionId::Print, "&Print...\tCtrl+P", "Print the active document\nPrint Image", [this] { on_print(); });
-  make(ActionId::PrintPreview, "Print Pre&view", "Display full pages", [this] { on_print_preview(); });
-  make(ActionId::PrintSetup, "P&rint Setup...", "Change the printer and printing options",
+  make(ActionId::Preferences, QCoreApplication::translate("Quiltwin", "Pr&eferences..."),
+       QCoreApplication::translate("Quiltwin", "Select Preferences"), [this] { on_preferences(); });
+  make(ActionId::Print, QCoreApplication::translate("Quiltwin", "&Print...\tCtrl+P"),
+       QCoreApplication::translate("Quiltwin", "Print the active document\nPrint Image"), [this] { on_print(); });
+  make(ActionId::PrintPreview, QCoreApplication::translate("Quiltwin", "Print Pre&view"),
+       QCoreApplication::translate("Quiltwin", "Display full pages"), [this] { on_print_preview(); });
+  make(ActionId::PrintSetup, QCoreApplication::translate("Quiltwin", "P&rint Setup..."),
+       QCoreApplication::translate("Quiltwin", "Change the printer and printing options"),
        [this] { on_print_setup(); });
-  make(ActionId::Exit, "E&xit\tCtrl+Q", "Quit the application; prompts to save documents", [this] { close(); });
-  make(ActionId::AddFrame, "&Add Frame", "Add Frame\nAdd Frame", [this] { on_add_frame(); });
-  make(ActionId::ShowFrameList, "Show Frame &List", "Show Frame List\nShow Frame List",
-       [this] { on_show_frame_list(); });
-  make(ActionId::SaveProjectAs, "&Save Project As...", "Save Project\nSave Project", [this] { on_save_project(); });
-  make(ActionId::Copy, "Copy", "", [this] {
+  make(ActionId::Exit, QCoreApplication::translate("Quiltwin", "E&xit\tCtrl+Q"),
+       QCoreApplication::translate("Quiltwin", "Quit the application; prompts to save documents"), [this] { close(); });
+  make(ActionId::AddFrame, QCoreApplication::translate("Quiltwin", "&Add Frame"),
+       QCoreApplication::translate("Quiltwin", "Add Frame\nAdd Frame"), [this] { on_add_frame(); });
+  make(ActionId::ShowFrameList, QCoreApplication::translate("Quiltwin", "Show Frame &List"),
+       QCoreApplication::translate("Quiltwin", "Show Frame List\nShow Frame List"), [this] { on_show_frame_list(); });
+  make(ActionId::SaveProjectAs, QCoreApplication::translate("Quiltwin", "&Save Project As..."),
+       QCoreApplication::translate("Quiltwin", "Save Project\nSave Project"), [this] { on_save_project(); });
+  make(ActionId::Copy, QCoreApplication::translate("Quiltwin", "Copy"), "", [this] {
     on_copy();
   })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
-  make(ActionId::Paste, "Paste", "", [this] {
+  make(ActionId::Paste, QCoreApplication::translate("Quiltwin", "Paste"), "", [this] {
     on_paste();
   })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
-  make(ActionId::DropLogo, "Drop &Logo", "Drop Logo\nDrop Logo", [this] { on_drop_logo(); })->setCheckable(true);
-  const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
+  make(ActionId::DropLogo, QCoreApplication::translate("Quiltwin", "Drop &Logo"),
+       QCoreApplication::translate("Quiltwin", "Drop Logo\nDrop Logo"), [this] { on_drop_logo(); })
+      ->setCheckable(true);
+  const char* legends[4] = {
+      QT_TRANSLATE_NOOP("Quiltwin", "&No Legend"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &1"),
+      QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &2"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &3")};
   for (int i = 0; i < 4; ++i)
-    make(legend_action(i), legends[i], "", [this, i] {
+    make(legend_action(i), QCoreApplication::translate("Quiltwin", legends[i]), "", [this, i] {
       if (CDibDoc* d = active_document()) d->set_drop_legend(i);
       update_options_menu();
     })->setCheckable(true);
   // Application-wide switches: checked (and pressed on the tool bar) while on.
-  auto toggle = [this](ActionId id, const char* text, const char* prompt, int AppOptions::*flag,
+  auto toggle = [this](ActionId id, const QString& text, const QString& prompt, int AppOptions::*flag,
                        void (AppContext::*flip)()) {
     QAction* a = make(id, text, prompt, [this, id, flag, flip] {
       (app_->*flip)();
@@ -248,82 +265,111 @@ void CMainFrame::build_actions() {
     a->setCheckable(true);
     a->setChecked(app_->options.*flag);
   };
-  toggle(ActionId::EndpointSnap, "&Endpoint Snap",
-         "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap", &AppOptions::endpoint_snap,
-         &AppContext::on_endpoint_snap);
-  make(ActionId::Undo, "&Undo\tCtrl+Z", "Undo the last action", [this] {
-    if (CDibView* v = active_view()) v->undo();
-  })->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
-  make(ActionId::Redo, "&Redo\tCtrl+Shift+Z", "Redo the last action undone", [this] {
-    if (CDibView* v = active_view()) v->redo();
-  });
-  toggle(ActionId::BlockGrid, "&Block Grid", "Show or hide the block grid\nBlock Grid", &AppOptions::show_block_grid,
-         &AppContext::on_block_grid);
-  make(ActionId::NewWindow, "&New Window", "Open another window for the active document", [this] { on_new_window(); });
-  make(ActionId::Cascade, "&Cascade", "Arrange windows so they overlap", [this] { mdi_->cascadeSubWindows(); });
-  make(ActionId::Tile, "&Tile", "Arrange windows as non-overlapping tiles", [this] { mdi_->tileSubWindows(); });
-  make(ActionId::ArrangeIcons, "&Arrange Icons", "Arrange icons at the bottom of the window",
+  toggle(ActionId::EndpointSnap, QCoreApplication::translate("Quiltwin", "&Endpoint Snap"),
+         QCoreApplication::translate("Quiltwin",
+                                     "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap"),
+         &AppOptions::endpoint_snap, &AppContext::on_endpoint_snap);
+  make(ActionId::Undo, QCoreApplication::translate("Quiltwin", "&Undo\tCtrl+Z"),
+       QCoreApplication::translate("Quiltwin", "Undo the last action"),
+       [this] {
+         if (CDibView* v = active_view()) v->undo();
+       })
+      ->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
+  make(ActionId::Redo, QCoreApplication::translate("Quiltwin", "&Redo\tCtrl+Shift+Z"),
+       QCoreApplication::translate("Quiltwin", "Redo the last action undone"), [this] {
+         if (CDibView* v = active_view()) v->redo();
+       });
+  toggle(ActionId::BlockGrid, QCoreApplication::translate("Quiltwin", "&Block Grid"),
+         QCoreApplication::translate("Quiltwin", "Show or hide the block grid\nBlock Grid"),
+         &AppOptions::show_block_grid, &AppContext::on_block_grid);
+  make(ActionId::NewWindow, QCoreApplication::translate("Quiltwin", "&New Window"),
+       QCoreApplication::translate("Quiltwin", "Open another window for the active document"),
+       [this] { on_new_window(); });
+  make(ActionId::Cascade, QCoreApplication::translate("Quiltwin", "&Cascade"),
+       QCoreApplication::translate("Quiltwin", "Arrange windows so they overlap"),
+       [this] { mdi_->cascadeSubWindows(); });
+  make(ActionId::Tile, QCoreApplication::translate("Quiltwin", "&Tile"),
+       QCoreApplication::translate("Quiltwin", "Arrange windows as non-overlapping tiles"),
+       [this] { mdi_->tileSubWindows(); });
+  make(ActionId::ArrangeIcons, QCoreApplication::translate("Quiltwin", "&Arrange Icons"),
+       QCoreApplication::translate("Quiltwin", "Arrange icons at the bottom of the window"),
        [this] { on_arrange_icons(); });
-  make(ActionId::About, "&About Quiltwin...",
-       "Display program information, version number and copyright\nAbout Quiltwin", [this] { show_about(); });
+  make(ActionId::About, QCoreApplication::translate("Quiltwin", "&About Quiltwin..."),
+       QCoreApplication::translate("Quiltwin",
+                                   "Display program information, version number and copyright\nAbout Quiltwin"),
+       [this] { show_about(); });
   const struct {
     ActionId id;
     const char* text;
     const char* prompt;
     Rotation rotation;
   } turns[] = {
-      {ActionId::RotateRight, "Rotate &Right\tCtrl+R", "Turn the photo a quarter clockwise, without loss",
-       Rotation::Rotate90},
-      {ActionId::RotateLeft, "Rotate &Left\tCtrl+Shift+R", "Turn the photo a quarter anticlockwise, without loss",
-       Rotation::Rotate270},
-      {ActionId::Rotate180, "Rotate &180", "Turn the photo upside down, without loss", Rotation::Rotate180},
-      {ActionId::FlipHorizontal, "Flip &Horizontal", "Mirror the photo left to right, without loss",
-       Rotation::FlipHorizontal},
-      {ActionId::FlipVertical, "Flip &Vertical", "Mirror the photo top to bottom, without loss",
-       Rotation::FlipVertical},
-      {ActionId::RotateUpright, "Rotate &Upright", "Turn the photo as its camera's orientation tag asks",
-       Rotation::Auto},
+      {ActionId::RotateRight, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &Right\tCtrl+R"),
+       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo a quarter clockwise, without loss"), Rotation::Rotate90},
+      {ActionId::RotateLeft, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &Left\tCtrl+Shift+R"),
+       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo a quarter anticlockwise, without loss"), Rotation::Rotate270},
+      {ActionId::Rotate180, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &180"),
+       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo upside down, without loss"), Rotation::Rotate180},
+      {ActionId::FlipHorizontal, QT_TRANSLATE_NOOP("Quiltwin", "Flip &Horizontal"),
+       QT_TRANSLATE_NOOP("Quiltwin", "Mirror the photo left to right, without loss"), Rotation::FlipHorizontal},
+      {ActionId::FlipVertical, QT_TRANSLATE_NOOP("Quiltwin", "Flip &Vertical"),
+       QT_TRANSLATE_NOOP("Quiltwin", "Mirror the photo top to bottom, without loss"), Rotation::FlipVertical},
+      {ActionId::RotateUpright, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &Upright"),
+       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo as its camera's orientation tag asks"), Rotation::Auto},
   };
   for (const auto& t : turns) {
     const Rotation r = t.rotation;
-    make(t.id, t.text, t.prompt, [this, r] { rotate_document(active_document(), r); });
+    make(t.id, QCoreApplication::translate("Quiltwin", t.text), QCoreApplication::translate("Quiltwin", t.prompt),
+         [this, r] { rotate_document(active_document(), r); });
   }
-  make(ActionId::TurnFolderUpright, "Turn &Folder Upright...",
-       "Turn every photo of this photo's folder that its camera's orientation tag says is stored turned",
+  make(ActionId::TurnFolderUpright, QCoreApplication::translate("Quiltwin", "Turn &Folder Upright..."),
+       QCoreApplication::translate(
+           "Quiltwin",
+           "Turn every photo of this photo's folder that its camera's orientation tag says is stored turned"),
        [this] { commands_.turn_folder_upright(active_document()); });
   auto on_view = [this](void (CDibView::*command)()) {
     return [this, command] {
       if (CDibView* v = active_view()) (v->*command)();
     };
   };
-  make(ActionId::FitToWindow, "&Fit to Window\tCtrl+0", "Show the whole photo in its window",
+  make(ActionId::FitToWindow, QCoreApplication::translate("Quiltwin", "&Fit to Window\tCtrl+0"),
+       QCoreApplication::translate("Quiltwin", "Show the whole photo in its window"),
        on_view(&CDibView::fit_to_window));
-  make(ActionId::ActualSize, "&Actual Size\tCtrl+1", "Show the photo pixel for pixel", [this] {
-    if (CDibView* v = active_view()) v->actual_size();
-  });
-  make(ActionId::ZoomIn, "Zoom &In\tCtrl++", "Enlarge the view", on_view(&CDibView::zoom_in))
+  make(ActionId::ActualSize, QCoreApplication::translate("Quiltwin", "&Actual Size\tCtrl+1"),
+       QCoreApplication::translate("Quiltwin", "Show the photo pixel for pixel"), [this] {
+         if (CDibView* v = active_view()) v->actual_size();
+       });
+  make(ActionId::ZoomIn, QCoreApplication::translate("Quiltwin", "Zoom &In\tCtrl++"),
+       QCoreApplication::translate("Quiltwin", "Enlarge the view"), on_view(&CDibView::zoom_in))
       ->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
-  make(ActionId::ZoomOut, "Zoom &Out\tCtrl+-", "Reduce the view", on_view(&CDibView::zoom_out));
-  make(ActionId::New, "New\tCtrl+N", "", [this] { app_->new_document(); });  // no menu item: the key only
+  make(ActionId::ZoomOut, QCoreApplication::translate("Quiltwin", "Zoom &Out\tCtrl+-"),
+       QCoreApplication::translate("Quiltwin", "Reduce the view"), on_view(&CDibView::zoom_out));
+  make(ActionId::New, QCoreApplication::translate("Quiltwin", "New\tCtrl+N"), "",
+       [this] { app_->new_document(); });  // no menu item: the key only
   QAction* keep = make(
-      ActionId::KeepFrameWhenStepping, "&Keep Frame When Stepping",
-      "Keep the frame, on the next photo's block grid, when stepping through the folder",
+      ActionId::KeepFrameWhenStepping, QCoreApplication::translate("Quiltwin", "&Keep Frame When Stepping"),
+      QCoreApplication::translate("Quiltwin",
+                                  "Keep the frame, on the next photo's block grid, when stepping through the folder"),
       [this] { QSettings().setValue("KeepFrameWhenStepping", action(ActionId::KeepFrameWhenStepping)->isChecked()); });
   keep->setCheckable(true);
   keep->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
-  make(ActionId::PhotoInfo, "Photo &Info...\tCtrl+I", "Show the photo's size, date, camera and exposure",
+  make(ActionId::PhotoInfo, QCoreApplication::translate("Quiltwin", "Photo &Info...\tCtrl+I"),
+       QCoreApplication::translate("Quiltwin", "Show the photo's size, date, camera and exposure"),
        [this] { commands_.show_photo_info(active_document()); });
-  make(ActionId::FullScreen, "F&ull Screen\tF11", "Show the window on the whole screen; Escape leaves it", [this] {
-    if (isFullScreen())
-      showNormal();
-    else
-      showFullScreen();
-    action(ActionId::FullScreen)->setChecked(isFullScreen());
-  })->setCheckable(true);
+  make(ActionId::FullScreen, QCoreApplication::translate("Quiltwin", "F&ull Screen\tF11"),
+       QCoreApplication::translate("Quiltwin", "Show the window on the whole screen; Escape leaves it"),
+       [this] {
+         if (isFullScreen())
+           showNormal();
+         else
+           showFullScreen();
+         action(ActionId::FullScreen)->setChecked(isFullScreen());
+       })
+      ->setCheckable(true);
 }
 
 void CMainFrame::build_tool_bar() {
-  tool_bar_ = addToolBar("Toolbar");
+  tool_bar_ = addToolBar(QCoreApplication::translate("Quiltwin", "Toolbar"));
   tool_bar_->setObjectName("Toolbar");
   tool_bar_->setIconSize(QSize(24, 24));
   tool_bar_->setMovable(false);
@@ -345,13 +391,13 @@ void CMainFrame::build_tool_bar() {
     tool_bar_->addAction(a);
   }
   QAction* toggle = tool_bar_->toggleViewAction();
-  toggle->setText("&Toolbar");
-  toggle->setStatusTip("Show or hide the toolbar");
+  toggle->setText(QCoreApplication::translate("Quiltwin", "&Toolbar"));
+  toggle->setStatusTip(QCoreApplication::translate("Quiltwin", "Show or hide the toolbar"));
   actions_[static_cast<int>(ActionId::Toolbar)] = toggle;
 }
 
 void CMainFrame::build_status_bar() {
-  ready_ = new QLabel("Ready");
+  ready_ = new QLabel(QCoreApplication::translate("Quiltwin", "Ready"));
   statusBar()->addWidget(ready_, 1);
   // Above the photo windows, wrapped, so that it is read whole.
   damage_notice_ = new QLabel();
@@ -385,10 +431,10 @@ void CMainFrame::build_status_bar() {
     for (int i = 0; i < 3; ++i) lock_panes_[i]->setEnabled(on[i]);
   });
   poll->start(300);
-  auto* toggle = new QAction("&Status Bar", this);
+  auto* toggle = new QAction(QCoreApplication::translate("Quiltwin", "&Status Bar"), this);
   toggle->setCheckable(true);
   toggle->setChecked(true);
-  toggle->setStatusTip("Show or hide the status bar");
+  toggle->setStatusTip(QCoreApplication::translate("Quiltwin", "Show or hide the status bar"));
   connect(toggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
   actions_[static_cast<int>(ActionId::StatusBar)] = toggle;
 }
@@ -412,7 +458,7 @@ void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
   const QStringList recent = app_->recent_files();
   for (int i = 0; i < recent.size(); ++i) {
     QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(recent[i]));
-    a->setStatusTip("Open this document");
+    a->setStatusTip(QCoreApplication::translate("Quiltwin", "Open this document"));
     const QString path = recent[i];
     // An entry that no longer opens leaves the list (open_failed).
     connect(a, &QAction::triggered, this, [this, path] { app_->open_document_file(path); });
@@ -434,13 +480,13 @@ void CMainFrame::fill_project_menu(QMenu* menu, bool image) {
 void CMainFrame::build_menus() {
   for (bool image : {false, true}) {
     QList<QMenu*>& set = image ? image_menus_list_ : plain_menus_;
-    auto* file = new QMenu("&File", this);
+    auto* file = new QMenu(QCoreApplication::translate("Quiltwin", "&File"), this);
     connect(file, &QMenu::aboutToShow, this, [this, file, image] { fill_file_menu(file, image); });
     fill_file_menu(file, image);
-    auto* project = new QMenu("&Project", this);
+    auto* project = new QMenu(QCoreApplication::translate("Quiltwin", "&Project"), this);
     connect(project, &QMenu::aboutToShow, this, [this, project, image] { fill_project_menu(project, image); });
     fill_project_menu(project, image);
-    auto* options = new QMenu("&Options", this);
+    auto* options = new QMenu(QCoreApplication::translate("Quiltwin", "&Options"), this);
     if (image) {
       options->addAction(action(ActionId::DropLogo));
       options->addSeparator();
@@ -451,7 +497,7 @@ void CMainFrame::build_menus() {
     connect(options, &QMenu::aboutToShow, this, &CMainFrame::update_options_menu);
     set << file << project << options;
     if (image) {
-      auto* edit = new QMenu("&Edit", this);
+      auto* edit = new QMenu(QCoreApplication::translate("Quiltwin", "&Edit"), this);
       edit->addAction(action(ActionId::Undo));
       edit->addAction(action(ActionId::Redo));
       edit->addSeparator();
@@ -460,7 +506,7 @@ void CMainFrame::build_menus() {
       set << edit;
     }
     if (image) {
-      auto* turn = new QMenu("&Image", this);
+      auto* turn = new QMenu(QCoreApplication::translate("Quiltwin", "&Image"), this);
       for (ActionId id : {ActionId::RotateRight, ActionId::RotateLeft, ActionId::Rotate180})
         turn->addAction(action(id));
       turn->addSeparator();
@@ -472,7 +518,7 @@ void CMainFrame::build_menus() {
       connect(turn, &QMenu::aboutToShow, this, &CMainFrame::update_image_menu);
       set << turn;
     }
-    auto* view = new QMenu("&View", this);
+    auto* view = new QMenu(QCoreApplication::translate("Quiltwin", "&View"), this);
     view->addAction(action(ActionId::Toolbar));
     view->addAction(action(ActionId::StatusBar));
     view->addSeparator();
@@ -488,13 +534,13 @@ void CMainFrame::build_menus() {
     view->addAction(action(ActionId::FullScreen));
     set << view;
     if (image) {
-      auto* window = new QMenu("&Window", this);
+      auto* window = new QMenu(QCoreApplication::translate("Quiltwin", "&Window"), this);
       window->setObjectName("window_menu");
       fill_window_menu(window);
       connect(window, &QMenu::aboutToShow, this, [this, window] { fill_window_menu(window); });
       set << window;
     }
-    auto* help = new QMenu("&Help", this);
+    auto* help = new QMenu(QCoreApplication::translate("Quiltwin", "&Help"), this);
     help->addAction(action(ActionId::About));
     set << help;
   }
@@ -526,10 +572,16 @@ QStringList CMainFrame::menu_titles() const {
 void CMainFrame::update_options_menu() {
   const AppOptions& o = app_->options;
   action(ActionId::EndpointSnap)->setChecked(o.endpoint_snap);
-  action(ActionId::DropLogo)->setText(QString::fromStdString(relabelled("Drop &Logo", o.logo_menu)));
-  const char* legends[4] = {"&No Legend", "Drop Legend &1", "Drop Legend &2", "Drop Legend &3"};
+  action(ActionId::DropLogo)
+      ->setText(QString::fromStdString(
+          relabelled(QCoreApplication::translate("Quiltwin", "Drop &Logo").toStdString(), o.logo_menu)));
+  const char* legends[4] = {
+      QT_TRANSLATE_NOOP("Quiltwin", "&No Legend"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &1"),
+      QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &2"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &3")};
   for (int i = 0; i < 4; ++i)
-    action(legend_action(i))->setText(QString::fromStdString(relabelled(legends[i], o.legend_menu[i])));
+    action(legend_action(i))
+        ->setText(QString::fromStdString(
+            relabelled(QCoreApplication::translate("Quiltwin", legends[i]).toStdString(), o.legend_menu[i])));
   CDibDoc* doc = active_document();
   action(ActionId::DropLogo)->setChecked(doc && doc->drop_logo);
   for (int i = 0; i < 4; ++i) action(legend_action(i))->setChecked(doc && doc->drop_legend == i);
@@ -618,7 +670,7 @@ void CMainFrame::fill_window_menu(QMenu* menu) {
     QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
     a->setCheckable(true);
     a->setChecked(sub == mdi_->activeSubWindow());
-    a->setStatusTip("Activate this window");
+    a->setStatusTip(QCoreApplication::translate("Quiltwin", "Activate this window"));
     connect(a, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
   }
 }
@@ -658,7 +710,8 @@ void CMainFrame::on_activated() {
 bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame) {
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   const bool shown = keep_frame ? doc->load_other(path, std::move(decoded)) : doc->load(path, std::move(decoded));
-  if (!shown) show_information("Cannot load image", shown_path(path) + ": " + why);
+  if (!shown)
+    show_information(QCoreApplication::translate("Quiltwin", "Cannot load image"), shown_path(path) + ": " + why);
   update_caption();
   update_image_menu();
   update_damage_notice();
@@ -681,11 +734,13 @@ void CMainFrame::update_upright_bar() {
   if (turned) {
     const bool upright = QSettings().value("ShowUpright", true).toBool();
     upright_text_->setText(
-        QString("%1 is stored turned: its camera recorded orientation %2. %3 Rotate Upright turns the file itself, "
-                "without loss, so that every program shows it upright.")
+        QString(
+            QCoreApplication::translate("Quiltwin",
+                                        "%1 is stored turned: its camera recorded orientation %2. %3 Rotate Upright "
+                                        "turns the file itself, without loss, so that every program shows it upright."))
             .arg(doc->title())
             .arg(tag)
-            .arg(upright ? "It is shown upright here." : QString()));
+            .arg(upright ? QCoreApplication::translate("Quiltwin", "It is shown upright here.") : QString()));
   }
   upright_bar_->setVisible(turned);
 }
@@ -694,7 +749,9 @@ void CMainFrame::update_damage_notice() {
   const CDibDoc* doc = active_document();
   // What is shown is not what Save Frame As cuts: say so.
   if (doc && doc->is_pasted() && !doc->native_path().empty()) {
-    damage_notice_->setText(QString("Pasted picture: frames are still cut from %1").arg(doc->title()));
+    damage_notice_->setText(
+        QString(QCoreApplication::translate("Quiltwin", "Pasted picture: frames are still cut from %1"))
+            .arg(doc->title()));
     damage_notice_->setToolTip(damage_notice_->text());
     damage_notice_->setVisible(true);
     return;
@@ -702,10 +759,15 @@ void CMainFrame::update_damage_notice() {
   const bool damaged = doc && !doc->damage().isEmpty();
   // What can still be saved: a file that only ends early keeps every row
   // above its end; other damage may have been met far below where it began.
-  const bool ends_early = damaged && doc->damage().contains("the file ends early");
-  const QString saved = ends_early ? "Frames above where it ends can still be saved (in a progressive photo, none can)."
-                                   : "Frames are saved only where the file shows that the damage cannot reach them.";
-  damage_notice_->setText(damaged ? QString("%1 is damaged: %2. %3").arg(doc->title(), doc->damage(), saved)
+  const bool ends_early =
+      damaged && doc->damage().contains(QCoreApplication::translate("Quiltwin", "the file ends early"));
+  const QString saved =
+      ends_early ? QCoreApplication::translate(
+                       "Quiltwin", "Frames above where it ends can still be saved (in a progressive photo, none can).")
+                 : QCoreApplication::translate(
+                       "Quiltwin", "Frames are saved only where the file shows that the damage cannot reach them.");
+  damage_notice_->setText(damaged ? QString(QCoreApplication::translate("Quiltwin", "%1 is damaged: %2. %3"))
+                                        .arg(doc->title(), doc->damage(), saved)
                                   : QString());
   damage_notice_->setToolTip(damage_notice_->text());
   damage_notice_->setVisible(damaged);
@@ -754,7 +816,10 @@ void CMainFrame::on_close() {
   CDibDoc* doc = active_document();
   if (!doc) return;
   if (doc->jobs().writing()) {
-    statusBar()->showMessage(QString("%1 is being written: close it when that is done").arg(doc->title()), 4000);
+    statusBar()->showMessage(
+        QString(QCoreApplication::translate("Quiltwin", "%1 is being written: close it when that is done"))
+            .arg(doc->title()),
+        4000);
     return;
   }
   if (!commands_.can_close(doc, [this, doc] {
@@ -799,7 +864,7 @@ bool CMainFrame::busy() const {
 void CMainFrame::update_work_status() {
   CDibDoc* doc = active_document();
   const QString what = doc ? doc->jobs().what() : QString();
-  ready_->setText(what.isEmpty() ? QString("Ready") : what);
+  ready_->setText(what.isEmpty() ? QString(QCoreApplication::translate("Quiltwin", "Ready")) : what);
 }
 
 void CMainFrame::on_save_frame() { save_frame_as(active_document()); }
@@ -838,18 +903,17 @@ void CMainFrame::on_arrange_icons() {
 
 void CMainFrame::show_about() {
   QDialog box(this);
-  box.setWindowTitle("About Quiltwin");
+  box.setWindowTitle(QCoreApplication::translate("Quiltwin", "About Quiltwin"));
   auto* icon = new QLabel;
   icon->setPixmap(app_icon().pixmap(48, 48));
   auto* text = new QLabel(
-      "<b>Quiltwin Application Version 2002.01</b><br><br>"
-      "Lossless cropping and joining of JPEG files uses the DCT coefficient<br>"
-      "transfer of the JPEG codec library, in code written from its public<br>"
-      "interface by the Quiltwin developers.<br><br>"
-      "Please send reports, comments and questions<br>"
-      "to the Quiltwin developers through the project's<br>"
-      "issue tracker."
-      "<br><br>Release " QUILTWIN_VERSION ", as quiltwin-cli --version says");
+      QCoreApplication::translate(
+          "Quiltwin",
+          "<b>Quiltwin Application Version 2002.01</b><br><br>Lossless cropping and joining of JPEG files uses the DCT "
+          "coefficient<br>transfer of the JPEG codec library, in code written from its public<br>interface by the "
+          "Quiltwin developers.<br><br>Please send reports, comments and questions<br>to the Quiltwin developers "
+          "through the project's<br>issue tracker.<br><br>Release ") +
+      QUILTWIN_VERSION + QCoreApplication::translate("Quiltwin", ", as quiltwin-cli --version says"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   auto* row = new QHBoxLayout;
@@ -874,14 +938,17 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (writing()) {  // a file is being written: it must be whole first
     event->ignore();
-    statusBar()->showMessage("Still working: Quiltwin closes when the file is done", 4000);
+    statusBar()->showMessage(
+        QCoreApplication::translate("Quiltwin", "Still working: Quiltwin closes when the file is done"), 4000);
     return;
   }
   // Frames never saved into a grid would be lost without a word.
   if (commands_.project_unsaved() &&
       QMessageBox::question(
           this, kAppCaption,
-          QString("The project holds %1 frames that were not saved as a grid.\n\nQuit anyway?").arg(app_->frames.count),
+          QString(QCoreApplication::translate(
+                      "Quiltwin", "The project holds %1 frames that were not saved as a grid.\n\nQuit anyway?"))
+              .arg(app_->frames.count),
           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     event->ignore();
     return;

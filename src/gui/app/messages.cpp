@@ -1,6 +1,7 @@
 #include "gui/app/messages.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace quiltwin {
@@ -34,7 +35,8 @@ void show_warning(const QString& caption, const QString& text, const QString& de
 }
 
 QMessageBox::StandardButton ask_save_changes(const QString& name) {
-  QMessageBox box(QMessageBox::Question, kAppCaption, QString("Save changes to %1?").arg(name),
+  QMessageBox box(QMessageBox::Question, kAppCaption,
+                  QString(QCoreApplication::translate("Quiltwin", "Save changes to %1?")).arg(name),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
   widen(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -1,6 +1,7 @@
 #include "gui/app/preferences_dlg.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,30 +34,41 @@ QRadioButton* radio(const QString& text, const QString& name) {
 }  // namespace
 
 CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(parent), options_(o) {
-  setWindowTitle("Preferences");
+  setWindowTitle(QCoreApplication::translate("Quiltwin", "Preferences"));
   drop_logo = o.drop_logo;
   define_frame = o.define_frame;
   coding_method = o.coding_method;
   copy_option = o.copy_option;
   drop_legend = o.drop_legend;
-  const char* codings[3] = {"Huffman default", "Huffman optimized", "Arithmetic"};
-  const char* copies[3] = {"None", "Comments", "All"};
-  const char* legends[4] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
-  for (int i = 0; i < 3; ++i) coding_[i] = radio(codings[i], QString("coding%1").arg(i));
-  for (int i = 0; i < 3; ++i) copy_[i] = radio(copies[i], QString("copy%1").arg(i));
+  const char* codings[3] = {QT_TRANSLATE_NOOP("Quiltwin", "Huffman default"),
+                            QT_TRANSLATE_NOOP("Quiltwin", "Huffman optimized"),
+                            QT_TRANSLATE_NOOP("Quiltwin", "Arithmetic")};
+  const char* copies[3] = {QT_TRANSLATE_NOOP("Quiltwin", "None"), QT_TRANSLATE_NOOP("Quiltwin", "Comments"),
+                           QT_TRANSLATE_NOOP("Quiltwin", "All")};
+  const char* legends[4] = {QT_TRANSLATE_NOOP("Quiltwin", "No Legend"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend 1"),
+                            QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend 2"),
+                            QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend 3")};
+  for (int i = 0; i < 3; ++i)
+    coding_[i] = radio(QCoreApplication::translate("Quiltwin", codings[i]), QString("coding%1").arg(i));
+  for (int i = 0; i < 3; ++i)
+    copy_[i] = radio(QCoreApplication::translate("Quiltwin", copies[i]), QString("copy%1").arg(i));
   for (int i = 0; i < 4; ++i)
-    legend_[i] = radio(QString::fromStdString(relabelled(legends[i], o.legend_text[i])), QString("legend%1").arg(i));
-  logo_ = new QCheckBox(QString::fromStdString(relabelled("Drop Logo", o.logo_text)));
+    legend_[i] = radio(QString::fromStdString(relabelled(
+                           QCoreApplication::translate("Quiltwin", legends[i]).toStdString(), o.legend_text[i])),
+                       QString("legend%1").arg(i));
+  logo_ = new QCheckBox(QString::fromStdString(
+      relabelled(QCoreApplication::translate("Quiltwin", "Drop Logo").toStdString(), o.logo_text)));
   logo_->setObjectName("drop_logo");
-  define_ = new QCheckBox("Define Frame");
+  define_ = new QCheckBox(QCoreApplication::translate("Quiltwin", "Define Frame"));
   define_->setObjectName("define_frame");
-  open_fitted_ = new QCheckBox("Fit photos larger than their window");
+  open_fitted_ = new QCheckBox(QCoreApplication::translate("Quiltwin", "Fit photos larger than their window"));
   open_fitted_->setObjectName("open_fitted");
   open_fitted_->setChecked(QSettings().value("OpenFitted", true).toBool());
-  show_upright_ = new QCheckBox("Show photos upright, as their camera's orientation tag asks");
+  show_upright_ = new QCheckBox(
+      QCoreApplication::translate("Quiltwin", "Show photos upright, as their camera's orientation tag asks"));
   show_upright_->setObjectName("show_upright");
   show_upright_->setChecked(QSettings().value("ShowUpright", true).toBool());
-  keep_date_ = new QCheckBox("A photo turned in place keeps its file's date");
+  keep_date_ = new QCheckBox(QCoreApplication::translate("Quiltwin", "A photo turned in place keeps its file's date"));
   keep_date_->setObjectName("keep_date");
   keep_date_->setChecked(QSettings().value("KeepDateWhenTurning", true).toBool());
 
@@ -70,12 +82,12 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   }
   preset_layout->addWidget(define_);
 
-  auto* ok = new QPushButton("&OK");
+  auto* ok = new QPushButton(QCoreApplication::translate("Quiltwin", "&OK"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton("&Cancel");
-  auto* save = new QPushButton("&Save");
+  auto* cancel = new QPushButton(QCoreApplication::translate("Quiltwin", "&Cancel"));
+  auto* save = new QPushButton(QCoreApplication::translate("Quiltwin", "&Save"));
   save->setObjectName("save");
-  auto* load = new QPushButton("&Load");
+  auto* load = new QPushButton(QCoreApplication::translate("Quiltwin", "&Load"));
   load->setObjectName("load");
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -133,7 +145,8 @@ void CPreferencesDlg::on_save() {
   options_.drop_logo = drop_logo;
   options_.define_frame = define_frame;
   std::string why;
-  if (!write_settings_file(options_, &why)) show_information("Cannot save the settings", QString::fromStdString(why));
+  if (!write_settings_file(options_, &why))
+    show_information(QCoreApplication::translate("Quiltwin", "Cannot save the settings"), QString::fromStdString(why));
 }
 
 void CPreferencesDlg::on_load() {

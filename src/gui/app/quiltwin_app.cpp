@@ -1,6 +1,7 @@
 #include "gui/app/quiltwin_app.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,10 +141,14 @@ void report_unopened(const std::string& native, const QString& path, const Decod
   }
   const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb)
-    show_warning("JPEG Error", "We do not support non-RGB color spaces", path + ": " + reason);
+    show_warning(QCoreApplication::translate("Quiltwin", "JPEG Error"),
+                 QCoreApplication::translate("Quiltwin", "We do not support non-RGB color spaces"),
+                 path + ": " + reason);
   if (why == DecodeFailure::NoDibHandle)
-    show_warning("JPEG Error", "Failed to create a DIB Handle", path + ": " + reason);
-  if (!decoded.dib) show_information("Cannot load image", path + ": " + reason);
+    show_warning(QCoreApplication::translate("Quiltwin", "JPEG Error"),
+                 QCoreApplication::translate("Quiltwin", "Failed to create a DIB Handle"), path + ": " + reason);
+  if (!decoded.dib)
+    show_information(QCoreApplication::translate("Quiltwin", "Cannot load image"), path + ": " + reason);
 }
 
 }  // namespace
@@ -168,24 +173,27 @@ void CQuiltwinApp::queue_open(CDibDoc* doc, const std::string& native, const Tra
   // The full bitmap of a reduced first look follows in the background.
   const QSize room = QSettings().value("OpenFitted", true).toBool() ? main_frame_->mdi_area()->size() * 0.9 : QSize();
   // One file after the other, so that their windows come in the order asked.
-  opens_.add(JobKind::Read, "Opening...", [this, doc, native, room, allowed]() -> JobWork {
-    return [this, doc, native, room, allowed](const std::atomic<bool>& cancel) -> JobDone {
-      TransformControl control = allowed;
-      control.cancel = &cancel;
-      auto decoded = std::make_shared<DecodeResult>(decode_for_window(native, room, control));
-      return [this, doc, native, decoded] { finish_open(doc, native, std::move(*decoded)); };
-    };
-  });
+  opens_.add(JobKind::Read, QCoreApplication::translate("Quiltwin", "Opening..."),
+             [this, doc, native, room, allowed]() -> JobWork {
+               return [this, doc, native, room, allowed](const std::atomic<bool>& cancel) -> JobDone {
+                 TransformControl control = allowed;
+                 control.cancel = &cancel;
+                 auto decoded = std::make_shared<DecodeResult>(decode_for_window(native, room, control));
+                 return [this, doc, native, decoded] { finish_open(doc, native, std::move(*decoded)); };
+               };
+             });
 }
 
 void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded) {
   const QString path = shown_path(native);
   // A likely decompression bomb is decoded only when the user asks for it.
   if (decoded.likely_bomb &&
-      QMessageBox::question(nullptr, kAppCaption,
-                            QString("%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?")
-                                .arg(path, QString::fromStdString(decoded.message)),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+      QMessageBox::question(
+          nullptr, kAppCaption,
+          QString(QCoreApplication::translate(
+                      "Quiltwin", "%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?"))
+              .arg(path, QString::fromStdString(decoded.message)),
+          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
     TransformControl allowed;
     allowed.allow_large = true;
     queue_open(doc, native, allowed);
@@ -197,7 +205,7 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   if (in_batch) --batch_left_;
   if (!decoded_ok) report_unopened(native, path, decoded, in_batch ? &batch_failures_ : nullptr);
   if (!decoded_ok || !doc->load(native, std::move(decoded))) {
-    if (decoded_ok) show_information("Image is too large", path);
+    if (decoded_ok) show_information(QCoreApplication::translate("Quiltwin", "Image is too large"), path);
     delete doc;
     emit open_failed(path);
     finish_batch();
@@ -216,7 +224,7 @@ void CQuiltwinApp::finish_batch() {
   if (batch_left_ > 0 || batch_failures_.isEmpty()) return;
   const QString text = batch_failures_.join("\n");
   batch_failures_.clear();
-  show_information("Cannot load these images", text);
+  show_information(QCoreApplication::translate("Quiltwin", "Cannot load these images"), text);
 }
 
 CDibDoc* CQuiltwinApp::new_document() {

@@ -1,5 +1,6 @@
 #include "gui/document/dib_doc.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
@@ -28,22 +29,23 @@ CDibDoc::~CDibDoc() { jobs_.cancel_all(); }
 void CDibDoc::decode_full_in_background() {
   if (!reduced_) return;
   const int picture = picture_;
-  jobs_.add(JobKind::Background, "loading the full image...", [this, picture]() -> JobWork {
-    if (picture != picture_ || !reduced_) return {};
-    const std::string path = native_path_;
-    return [this, picture, path](const std::atomic<bool>& cancel) -> JobDone {
-      TransformControl control;
-      control.cancel = &cancel;
-      auto full = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
-      return [this, picture, full] { take_full(picture, *full); };
-    };
-  });
+  jobs_.add(JobKind::Background, QCoreApplication::translate("Quiltwin", "loading the full image..."),
+            [this, picture]() -> JobWork {
+              if (picture != picture_ || !reduced_) return {};
+              const std::string path = native_path_;
+              return [this, picture, path](const std::atomic<bool>& cancel) -> JobDone {
+                TransformControl control;
+                control.cancel = &cancel;
+                auto full = std::make_shared<DecodeResult>(decode_jpeg_file(path, control));
+                return [this, picture, full] { take_full(picture, *full); };
+              };
+            });
 }
 
 void CDibDoc::take_full(int picture, DecodeResult& full) {
   if (picture != picture_ || !reduced_) return;  // another picture is shown now
   if (!full.dib || dib_width(full.dib->data()) != image_w_ || dib_height(full.dib->data()) != image_h_) {
-    full_error_ = full.dib ? QString("the file changed after it was opened")
+    full_error_ = full.dib ? QString(QCoreApplication::translate("Quiltwin", "the file changed after it was opened"))
                            : QString::fromStdString(plain_reason(full.message, full.damaged_at));
     emit full_failed();
     return;
@@ -52,7 +54,7 @@ void CDibDoc::take_full(int picture, DecodeResult& full) {
   dib = std::move(full.dib);
   if (!refresh_image()) {
     dib = std::move(reduced);
-    full_error_ = "Image is too large";
+    full_error_ = QCoreApplication::translate("Quiltwin", "Image is too large");
     static_cast<void>(refresh_image());
     emit full_failed();
     return;
@@ -62,7 +64,9 @@ void CDibDoc::take_full(int picture, DecodeResult& full) {
   emit redraw_requested();
 }
 
-void CDibDoc::on_new_document() { title_ = QString("QUILTWIN Document%1").arg(++g_new_count); }
+void CDibDoc::on_new_document() {
+  title_ = QString(QCoreApplication::translate("Quiltwin", "QUILTWIN Document%1")).arg(++g_new_count);
+}
 
 bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   if (!decoded.dib) return false;
@@ -136,7 +140,7 @@ void CDibDoc::replace_image(DibHandle block) {
   reduced_ = false;
   image_w_ = image_h_ = 0;
   dib = std::move(block);
-  if (!refresh_image()) emit message("Image is too large");
+  if (!refresh_image()) emit message(QCoreApplication::translate("Quiltwin", "Image is too large"));
   modified_ = true;
   pasted_ = true;
   emit image_replaced(old_w, old_h, false);

@@ -1,5 +1,6 @@
 #include "gui/document/job_queue.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <exception>
@@ -37,13 +38,15 @@ QString what_failed(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    return "There is not enough memory for this work.";
+    return QCoreApplication::translate("Quiltwin", "There is not enough memory for this work.");
   } catch (const std::system_error& e) {
-    return QString("The work could not be started: %1").arg(QString::fromLocal8Bit(e.what()));
+    return QString(QCoreApplication::translate("Quiltwin", "The work could not be started: %1"))
+        .arg(QString::fromLocal8Bit(e.what()));
   } catch (const std::exception& e) {
-    return QString("The work failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    return QString(QCoreApplication::translate("Quiltwin", "The work failed: %1"))
+        .arg(QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    return "The work failed.";
+    return QCoreApplication::translate("Quiltwin", "The work failed.");
   }
 }
 

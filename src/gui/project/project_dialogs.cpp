@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -14,27 +15,29 @@ namespace {
 
 QDialogButtonBox* ok_cancel(QDialog* d) {
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+  buttons->addButton(QCoreApplication::translate("Quiltwin", "OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QCoreApplication::translate("Quiltwin", "Abbrechen"), QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
   return buttons;
 }
 
 QString label(const char* builtin, const std::string& text) {
-  return QString::fromStdString(relabelled(builtin, text));
+  return QString::fromStdString(relabelled(QCoreApplication::translate("Quiltwin", builtin).toStdString(), text));
 }
 
 }  // namespace
 
 CAddFrameDlg::CAddFrameDlg(const AppOptions& o, int drop_logo, int drop_legend, QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Project - Add Frame");
+  setWindowTitle(QCoreApplication::translate("Quiltwin", "Project - Add Frame"));
   auto* layout = new QVBoxLayout(this);
-  logo_ = new QCheckBox(label("Drop Logo", o.logo_text));
+  logo_ = new QCheckBox(label(QT_TRANSLATE_NOOP("Quiltwin", "Drop Logo"), o.logo_text));
   logo_->setObjectName("drop_logo");
   logo_->setChecked(drop_logo != 0);
   layout->addWidget(logo_);
-  const char* names[4] = {"No Legend", "Drop Legend 1", "Drop Legend 2", "Drop Legend 3"};
+  const char* names[4] = {QT_TRANSLATE_NOOP("Quiltwin", "No Legend"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend 1"),
+                          QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend 2"),
+                          QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend 3")};
   for (int i = 0; i < 4; ++i) {
     legends_[i] = new QRadioButton(label(names[i], o.legend_text[i]));
     legends_[i]->setObjectName(QString("legend%1").arg(i));
@@ -53,26 +56,29 @@ int CAddFrameDlg::drop_legend() const {
 }
 
 CFrameListDlg::CFrameListDlg(FrameList& list, QWidget* parent) : QDialog(parent), list_(list) {
-  setWindowTitle("Project - Show Frame List");
+  setWindowTitle(QCoreApplication::translate("Quiltwin", "Project - Show Frame List"));
   view_ = new QTreeWidget;
   view_->setObjectName("frames");
   view_->setRootIsDecorated(false);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setHeaderLabels({"Nr.", "Filename", "Cropspec", "Block", "Lo.", "Le."});
+  view_->setHeaderLabels(
+      {QCoreApplication::translate("Quiltwin", "Nr."), QCoreApplication::translate("Quiltwin", "Filename"),
+       QCoreApplication::translate("Quiltwin", "Cropspec"), QCoreApplication::translate("Quiltwin", "Block"),
+       QCoreApplication::translate("Quiltwin", "Lo."), QCoreApplication::translate("Quiltwin", "Le.")});
   const int widths[6] = {32, 96, 96, 48, 32, 32};
   for (int c = 0; c < 6; ++c) view_->setColumnWidth(c, widths[c]);
   // Styled items lose the style's selection colours: give them back, or
   // selected rows are white on white.
   view_->setStyleSheet(
-      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
+      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }QTreeView::item:selected "
+      "{ background: palette(highlight); color: palette(highlighted-text); }");
   count_ = new QLabel;
   count_->setObjectName("count");
-  auto* remove = new QPushButton("Delete");
+  auto* remove = new QPushButton(QCoreApplication::translate("Quiltwin", "Delete"));
   remove->setObjectName("delete");
   connect(remove, &QPushButton::clicked, this, &CFrameListDlg::on_delete);
-  auto* ok = new QPushButton("OK");
+  auto* ok = new QPushButton(QCoreApplication::translate("Quiltwin", "OK"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* row = new QHBoxLayout;
@@ -87,7 +93,7 @@ CFrameListDlg::CFrameListDlg(FrameList& list, QWidget* parent) : QDialog(parent)
 }
 
 void CFrameListDlg::fill() {
-  count_->setText(QString("%1 Frames in List").arg(list_.count));
+  count_->setText(QString(QCoreApplication::translate("Quiltwin", "%1 Frames in List")).arg(list_.count));
   view_->clear();
   for (int i = 0; i < list_.count; ++i) {
     QStringList texts;
@@ -104,12 +110,17 @@ void CFrameListDlg::on_delete() {
   const QModelIndex focus = view_->currentIndex();
   const int first = n ? selected.first() : focus.isValid() ? focus.row() : -1;
   if (first < 0) {
-    QMessageBox(QMessageBox::Warning, "Delete Frames", "No Frame selected.", QMessageBox::Ok).exec();
+    QMessageBox(QMessageBox::Warning, QCoreApplication::translate("Quiltwin", "Delete Frames"),
+                QCoreApplication::translate("Quiltwin", "No Frame selected."), QMessageBox::Ok)
+        .exec();
     return;
   }
-  const QString question = n > 1 ? QString("Delete %1 Frames?").arg(n) : QString("Delete Frame Nr. %1?").arg(first + 1);
-  if (QMessageBox(QMessageBox::Warning, "Delete Frames", question, QMessageBox::Ok | QMessageBox::Cancel).exec() !=
-      QMessageBox::Ok)
+  const QString question =
+      n > 1 ? QString(QCoreApplication::translate("Quiltwin", "Delete %1 Frames?")).arg(n)
+            : QString(QCoreApplication::translate("Quiltwin", "Delete Frame Nr. %1?")).arg(first + 1);
+  if (QMessageBox(QMessageBox::Warning, QCoreApplication::translate("Quiltwin", "Delete Frames"), question,
+                  QMessageBox::Ok | QMessageBox::Cancel)
+          .exec() != QMessageBox::Ok)
     return;
   list_.marks = {};
   list_.marks[first] = 1;
@@ -120,7 +131,7 @@ void CFrameListDlg::on_delete() {
 
 CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWidget* parent)
     : QDialog(parent), layout_(layout) {
-  setWindowTitle("Project - Save");
+  setWindowTitle(QCoreApplication::translate("Quiltwin", "Project - Save"));
   auto field = [](const char* name, const QString& text) {
     auto* e = new QLineEdit(text);
     e->setObjectName(name);
@@ -136,14 +147,14 @@ CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWi
   comment_->setMaxLength(255);
   auto* size = new QGroupBox(" Define Size ");
   auto* grid = new QGridLayout(size);
-  grid->addWidget(new QLabel("Columns"), 0, 0);
-  grid->addWidget(new QLabel("Rows"), 0, 2);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Columns")), 0, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Rows")), 0, 2);
   grid->addWidget(columns_, 1, 0);
   grid->addWidget(new QLabel("x"), 1, 1);
   grid->addWidget(rows_, 1, 2);
-  grid->addWidget(new QLabel("Spacing"), 2, 0);
-  grid->addWidget(new QLabel("Horizontal"), 3, 0);
-  grid->addWidget(new QLabel("Vertical"), 3, 2);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Spacing")), 2, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Horizontal")), 3, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Vertical")), 3, 2);
   grid->addWidget(h_spacing_, 4, 0);
   grid->addWidget(v_spacing_, 4, 2);
   // The settings' file comment is a hint in the caption only.

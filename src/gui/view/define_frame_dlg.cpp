@@ -1,5 +1,6 @@
 #include "gui/view/define_frame_dlg.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +23,7 @@ QLineEdit* edit(const char* name, const QString& text) {
 }  // namespace
 
 CDefineFrameDlg::CDefineFrameDlg(CropRect& values, QWidget* parent) : QDialog(parent), values_(values) {
-  setWindowTitle("Define Frame Parameters");
+  setWindowTitle(QCoreApplication::translate("Quiltwin", "Define Frame Parameters"));
   width_ = edit("width", QString::number(values.width));
   height_ = edit("height", QString::number(values.height));
   // A negative offset is "not set" and shows as an empty box.
@@ -31,17 +32,17 @@ CDefineFrameDlg::CDefineFrameDlg(CropRect& values, QWidget* parent) : QDialog(pa
   for (QLineEdit* e : {width_, height_, x_, y_}) e->setValidator(new QIntValidator(0, 65500, e));
   auto* group = new QGroupBox(" Frame Parameters ");
   auto* grid = new QGridLayout(group);
-  grid->addWidget(new QLabel("Width:"), 0, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Width:")), 0, 0);
   grid->addWidget(width_, 0, 1);
-  grid->addWidget(new QLabel("Height:"), 0, 2);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Height:")), 0, 2);
   grid->addWidget(height_, 0, 3);
-  grid->addWidget(new QLabel("X-Offset:"), 1, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "X-Offset:")), 1, 0);
   grid->addWidget(x_, 1, 1);
-  grid->addWidget(new QLabel("Y-Offset:"), 1, 2);
+  grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Y-Offset:")), 1, 2);
   grid->addWidget(y_, 1, 3);
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+  buttons->addButton(QCoreApplication::translate("Quiltwin", "OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QCoreApplication::translate("Quiltwin", "Abbrechen"), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

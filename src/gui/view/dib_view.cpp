@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -314,8 +315,8 @@ QString CDibView::zoom_text() const {
   // In the screen's own pixels.
   QString text = QString(" %1%").arg(qRound(zoom_ * devicePixelRatioF() * 100));
   if (options_->show_block_grid && !grid_drawn(std::min(doc_->block_width, doc_->block_height), zoom_))
-    text += ", grid left out";
-  if (doc_->is_reduced()) text += ", loading the full image...";
+    text += QCoreApplication::translate("Quiltwin", ", grid left out");
+  if (doc_->is_reduced()) text += QCoreApplication::translate("Quiltwin", ", loading the full image...");
   return text;
 }
 
@@ -765,15 +766,15 @@ void CDibView::pointer_moved(QPoint client, bool down) {
 void CDibView::context_menu(QPoint at) {
   QMenu menu(this);
   menu.setObjectName("POPUP1");
-  QAction* move = menu.addAction("&Move Frame");
-  move->setStatusTip("Move Frame with Mouse");
+  QAction* move = menu.addAction(QCoreApplication::translate("Quiltwin", "&Move Frame"));
+  move->setStatusTip(QCoreApplication::translate("Quiltwin", "Move Frame with Mouse"));
   connect(move, &QAction::triggered, this, &CDibView::move_frame);
-  QAction* define = menu.addAction("&Define Frame");
-  define->setStatusTip("Define Frame Coordinates");
+  QAction* define = menu.addAction(QCoreApplication::translate("Quiltwin", "&Define Frame"));
+  define->setStatusTip(QCoreApplication::translate("Quiltwin", "Define Frame Coordinates"));
   connect(define, &QAction::triggered, this, &CDibView::define_frame);
   menu.addSeparator();
-  QAction* save = menu.addAction("&Save Frame As...");
-  save->setStatusTip("Save active frame as new document");
+  QAction* save = menu.addAction(QCoreApplication::translate("Quiltwin", "&Save Frame As..."));
+  save->setStatusTip(QCoreApplication::translate("Quiltwin", "Save active frame as new document"));
   connect(save, &QAction::triggered, this, &CDibView::save_frame_requested);
   // A popup is a window of its own, whose prompts stop there: hand them to
   // the main window's status bar.

@@ -1,0 +1,15 @@
+// The interface in the user's language.
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+
+namespace quiltwin {
+
+// Installs the translations for locale on the application: Qt's own, for
+// its standard dialogs, and Quiltwin's, found beside the program
+// (translations/) or in the installed share folder. English needs none;
+// false when Quiltwin has none for the locale's language.
+bool install_translations(const QLocale& locale, QObject* owner);
+
+}  // namespace quiltwin

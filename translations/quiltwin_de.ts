@@ -1,0 +1,981 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>Quiltwin</name>
+    <message>
+        <source>1 pixel</source>
+        <translation>1 Pixel</translation>
+    </message>
+    <message>
+        <source>%1 pixels</source>
+        <translation>%1 Pixel</translation>
+    </message>
+    <message>
+        <source>%1 at the right edge and %2 at the bottom</source>
+        <translation>%1 am rechten Rand und %2 unten</translation>
+    </message>
+    <message>
+        <source> at the right edge</source>
+        <translation> am rechten Rand</translation>
+    </message>
+    <message>
+        <source> at the bottom edge</source>
+        <translation> am unteren Rand</translation>
+    </message>
+    <message>
+        <source>Cannot %1 the photo</source>
+        <translation>Das Foto kann nicht verarbeitet werden (%1)</translation>
+    </message>
+    <message>
+        <source>: the full picture could not be read: </source>
+        <translation>: Das ganze Bild konnte nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>JPEG Files (*.jpg)</source>
+        <translation>JPEG-Dateien (*.jpg)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>Cannot rotate image</source>
+        <translation>Bild kann nicht gedreht werden</translation>
+    </message>
+    <message>
+        <source>%1 can be turned without loss only in whole blocks of %2 x %3 pixels.
+%4 would be left out.
+
+%5 anyway?</source>
+        <translation>%1 lässt sich verlustfrei nur in ganzen Blöcken von %2 x %3 Pixeln drehen.
+%4 würden weggelassen.
+
+Trotzdem %5?</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>spiegeln</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>drehen</translation>
+    </message>
+    <message>
+        <source>%1 is already upright</source>
+        <translation>%1 steht bereits aufrecht</translation>
+    </message>
+    <message>
+        <source>
+The file was left as it was.</source>
+        <translation>
+Die Datei blieb, wie sie war.</translation>
+    </message>
+    <message>
+        <source>The photo was turned, but its file is damaged</source>
+        <translation>Das Foto wurde gedreht, aber seine Datei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>Turned %1</source>
+        <translation>%1 gedreht</translation>
+    </message>
+    <message>
+        <source>Turning %1...</source>
+        <translation>%1 wird gedreht...</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: %2.
+
+Turned, the part that cannot be read would be grey, and the original would be lost. It stays as it is only if the turned photo is written to another file.
+
+Save the turned photo as a new file?</source>
+        <translation>%1 ist beschädigt: %2.
+
+Gedreht wäre der unlesbare Teil grau, und das Original ginge verloren. Es bleibt nur erhalten, wenn das gedrehte Foto in eine andere Datei geschrieben wird.
+
+Das gedrehte Foto als neue Datei speichern?</translation>
+    </message>
+    <message>
+        <source>Save Turned Photo As</source>
+        <translation>Gedrehtes Foto speichern unter</translation>
+    </message>
+    <message>
+        <source>Reading the photo&apos;s information...</source>
+        <translation>Die Angaben zum Foto werden gelesen...</translation>
+    </message>
+    <message>
+        <source>Photo Info - %1</source>
+        <translation>Foto-Info - %1</translation>
+    </message>
+    <message>
+        <source>Reading the next photo...</source>
+        <translation>Das nächste Foto wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Skipped, cannot be opened: </source>
+        <translation>Übersprungen, lässt sich nicht öffnen: </translation>
+    </message>
+    <message>
+        <source>This is the last photo in the folder</source>
+        <translation>Dies ist das letzte Foto im Ordner</translation>
+    </message>
+    <message>
+        <source>This is the first photo in the folder</source>
+        <translation>Dies ist das erste Foto im Ordner</translation>
+    </message>
+    <message>
+        <source>adding the frame</source>
+        <translation>Rahmen wird hinzugefügt</translation>
+    </message>
+    <message>
+        <source>The project holds %1 frames, no more</source>
+        <translation>Das Projekt fasst %1 Rahmen, nicht mehr</translation>
+    </message>
+    <message>
+        <source>The project is being saved: wait for that first</source>
+        <translation>Das Projekt wird gerade gespeichert: Warten Sie, bis das fertig ist</translation>
+    </message>
+    <message>
+        <source>Joining frames...</source>
+        <translation>Rahmen werden zusammengefügt...</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Project - Save</source>
+        <translation>Projekt - Speichern</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2: %3</source>
+        <translation>Rahmen %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>Save Project As cancelled: nothing was written</source>
+        <translation>Projekt speichern unter abgebrochen: Nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+    <message>
+        <source>These frames could not be placed as asked:
+
+</source>
+        <translation>Diese Rahmen konnten nicht wie gewünscht platziert werden:
+
+</translation>
+    </message>
+    <message>
+        <source>Nothing was written to %1.</source>
+        <translation>Nichts wurde nach %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>Cannot save the project</source>
+        <translation>Das Projekt kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Turn every photo in %1 that is stored turned, as its camera&apos;s orientation tag asks?
+
+Each is replaced by the turned photo, without loss. Photos already upright are left alone, and so are those that could be turned only by leaving out a partial block group at an edge.</source>
+        <translation>Jedes gedreht gespeicherte Foto in %1 so drehen, wie es die Ausrichtungsangabe seiner Kamera verlangt?
+
+Jedes wird verlustfrei durch das gedrehte Foto ersetzt. Fotos, die schon aufrecht stehen, bleiben unberührt, ebenso solche, die sich nur drehen ließen, wenn eine angeschnittene Blockgruppe am Rand wegfiele.</translation>
+    </message>
+    <message>
+        <source>Turning photos upright...</source>
+        <translation>Fotos werden aufgerichtet...</translation>
+    </message>
+    <message>
+        <source>Turn Folder Upright</source>
+        <translation>Ordner aufrichten</translation>
+    </message>
+    <message>
+        <source> (turned, but the photo is damaged)</source>
+        <translation> (gedreht, aber das Foto ist beschädigt)</translation>
+    </message>
+    <message>
+        <source>Photo %1 of %2: %3</source>
+        <translation>Foto %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>Turned %1 photos upright in %2; %3 were already upright</source>
+        <translation>%1 Fotos in %2 aufgerichtet; %3 standen bereits aufrecht</translation>
+    </message>
+    <message>
+        <source>Turn Folder Upright cancelled. </source>
+        <translation>Ordner aufrichten abgebrochen. </translation>
+    </message>
+    <message>
+        <source>These photos were left as they were:</source>
+        <translation>Diese Fotos blieben, wie sie waren:</translation>
+    </message>
+    <message>
+        <source>Cannot turn the folder&apos;s photos</source>
+        <translation>Die Fotos des Ordners können nicht gedreht werden</translation>
+    </message>
+    <message>
+        <source>Cannot save image</source>
+        <translation>Bild kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>: this window shows no photo file to cut the frame from</source>
+        <translation>: Dieses Fenster zeigt keine Fotodatei, aus der der Rahmen geschnitten werden könnte</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>%1 wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>%1 wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Saving the frame...</source>
+        <translation>Der Rahmen wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>%1 is being written: close it when that is done</source>
+        <translation>%1 wird gerade geschrieben: Schließen Sie es, wenn das fertig ist</translation>
+    </message>
+    <message>
+        <source>Rotate &amp;Upright</source>
+        <translation>&amp;Aufrichten</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Jetzt nicht</translation>
+    </message>
+    <message>
+        <source>&amp;Open...	Ctrl+O</source>
+        <translation>&amp;Öffnen...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Open an existing document
+Open File</source>
+        <translation>Ein vorhandenes Dokument öffnen
+Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Close the active document</source>
+        <translation>Das aktive Dokument schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Save Frame As...	Ctrl+S</source>
+        <translation>Rahmen &amp;speichern unter...	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Save active frame as new document
+Save Frame</source>
+        <translation>Den aktiven Rahmen als neues Dokument speichern
+Rahmen speichern</translation>
+    </message>
+    <message>
+        <source>Pr&amp;eferences...</source>
+        <translation>&amp;Einstellungen...</translation>
+    </message>
+    <message>
+        <source>Select Preferences</source>
+        <translation>Einstellungen wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Print...	Ctrl+P</source>
+        <translation>&amp;Drucken...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>Print the active document
+Print Image</source>
+        <translation>Das aktive Dokument drucken
+Bild drucken</translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view</source>
+        <translation>Druck&amp;vorschau</translation>
+    </message>
+    <message>
+        <source>Display full pages</source>
+        <translation>Ganze Seiten anzeigen</translation>
+    </message>
+    <message>
+        <source>P&amp;rint Setup...</source>
+        <translation>Drucker&amp;einrichtung...</translation>
+    </message>
+    <message>
+        <source>Change the printer and printing options</source>
+        <translation>Drucker und Druckoptionen ändern</translation>
+    </message>
+    <message>
+        <source>E&amp;xit	Ctrl+Q</source>
+        <translation>&amp;Beenden	Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Quit the application; prompts to save documents</source>
+        <translation>Die Anwendung beenden; fragt, ob Dokumente gespeichert werden sollen</translation>
+    </message>
+    <message>
+        <source>&amp;Add Frame</source>
+        <translation>Rahmen &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Frame
+Add Frame</source>
+        <translation>Rahmen hinzufügen
+Rahmen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Show Frame &amp;List</source>
+        <translation>Rahmen&amp;liste anzeigen</translation>
+    </message>
+    <message>
+        <source>Show Frame List
+Show Frame List</source>
+        <translation>Rahmenliste anzeigen
+Rahmenliste anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Save Project As...</source>
+        <translation>Projekt &amp;speichern unter...</translation>
+    </message>
+    <message>
+        <source>Save Project
+Save Project</source>
+        <translation>Projekt speichern
+Projekt speichern</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Drop &amp;Logo</source>
+        <translation>&amp;Logo einsetzen</translation>
+    </message>
+    <message>
+        <source>Drop Logo
+Drop Logo</source>
+        <translation>Logo einsetzen
+Logo einsetzen</translation>
+    </message>
+    <message>
+        <source>&amp;No Legend</source>
+        <translation>&amp;Keine Legende</translation>
+    </message>
+    <message>
+        <source>Drop Legend &amp;1</source>
+        <translation>Legende &amp;1 einsetzen</translation>
+    </message>
+    <message>
+        <source>Drop Legend &amp;2</source>
+        <translation>Legende &amp;2 einsetzen</translation>
+    </message>
+    <message>
+        <source>Drop Legend &amp;3</source>
+        <translation>Legende &amp;3 einsetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Endpoint Snap</source>
+        <translation>&amp;Endpunkt einrasten</translation>
+    </message>
+    <message>
+        <source>While dragging the frame snap the endpoint on the block grid
+Endpoint Snap</source>
+        <translation>Beim Ziehen des Rahmens den Endpunkt am Blockraster einrasten
+Endpunkt einrasten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation>&amp;Rückgängig	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Undo the last action</source>
+        <translation>Die letzte Aktion rückgängig machen</translation>
+    </message>
+    <message>
+        <source>&amp;Redo	Ctrl+Shift+Z</source>
+        <translation>&amp;Wiederholen	Ctrl+Shift+Z</translation>
+    </message>
+    <message>
+        <source>Redo the last action undone</source>
+        <translation>Die zuletzt rückgängig gemachte Aktion wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Block Grid</source>
+        <translation>&amp;Blockraster</translation>
+    </message>
+    <message>
+        <source>Show or hide the block grid
+Block Grid</source>
+        <translation>Das Blockraster ein- oder ausblenden
+Blockraster</translation>
+    </message>
+    <message>
+        <source>&amp;New Window</source>
+        <translation>&amp;Neues Fenster</translation>
+    </message>
+    <message>
+        <source>Open another window for the active document</source>
+        <translation>Ein weiteres Fenster für das aktive Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>&amp;Überlappend</translation>
+    </message>
+    <message>
+        <source>Arrange windows so they overlap</source>
+        <translation>Fenster überlappend anordnen</translation>
+    </message>
+    <message>
+        <source>&amp;Tile</source>
+        <translation>&amp;Nebeneinander</translation>
+    </message>
+    <message>
+        <source>Arrange windows as non-overlapping tiles</source>
+        <translation>Fenster nebeneinander anordnen, ohne Überlappung</translation>
+    </message>
+    <message>
+        <source>&amp;Arrange Icons</source>
+        <translation>&amp;Symbole anordnen</translation>
+    </message>
+    <message>
+        <source>Arrange icons at the bottom of the window</source>
+        <translation>Symbole am unteren Fensterrand anordnen</translation>
+    </message>
+    <message>
+        <source>&amp;About Quiltwin...</source>
+        <translation>&amp;Info über Quiltwin...</translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright
+About Quiltwin</source>
+        <translation>Programminformationen, Versionsnummer und Copyright anzeigen
+Info über Quiltwin</translation>
+    </message>
+    <message>
+        <source>Rotate &amp;Right	Ctrl+R</source>
+        <translation>Nach &amp;rechts drehen	Ctrl+R</translation>
+    </message>
+    <message>
+        <source>Turn the photo a quarter clockwise, without loss</source>
+        <translation>Das Foto verlustfrei um eine Vierteldrehung im Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Rotate &amp;Left	Ctrl+Shift+R</source>
+        <translation>Nach &amp;links drehen	Ctrl+Shift+R</translation>
+    </message>
+    <message>
+        <source>Turn the photo a quarter anticlockwise, without loss</source>
+        <translation>Das Foto verlustfrei um eine Vierteldrehung gegen den Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>Rotate &amp;180</source>
+        <translation>Um &amp;180° drehen</translation>
+    </message>
+    <message>
+        <source>Turn the photo upside down, without loss</source>
+        <translation>Das Foto verlustfrei auf den Kopf stellen</translation>
+    </message>
+    <message>
+        <source>Flip &amp;Horizontal</source>
+        <translation>&amp;Horizontal spiegeln</translation>
+    </message>
+    <message>
+        <source>Mirror the photo left to right, without loss</source>
+        <translation>Das Foto verlustfrei von links nach rechts spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip &amp;Vertical</source>
+        <translation>&amp;Vertikal spiegeln</translation>
+    </message>
+    <message>
+        <source>Mirror the photo top to bottom, without loss</source>
+        <translation>Das Foto verlustfrei von oben nach unten spiegeln</translation>
+    </message>
+    <message>
+        <source>Turn the photo as its camera&apos;s orientation tag asks</source>
+        <translation>Das Foto so drehen, wie es die Ausrichtungsangabe seiner Kamera verlangt</translation>
+    </message>
+    <message>
+        <source>Turn &amp;Folder Upright...</source>
+        <translation>&amp;Ordner aufrichten...</translation>
+    </message>
+    <message>
+        <source>Turn every photo of this photo&apos;s folder that its camera&apos;s orientation tag says is stored turned</source>
+        <translation>Jedes Foto im Ordner dieses Fotos drehen, das laut Ausrichtungsangabe seiner Kamera gedreht gespeichert ist</translation>
+    </message>
+    <message>
+        <source>&amp;Fit to Window	Ctrl+0</source>
+        <translation>An &amp;Fenster anpassen	Ctrl+0</translation>
+    </message>
+    <message>
+        <source>Show the whole photo in its window</source>
+        <translation>Das ganze Foto in seinem Fenster zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Actual Size	Ctrl+1</source>
+        <translation>&amp;Originalgröße	Ctrl+1</translation>
+    </message>
+    <message>
+        <source>Show the photo pixel for pixel</source>
+        <translation>Das Foto Pixel für Pixel zeigen</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In	Ctrl++</source>
+        <translation>&amp;Vergrößern	Ctrl++</translation>
+    </message>
+    <message>
+        <source>Enlarge the view</source>
+        <translation>Die Ansicht vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out	Ctrl+-</source>
+        <translation>Ver&amp;kleinern	Ctrl+-</translation>
+    </message>
+    <message>
+        <source>Reduce the view</source>
+        <translation>Die Ansicht verkleinern</translation>
+    </message>
+    <message>
+        <source>New	Ctrl+N</source>
+        <translation>Neu	Ctrl+N</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Frame When Stepping</source>
+        <translation>Rahmen beim &amp;Blättern behalten</translation>
+    </message>
+    <message>
+        <source>Keep the frame, on the next photo&apos;s block grid, when stepping through the folder</source>
+        <translation>Beim Blättern durch den Ordner den Rahmen behalten, auf dem Blockraster des nächsten Fotos</translation>
+    </message>
+    <message>
+        <source>Photo &amp;Info...	Ctrl+I</source>
+        <translation>Foto-&amp;Info...	Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Show the photo&apos;s size, date, camera and exposure</source>
+        <translation>Größe, Datum, Kamera und Belichtung des Fotos zeigen</translation>
+    </message>
+    <message>
+        <source>F&amp;ull Screen	F11</source>
+        <translation>&amp;Vollbild	F11</translation>
+    </message>
+    <message>
+        <source>Show the window on the whole screen; Escape leaves it</source>
+        <translation>Das Fenster auf dem ganzen Bildschirm zeigen; Esc beendet das</translation>
+    </message>
+    <message>
+        <source>Toolbar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation>&amp;Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Show or hide the toolbar</source>
+        <translation>Die Werkzeugleiste ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>&amp;Status Bar</source>
+        <translation>&amp;Statusleiste</translation>
+    </message>
+    <message>
+        <source>Show or hide the status bar</source>
+        <translation>Die Statusleiste ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Project</source>
+        <translation>&amp;Projekt</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Image</source>
+        <translation>B&amp;ild</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Activate this window</source>
+        <translation>Dieses Fenster aktivieren</translation>
+    </message>
+    <message>
+        <source>Cannot load image</source>
+        <translation>Bild kann nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>%1 is stored turned: its camera recorded orientation %2. %3 Rotate Upright turns the file itself, without loss, so that every program shows it upright.</source>
+        <translation>%1 ist gedreht gespeichert: Seine Kamera hat die Ausrichtung %2 vermerkt. %3 Aufrichten dreht die Datei selbst, verlustfrei, sodass jedes Programm das Foto aufrecht zeigt.</translation>
+    </message>
+    <message>
+        <source>It is shown upright here.</source>
+        <translation>Hier wird es aufrecht gezeigt.</translation>
+    </message>
+    <message>
+        <source>Pasted picture: frames are still cut from %1</source>
+        <translation>Eingefügtes Bild: Rahmen werden weiterhin aus %1 geschnitten</translation>
+    </message>
+    <message>
+        <source>the file ends early</source>
+        <translation>die Datei endet vorzeitig</translation>
+    </message>
+    <message>
+        <source>Frames above where it ends can still be saved (in a progressive photo, none can).</source>
+        <translation>Rahmen oberhalb der Stelle, an der sie endet, lassen sich noch speichern (bei einem progressiven Foto keine).</translation>
+    </message>
+    <message>
+        <source>Frames are saved only where the file shows that the damage cannot reach them.</source>
+        <translation>Rahmen werden nur gespeichert, wo die Datei zeigt, dass der Schaden sie nicht erreichen kann.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: %2. %3</source>
+        <translation>%1 ist beschädigt: %2. %3</translation>
+    </message>
+    <message>
+        <source>About Quiltwin</source>
+        <translation>Info über Quiltwin</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Quiltwin Application Version 2002.01&lt;/b&gt;&lt;br&gt;&lt;br&gt;Lossless cropping and joining of JPEG files uses the DCT coefficient&lt;br&gt;transfer of the JPEG codec library, in code written from its public&lt;br&gt;interface by the Quiltwin developers.&lt;br&gt;&lt;br&gt;Please send reports, comments and questions&lt;br&gt;to the Quiltwin developers through the project&apos;s&lt;br&gt;issue tracker.&lt;br&gt;&lt;br&gt;Release </source>
+        <translation>&lt;b&gt;Quiltwin Application Version 2002.01&lt;/b&gt;&lt;br&gt;&lt;br&gt;Das verlustfreie Zuschneiden und Zusammenfügen von JPEG-Dateien nutzt die&lt;br&gt;Übertragung der DCT-Koeffizienten der JPEG-Codec-Bibliothek, in Code, den die&lt;br&gt;Quiltwin-Entwickler nach ihrer öffentlichen Schnittstelle geschrieben haben.&lt;br&gt;&lt;br&gt;Berichte, Anmerkungen und Fragen senden Sie bitte&lt;br&gt;über den Issue-Tracker des Projekts&lt;br&gt;an die Quiltwin-Entwickler.&lt;br&gt;&lt;br&gt;Release </translation>
+    </message>
+    <message>
+        <source>, as quiltwin-cli --version says</source>
+        <translation>, wie quiltwin-cli --version sagt</translation>
+    </message>
+    <message>
+        <source>Still working: Quiltwin closes when the file is done</source>
+        <translation>Noch in Arbeit: Quiltwin schließt, sobald die Datei fertig ist</translation>
+    </message>
+    <message>
+        <source>The project holds %1 frames that were not saved as a grid.
+
+Quit anyway?</source>
+        <translation>Das Projekt enthält %1 Rahmen, die nicht als Raster gespeichert wurden.
+
+Trotzdem beenden?</translation>
+    </message>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation>Änderungen an %1 speichern?</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Huffman default</source>
+        <translation>Huffman-Standard</translation>
+    </message>
+    <message>
+        <source>Huffman optimized</source>
+        <translation>Huffman optimiert</translation>
+    </message>
+    <message>
+        <source>Arithmetic</source>
+        <translation>Arithmetisch</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>No Legend</source>
+        <translation>Keine Legende</translation>
+    </message>
+    <message>
+        <source>Drop Legend 1</source>
+        <translation>Legende 1 einsetzen</translation>
+    </message>
+    <message>
+        <source>Drop Legend 2</source>
+        <translation>Legende 2 einsetzen</translation>
+    </message>
+    <message>
+        <source>Drop Legend 3</source>
+        <translation>Legende 3 einsetzen</translation>
+    </message>
+    <message>
+        <source>Drop Logo</source>
+        <translation>Logo einsetzen</translation>
+    </message>
+    <message>
+        <source>Define Frame</source>
+        <translation>Rahmen festlegen</translation>
+    </message>
+    <message>
+        <source>Fit photos larger than their window</source>
+        <translation>Fotos, die größer als ihr Fenster sind, einpassen</translation>
+    </message>
+    <message>
+        <source>Show photos upright, as their camera&apos;s orientation tag asks</source>
+        <translation>Fotos aufrecht zeigen, wie es die Ausrichtungsangabe ihrer Kamera verlangt</translation>
+    </message>
+    <message>
+        <source>A photo turned in place keeps its file&apos;s date</source>
+        <translation>Ein an Ort und Stelle gedrehtes Foto behält das Datum seiner Datei</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Load</source>
+        <translation>&amp;Laden</translation>
+    </message>
+    <message>
+        <source>Cannot save the settings</source>
+        <translation>Die Einstellungen können nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>JPEG Error</source>
+        <translation>JPEG-Fehler</translation>
+    </message>
+    <message>
+        <source>We do not support non-RGB color spaces</source>
+        <translation>Andere Farbräume als RGB werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Failed to create a DIB Handle</source>
+        <translation>Ein DIB-Handle konnte nicht erzeugt werden</translation>
+    </message>
+    <message>
+        <source>Opening...</source>
+        <translation>Wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>%1 is a small file that declares a very large image.
+%2
+
+Open it anyway?</source>
+        <translation>%1 ist eine kleine Datei, die ein sehr großes Bild angibt.
+%2
+
+Trotzdem öffnen?</translation>
+    </message>
+    <message>
+        <source>Image is too large</source>
+        <translation>Das Bild ist zu groß</translation>
+    </message>
+    <message>
+        <source>Cannot load these images</source>
+        <translation>Diese Bilder können nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>loading the full image...</source>
+        <translation>das ganze Bild wird geladen...</translation>
+    </message>
+    <message>
+        <source>the file changed after it was opened</source>
+        <translation>die Datei hat sich nach dem Öffnen geändert</translation>
+    </message>
+    <message>
+        <source>QUILTWIN Document%1</source>
+        <translation>QUILTWIN Dokument%1</translation>
+    </message>
+    <message>
+        <source>There is not enough memory for this work.</source>
+        <translation>Für diese Arbeit reicht der Speicher nicht.</translation>
+    </message>
+    <message>
+        <source>The work could not be started: %1</source>
+        <translation>Die Arbeit konnte nicht begonnen werden: %1</translation>
+    </message>
+    <message>
+        <source>The work failed: %1</source>
+        <translation>Die Arbeit ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>The work failed.</source>
+        <translation>Die Arbeit ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Project - Add Frame</source>
+        <translation>Projekt - Rahmen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Project - Show Frame List</source>
+        <translation>Projekt - Rahmenliste anzeigen</translation>
+    </message>
+    <message>
+        <source>Nr.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Cropspec</source>
+        <translation>Ausschnitt</translation>
+    </message>
+    <message>
+        <source>Block</source>
+        <translation>Block</translation>
+    </message>
+    <message>
+        <source>Lo.</source>
+        <translation>Lo.</translation>
+    </message>
+    <message>
+        <source>Le.</source>
+        <translation>Le.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>%1 Frames in List</source>
+        <translation>%1 Rahmen in der Liste</translation>
+    </message>
+    <message>
+        <source>Delete Frames</source>
+        <translation>Rahmen löschen</translation>
+    </message>
+    <message>
+        <source>No Frame selected.</source>
+        <translation>Kein Rahmen ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Delete %1 Frames?</source>
+        <translation>%1 Rahmen löschen?</translation>
+    </message>
+    <message>
+        <source>Delete Frame Nr. %1?</source>
+        <translation>Rahmen Nr. %1 löschen?</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>Zeilen</translation>
+    </message>
+    <message>
+        <source>Spacing</source>
+        <translation>Abstand</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>Vertikal</translation>
+    </message>
+    <message>
+        <source>Define Frame Parameters</source>
+        <translation>Rahmenparameter festlegen</translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation>Breite:</translation>
+    </message>
+    <message>
+        <source>Height:</source>
+        <translation>Höhe:</translation>
+    </message>
+    <message>
+        <source>X-Offset:</source>
+        <translation>X-Versatz:</translation>
+    </message>
+    <message>
+        <source>Y-Offset:</source>
+        <translation>Y-Versatz:</translation>
+    </message>
+    <message>
+        <source>, grid left out</source>
+        <translation>, Raster ausgelassen</translation>
+    </message>
+    <message>
+        <source>, loading the full image...</source>
+        <translation>, das ganze Bild wird geladen...</translation>
+    </message>
+    <message>
+        <source>&amp;Move Frame</source>
+        <translation>Rahmen &amp;verschieben</translation>
+    </message>
+    <message>
+        <source>Move Frame with Mouse</source>
+        <translation>Rahmen mit der Maus verschieben</translation>
+    </message>
+    <message>
+        <source>&amp;Define Frame</source>
+        <translation>Rahmen &amp;festlegen</translation>
+    </message>
+    <message>
+        <source>Define Frame Coordinates</source>
+        <translation>Rahmenkoordinaten festlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Save Frame As...</source>
+        <translation>Rahmen &amp;speichern unter...</translation>
+    </message>
+    <message>
+        <source>Save active frame as new document</source>
+        <translation>Den aktiven Rahmen als neues Dokument speichern</translation>
+    </message>
+</context>
+</TS>
