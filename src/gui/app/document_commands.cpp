@@ -246,6 +246,14 @@ void DocumentCommands::turn_elsewhere(CDibDoc* doc, const std::string& path, Rot
       });
 }
 
+// The names of Photo Info's fields, as the core gives them, for translation.
+[[maybe_unused]] const char* const kPhotoInfoFields[] = {
+    QT_TRANSLATE_NOOP("Quiltwin", "Pixel size"),   QT_TRANSLATE_NOOP("Quiltwin", "File size"),
+    QT_TRANSLATE_NOOP("Quiltwin", "Date taken"),   QT_TRANSLATE_NOOP("Quiltwin", "Camera"),
+    QT_TRANSLATE_NOOP("Quiltwin", "Lens"),         QT_TRANSLATE_NOOP("Quiltwin", "Exposure"),
+    QT_TRANSLATE_NOOP("Quiltwin", "Aperture"),     QT_TRANSLATE_NOOP("Quiltwin", "ISO"),
+    QT_TRANSLATE_NOOP("Quiltwin", "Focal length"), QT_TRANSLATE_NOOP("Quiltwin", "Orientation")};
+
 void DocumentCommands::show_photo_info(CDibDoc* doc) {
   if (!doc || doc->native_path().empty()) return;
   const std::string path = doc->native_path();
@@ -262,7 +270,7 @@ void DocumentCommands::show_photo_info(CDibDoc* doc) {
             for (const auto& [name, value] : info->fields) {
               auto* shown = new QLabel(QString::fromStdString(value));
               shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-              form->addRow(QString::fromStdString(name) + ":", shown);
+              form->addRow(QCoreApplication::translate("Quiltwin", name.c_str()) + ":", shown);
             }
             if (!info->message.empty()) form->addRow(new QLabel(QString::fromStdString(info->message)));
             auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
