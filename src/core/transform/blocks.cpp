@@ -55,12 +55,12 @@ bool turn_image(BlockImage* image, Rotation rotation, std::string* refusal) {
   return true;
 }
 
-std::string range_fault(const BlockImage& image, int coding) {
+std::string range_fault(const BlockImage& image, int coding, bool dc_only) {
   char text[320];
   auto row_at = [&image](int ci, JDIMENSION r) {
     return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(image.planes[ci].block(r, 0)));
   };
-  return range_ok(image.layout(), coding, row_at, text, sizeof text) ? std::string() : std::string(text);
+  return range_ok(image.layout(), coding, row_at, text, sizeof text, dc_only) ? std::string() : std::string(text);
 }
 
 }  // namespace quiltwin

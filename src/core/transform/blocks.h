@@ -127,6 +127,7 @@ struct SavedMarker {
 
 // The message of a range fault in blocks held in memory, or "" when every
 // coefficient is one the coding can carry.
-std::string range_fault(const BlockImage& image, int coding);
+// dc_only: its AC values are known to be within range (ac_bounded_by_tables).
+std::string range_fault(const BlockImage& image, int coding, bool dc_only = false);
 
 }  // namespace quiltwin

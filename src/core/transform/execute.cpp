@@ -229,7 +229,7 @@ bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {
-  RangeCheck check(layout_of(dstinfo), info->coding_method);
+  RangeCheck check(layout_of(dstinfo), info->coding_method, info->ac_bounded);
   jvirt_barray_ptr* written = info->workspace_arrays;
   if (written) {
     rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);

@@ -7,6 +7,7 @@
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
+#include "core/transform/range_check.h"
 #include "core/transform/rotate.h"
 #include "core/vocabulary/operation.h"
 
@@ -213,6 +214,7 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   info->imcu_h_factor = single ? 1 : srcinfo->max_h_samp_factor;
   info->imcu_v_factor = single ? 1 : srcinfo->max_v_samp_factor;
   info->workspace_arrays = nullptr;
+  info->ac_bounded = ac_bounded_by_tables(srcinfo, info->coding_method);
   request_rotation_workspace(srcinfo, info);
 }
 

@@ -34,6 +34,9 @@ struct TransformOptions {
   bool trim = false;
   bool reset_orientation = false;
   bool drop_app_markers = false;
+  // Set from the source's tables: every AC value is within range, so only
+  // the DC differences are checked.
+  bool ac_bounded = false;
   JDIMENSION used_width = 0, used_height = 0;  // of the source
   // Set by turn_while_reading: the blocks went to their turned places as
   // the source was read; each component's blocks in the source's used part

@@ -1,5 +1,6 @@
 #include "core/transform/range_check.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/vocabulary/operation.h"
@@ -14,6 +15,21 @@ long first_ac_beyond(const JCOEF* coef, long ac) {
 }
 
 }  // namespace
+
+bool ac_bounded_by_tables(j_decompress_ptr cinfo, int coding_method) {
+  if (cinfo->arith_code || cinfo->progressive_mode || cinfo->data_precision != 8 || jpeg_has_multiple_scans(cinfo))
+    return false;
+  int largest = 0;
+  for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+    const int no = cinfo->cur_comp_info[i]->ac_tbl_no;
+    const JHUFF_TBL* t = no >= 0 && no < NUM_HUFF_TBLS ? cinfo->ac_huff_tbl_ptrs[no] : nullptr;
+    if (!t) return false;  // the decoder's defaults: not looked into
+    int count = 0;
+    for (int len = 1; len <= 16; ++len) count += t->bits[len];
+    for (int k = 0; k < count && k < 256; ++k) largest = std::max(largest, t->huffval[k] & 15);
+  }
+  return (1L << largest) - 1 <= bounds_for(coding_method, 8).ac;
+}
 
 BlockLayout layout_of(j_compress_ptr dstinfo) {
   BlockLayout l;

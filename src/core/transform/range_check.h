@@ -40,6 +40,16 @@ struct CoefficientBounds {
 
 CoefficientBounds bounds_for(int coding_method, int precision);
 
+// Whether every AC value the decoder can give for this source is one the
+// coding can carry, whatever its scan holds, so that blocks copied, moved
+// or mirrored (not rescaled) need their DC differences checked alone. A
+// single sequential Huffman scan codes each AC value by its category, the
+// low four bits of an AC table's symbol, and gives nothing larger than the
+// largest category its tables can name; arithmetic coding, progressive
+// scans (shifted values) and tables that later scans may redefine prove
+// nothing. After jpeg_read_header.
+[[nodiscard]] bool ac_bounded_by_tables(j_decompress_ptr cinfo, int coding_method);
+
 // Whether an AC value lies beyond +-ac (at most 32767). Branch-free, in
 // signed 16-bit compares, so that a block's values are checked together;
 // this runs over every block of every output. All 64 are looked at first
@@ -130,14 +140,14 @@ void format_range_fault(char* text, std::size_t size, const RangeCheck& fault, i
 // also whether arithmetic coding could carry them; text receives the
 // message. False when a coefficient is out of range.
 template <class RowAt>
-[[nodiscard]] bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, char* text,
-                            std::size_t size) {
-  RangeCheck check(layout, coding_method);
+[[nodiscard]] bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, char* text, std::size_t size,
+                            bool dc_only = false) {
+  RangeCheck check(layout, coding_method, dc_only);
   check.all(row_at);
   if (!check.found) return true;
   bool arithmetic_can = false;
   if (coding_method != CODING_ARITHMETIC) {
-    RangeCheck arithmetic(layout, CODING_ARITHMETIC);
+    RangeCheck arithmetic(layout, CODING_ARITHMETIC, dc_only);
     arithmetic.all(row_at);
     arithmetic_can = !arithmetic.found;
   }

@@ -259,6 +259,7 @@ bool SourceBlocks::open() {
   header_ = {codec_->src.image_width, codec_->src.image_height, codec_->src.num_components, codec_->src.data_precision};
   // Asked now: after a failed read the decoder answers no more questions.
   multi_scan_ = jpeg_has_multiple_scans(&codec_->src);
+  ac_bounded_ = ac_bounded_by_tables(&codec_->src, coding_);
   bytes_ = coefficient_bytes(&codec_->src);
   file_bytes_ = codec_->file_bytes;
   return true;
@@ -500,7 +501,7 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     if (const JQUANT_TBL* q = latched_table(src, ci))
       std::memcpy(out->tables.q[t], q->quantval, sizeof out->tables.q[t]);
   }
-  const std::string fault = cut.whole_drop ? std::string() : range_fault(*out, coding_);
+  const std::string fault = cut.whole_drop ? std::string() : range_fault(*out, coding_, ac_bounded_);
   if (!fault.empty()) {
     r.message = fault;
     return r;

@@ -96,6 +96,7 @@ class SourceBlocks {
   std::uint64_t bytes_ = 0;
   long long file_bytes_ = 0;
   bool multi_scan_ = false;
+  bool ac_bounded_ = false;  // its tables keep every AC value within range
   struct {
     JDIMENSION width, height;
     int components, precision;

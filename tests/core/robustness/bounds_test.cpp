@@ -7,6 +7,7 @@
 #include "core/document/decode.h"
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
+#include "core/transform/range_check.h"
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
@@ -78,6 +79,80 @@ TEST_F(Bounds, TooManyScansAreRefused) {
   const TransformResult r = crop_jpeg_file(bad, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_TRUE(r) << r.message;
   EXPECT_TRUE(decode_jpeg_file(bad).dib);
+}
+
+}  // namespace
+}  // namespace quiltwin
+
+namespace quiltwin {
+namespace {
+
+using namespace quiltwin::testing;
+
+// Whether the tables of a file prove its AC values within the coding's
+// range, read as the engine reads it (after the header).
+bool proven(const Bytes& jpeg, int coding) {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  static_cast<void>(jpeg_read_header(&d, TRUE));
+  const bool p = ac_bounded_by_tables(&d, coding);
+  jpeg_destroy_decompress(&d);
+  return p;
+}
+
+// The last symbol of the file's first AC table made category 11, one an
+// 8-bit Huffman code cannot write.
+Bytes with_category_11(Bytes b) {
+  for (std::size_t i = 2; i + 4 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xC4 && (b[i + 4] >> 4) == 1) {
+      std::size_t count = 0;
+      for (int len = 0; len < 16; ++len) count += b[i + 5 + len];
+      b[i + 5 + 16 + count - 1] = 0x0B;
+      return b;
+    }
+  ADD_FAILURE() << "no AC table";
+  return b;
+}
+
+// Only the DC differences of blocks copied, moved or mirrored from a source
+// are checked when its tables prove that no AC value can be beyond range:
+// a single sequential Huffman scan at 8 bits. Everything else keeps the
+// whole check.
+TEST(AcBoundedByTables, OnlyASingleHuffmanScanWhoseTablesCannotNameMoreIsProven) {
+  JpegSpec progressive = sized(64, 48), arithmetic = sized(64, 48), scans = sized(64, 48);
+  progressive.progressive = true;
+  arithmetic.arithmetic = true;
+  scans.separate_scans = true;
+  const struct {
+    const char* name;
+    Bytes file;
+    bool standard, into_arithmetic;
+  } cases[] = {
+      {"sequential Huffman", make_jpeg(sized(64, 48)), true, true},
+      {"greyscale", make_jpeg(sized(64, 48, 1, 1, 1)), true, true},
+      {"a table that names category 11", with_category_11(make_jpeg(sized(64, 48))), false, true},
+      {"progressive", make_jpeg(progressive), false, false},
+      {"arithmetic", make_jpeg(arithmetic), false, false},
+      {"a scan per component", make_jpeg(scans), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(proven(c.file, CODING_STANDARD), c.standard) << c.name;
+    EXPECT_EQ(proven(c.file, CODING_OPTIMIZED), c.standard) << c.name;
+    EXPECT_EQ(proven(c.file, CODING_ARITHMETIC), c.into_arithmetic) << c.name;
+  }
+  // Where the check is kept it still fails what it must: an arithmetic
+  // source's AC value of 1500 has no Huffman code.
+  TempDir dir;
+  write_file(dir.file("big.jpg"), with_one_coefficient(make_jpeg(sized(16, 16)), 1, 5, 1500, true));
+  const TransformResult r =
+      crop_jpeg_file(dir.file("big.jpg"), dir.file("out.jpg"), {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.message.find("out of range"), std::string::npos) << r.message;
+  EXPECT_FALSE(rotate_jpeg_file(dir.file("big.jpg"), dir.file("out.jpg"), Rotation::Rotate90, true, "", CODING_STANDARD,
+                                COPY_ALL));
 }
 
 }  // namespace
