@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "core/files/safe_output.h"
+#include "core/vocabulary/operation.h"
 
 namespace quiltwin::cli {
 namespace {
@@ -151,17 +150,7 @@ int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsign
       progress.finished(items[i], results[i]);
     }
   };
-  std::vector<std::thread> threads;
-  const unsigned count = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));
-  for (unsigned t = 0; t < count; ++t) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {  // a process limit: fewer at a time
-      break;
-    }
-  }
-  if (threads.empty()) work();
-  for (std::thread& t : threads) t.join();
+  run_on_threads(std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size()))), work);
   progress.end();
 
   std::size_t written = 0, unchanged = 0, failed = 0, not_started = 0;

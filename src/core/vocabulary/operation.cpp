@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace quiltwin {
 
@@ -20,6 +22,19 @@ unsigned usable_cores() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void run_on_threads(unsigned count, const std::function<void()>& work) {
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {  // a process limit: fewer at a time
+      break;
+    }
+  }
+  if (threads.empty()) work();
+  for (std::thread& t : threads) t.join();
 }
 
 BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quiltwin {
@@ -30,6 +31,10 @@ std::uint64_t default_memory_limit();
 // The cores this process may run on (fewer than the machine's under an
 // affinity mask or a container's limit); at least 1.
 unsigned usable_cores();
+
+// Runs work on count threads at once (fewer when the system gives fewer, on
+// this thread when it gives none) and returns when every one has ended.
+void run_on_threads(unsigned count, const std::function<void()>& work);
 
 // Declared images that need more than this much memory from a file smaller
 // than a thousandth of it are refused as likely decompression bombs, unless

@@ -22,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +43,23 @@
 
 namespace quiltwin {
 namespace {
+
+// A progress window of long work beside the window, which it does not
+// block: Cancel raises cancel; it closes itself when the work's end says.
+QPointer<QProgressDialog> progress_dialog(QWidget* owner, const char* name, const QString& title, const QString& text,
+                                          int maximum, const std::shared_ptr<std::atomic<bool>>& cancel) {
+  auto* progress = new QProgressDialog(text, QCoreApplication::translate("Quiltwin", "&Cancel"), 0, maximum, owner);
+  progress->setObjectName(name);
+  progress->setWindowTitle(title);
+  progress->setWindowModality(Qt::NonModal);
+  progress->setMinimumDuration(0);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(progress, &QProgressDialog::canceled, owner, [cancel] { *cancel = true; });
+  progress->show();
+  return progress;
+}
 
 // "12 pixels at the right edge and 5 at the bottom".
 QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan) {
@@ -430,18 +446,9 @@ void DocumentCommands::save_project() {
   const RenderOptions options = render_options(app_->options);
   const std::string target = native_path(output);
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto* progress = new QProgressDialog(QCoreApplication::translate("Quiltwin", "Joining frames..."),
-                                       QCoreApplication::translate("Quiltwin", "&Cancel"), 0, list.count, frame_);
-  progress->setObjectName("join_progress");
-  progress->setWindowTitle(QCoreApplication::translate("Quiltwin", "Project - Save"));
-  progress->setWindowModality(Qt::NonModal);
-  progress->setMinimumDuration(0);
-  progress->setAutoClose(false);
-  progress->setAutoReset(false);
-  progress->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(progress, &QProgressDialog::canceled, frame_, [cancel] { *cancel = true; });
-  progress->show();
-  const QPointer<QProgressDialog> shown(progress);
+  const QPointer<QProgressDialog> shown =
+      progress_dialog(frame_, "join_progress", QCoreApplication::translate("Quiltwin", "Project - Save"),
+                      QCoreApplication::translate("Quiltwin", "Joining frames..."), list.count, cancel);
   frame_->action(ActionId::SaveProjectAs)->setEnabled(false);
   project_jobs_.add(
       JobKind::Write, QCoreApplication::translate("Quiltwin", "Joining frames..."),
@@ -522,18 +529,9 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
   const RenderOptions written = render_options(app_->options);
   const bool keep_date = QSettings().value("KeepDateWhenTurning", true).toBool();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto* progress = new QProgressDialog(QCoreApplication::translate("Quiltwin", "Turning photos upright..."),
-                                       QCoreApplication::translate("Quiltwin", "&Cancel"), 0, 0, frame_);
-  progress->setObjectName("folder_progress");
-  progress->setWindowTitle(QCoreApplication::translate("Quiltwin", "Turn Folder Upright"));
-  progress->setWindowModality(Qt::NonModal);
-  progress->setMinimumDuration(0);
-  progress->setAutoClose(false);
-  progress->setAutoReset(false);
-  progress->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(progress, &QProgressDialog::canceled, frame_, [cancel] { *cancel = true; });
-  progress->show();
-  const QPointer<QProgressDialog> shown(progress);
+  const QPointer<QProgressDialog> shown =
+      progress_dialog(frame_, "folder_progress", QCoreApplication::translate("Quiltwin", "Turn Folder Upright"),
+                      QCoreApplication::translate("Quiltwin", "Turning photos upright..."), 0, cancel);
   struct Tally {
     std::mutex mutex;
     int turned = 0, upright = 0, done = 0;
@@ -589,17 +587,7 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
               });
             }
           };
-          std::vector<std::thread> threads;
-          const unsigned count = std::min<unsigned>(usable_cores(), static_cast<unsigned>(std::max(total, 1)));
-          for (unsigned t = 0; t < count; ++t) {
-            try {
-              threads.emplace_back(work);
-            } catch (const std::system_error&) {  // a process limit: fewer at a time
-              break;
-            }
-          }
-          if (threads.empty()) work();
-          for (std::thread& t : threads) t.join();
+          run_on_threads(std::min<unsigned>(usable_cores(), static_cast<unsigned>(std::max(total, 1))), work);
           const bool cancelled = *cancel;
           return [this, shown, tally, cancelled, where = shown_path(folder)] {
             if (shown) shown->close();
