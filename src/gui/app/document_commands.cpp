@@ -607,7 +607,7 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
           };
         };
       },
-      [this, shown](const QString& message) {
+      [shown](const QString& message) {
         if (shown) shown->close();
         show_information(QCoreApplication::translate("Quiltwin", "Cannot turn the folder's photos"), message);
       });
