@@ -3,6 +3,7 @@
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
 #include "core/document/frame.h"
+#include "core/transform/rotate.h"
 #include "fuzz_support.h"
 #include "support/join_reference.h"
 
@@ -11,7 +12,9 @@ using namespace quiltwin;
 // A frame saved in one pass against the crop to a file and each drop into
 // it in turn: the same result, message and bytes. Byte 0: coding (bits 0-1),
 // copy option (2-3), logo (4), legend (5), frame (6-7); bytes 1-4 the lengths
-// of the first two files; then the source, the logo and the legend.
+// of the first two files (the top three bits of byte 1 also say how the
+// photo is stored turned, as an orientation tag less one); then the source,
+// the logo and the legend.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   static const std::string folder = fuzz::scratch("frame");
@@ -37,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.block_height = info.ok ? info.block_height : 16;
   f.drop_logo = (data[0] >> 4) & 1;
   f.drop_legend = (data[0] >> 5) & 1;
+  // Byte 1's top bits (also part of a length): the photo stored turned, its
+  // logo and legend turned to lie as it does.
+  f.upright = rotation_for_orientation(1 + (data[1] >> 5));
   const std::string ref = folder + "/steps.jpg", out = folder + "/one-pass.jpg";
   const TransformControl control = fuzz::small_limits();
   const SaveResult a = testing::save_frame_by_steps(f, render_options(options), ref, "c", control);

@@ -1,14 +1,70 @@
 #include "support/join_reference.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
+#include "core/transform/drop_blocks.h"
 #include "core/transform/grid.h"
+#include "core/view/orientation.h"
 #include "support/drop_reference.h"
 
 namespace quiltwin::testing {
+
+namespace {
+
+// A frame stored turned gets its logo and legend as the picture shows them:
+// the image for the upright block size, turned back by a file turn, into
+// the file's corner that shows as the picture's bottom-left (or -right).
+struct Stamp {
+  std::string image;  // the file to drop
+  DropPosition at;
+  std::string turned;   // a file of ours to remove after
+  std::string refusal;  // the image exists but cannot be turned
+};
+
+Stamp stamp_for(const Frame& f, const RenderOptions& o, int index, bool right, const std::string& beside,
+                const TransformControl& control) {
+  if (f.upright == Rotation::None)
+    return {o.drops.path(index, f.block_width, f.block_height),
+            {right ? REGION_FROM_END : REGION_FROM_START, 0, REGION_FROM_END, 0},
+            "",
+            ""};
+  int tag = 1;
+  while (tag < 8 && rotation_for_orientation(tag) != f.upright) ++tag;
+  const bool swap = transposes(f.upright);
+  const std::string image =
+      o.drops.path(index, swap ? f.block_height : f.block_width, swap ? f.block_width : f.block_height);
+  const Rotation back = f.upright == Rotation::Rotate90    ? Rotation::Rotate270
+                        : f.upright == Rotation::Rotate270 ? Rotation::Rotate90
+                                                           : f.upright;
+  Stamp s;
+  s.turned = beside + ".drop" + std::to_string(index) + ".jpg";
+  s.image = image;
+  if (FILE* f = std::fopen(image.c_str(), "rb")) {  // one that cannot be opened fails as any drop image does
+    static_cast<void>(std::fclose(f));
+    // Turned only when it decodes cleanly, as a thumbnail is turned.
+    if (rotate_jpeg_file(image, s.turned, back, true, "", CODING_STANDARD, COPY_NONE, control))
+      s.image = s.turned;
+    else
+      s.refusal = drop_turn_refusal(image);
+  }
+  // The picture's bottom corner, in a frame of 2 x 2 pixels: which corner of
+  // the file it is.
+  const Point corner = to_file(Point{right ? 1 : 0, 1}, 2, 2, tag);
+  s.at = {corner.x ? REGION_FROM_END : REGION_FROM_START, 0, corner.y ? REGION_FROM_END : REGION_FROM_START, 0};
+  return s;
+}
+
+TransformResult refused(const std::string& message) {
+  TransformResult r;
+  r.message = message;
+  return r;
+}
+
+}  // namespace
 
 RenderResult render_frame_by_steps(const Frame& f, const RenderOptions& o, const std::string& path,
                                    const std::string& comment, const TransformControl& control) {
@@ -22,14 +78,18 @@ RenderResult render_frame_by_steps(const Frame& f, const RenderOptions& o, const
     return r;
   }
   if (r.logo_asked) {
-    r.logo = drop_by_codec(path, o.drops.path(0, f.block_width, f.block_height), path,
-                           {REGION_FROM_START, 0, REGION_FROM_END, 0}, r.legend_asked ? "" : comment, o.coding, o.copy,
-                           control);
+    const Stamp s = stamp_for(f, o, 0, false, path, control);
+    r.logo = s.refusal.empty()
+                 ? drop_by_codec(path, s.image, path, s.at, r.legend_asked ? "" : comment, o.coding, o.copy, control)
+                 : refused(s.refusal);
+    if (!s.turned.empty()) std::remove(s.turned.c_str());
     if (!r.logo) r.failure = with_message("Cannot drop the logo", r.logo);
   }
   if (r.legend_asked) {
-    r.legend = drop_by_codec(path, o.drops.path(f.drop_legend, f.block_width, f.block_height), path,
-                             {REGION_FROM_END, 0, REGION_FROM_END, 0}, comment, o.coding, o.copy, control);
+    const Stamp s = stamp_for(f, o, f.drop_legend, true, path, control);
+    r.legend = s.refusal.empty() ? drop_by_codec(path, s.image, path, s.at, comment, o.coding, o.copy, control)
+                                 : refused(s.refusal);
+    if (!s.turned.empty()) std::remove(s.turned.c_str());
     if (!r.legend && r.failure.empty())
       r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
   }

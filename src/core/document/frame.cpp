@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "core/files/safe_output.h"
 #include "core/transform/grid.h"
+#include "core/transform/rotate.h"
 
 namespace quiltwin {
 
@@ -28,6 +32,29 @@ CropRect align_to_blocks(const CropRect& r, int block_width, int block_height) {
   return {r.width + dx, r.height + dy, r.x_offset - dx, r.y_offset - dy};
 }
 
+namespace {
+
+// The corner of the file that r puts at the upright picture's bottom-left
+// (right: bottom-right), as a drop position.
+DropPosition file_corner(Rotation r, bool right) {
+  for (std::uint32_t sy = 0; sy < 2; ++sy)
+    for (std::uint32_t sx = 0; sx < 2; ++sx) {
+      std::uint32_t ox, oy;
+      output_block(r, sx, sy, 2, 2, &ox, &oy);
+      if (oy == 1 && ox == (right ? 1u : 0u))
+        return {sx ? REGION_FROM_END : REGION_FROM_START, 0, sy ? REGION_FROM_END : REGION_FROM_START, 0};
+    }
+  return {REGION_FROM_START, 0, REGION_FROM_END, 0};
+}
+
+Rotation inverse(Rotation r) {
+  if (r == Rotation::Rotate90) return Rotation::Rotate270;
+  if (r == Rotation::Rotate270) return Rotation::Rotate90;
+  return r;  // the others undo themselves
+}
+
+}  // namespace
+
 GridCell grid_cell(const Frame& f, const RenderOptions& o) {
   GridCell cell;
   cell.source_path = f.source_path;
@@ -42,7 +69,20 @@ RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::str
                           const TransformControl& control) {
   // The crop and the drops in memory, the frame written once: the grid of
   // one cell as large as the frame.
-  const GridCell cell = grid_cell(f, o);
+  GridCell cell;
+  if (f.upright == Rotation::None) {
+    cell = grid_cell(f, o);
+  } else {
+    // Saved as the photo lies, its tag kept: the logo and legend of the
+    // picture as shown, turned to lie as the photo does, in the corners the
+    // picture shows at its bottom.
+    Frame shown = f;
+    if (transposes(f.upright)) std::swap(shown.block_width, shown.block_height);
+    cell = grid_cell(shown, o);
+    cell.drop_turn = inverse(f.upright);
+    cell.logo_at = file_corner(f.upright, false);
+    cell.legend_at = file_corner(f.upright, true);
+  }
   GridPlan plan = one_cell_plan(cell, comment, o.coding, o.copy);
   plan.keep_orientation = o.keep_orientation;
   RenderResult r;

@@ -46,7 +46,9 @@ struct Frame {
   int drop_legend = 0;  // 1..3: that legend goes into the bottom-right corner
   // The turn that shows the frame upright, as its photo was shown (from its
   // orientation tag): a join places it so, its logo and legend in the
-  // upright frame's corners. A frame saved on its own keeps the tag instead.
+  // upright frame's corners. A frame saved on its own keeps the photo's
+  // lie and tag; its logo and legend go in turned to lie so, in the corners
+  // the photo shows at its bottom.
   Rotation upright = Rotation::None;
 };
 

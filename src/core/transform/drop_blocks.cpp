@@ -3,12 +3,14 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/transform/codec_setup.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
 #include "core/transform/range_check.h"
+#include "core/transform/thumbnail.h"
 
 namespace quiltwin {
 namespace {
@@ -29,13 +31,20 @@ struct DropRead {
   bool header = false;  // read
 };
 
-[[nodiscard]] bool read_drop(DropRead* d, const char* path, const TransformControl& control, DropImage* out) {
+// From the file at path, or (path null) from bytes.
+[[nodiscard]] bool read_drop(DropRead* d, const char* path, const std::vector<JOCTET>* bytes,
+                             const TransformControl& control, DropImage* out) {
   if (setjmp(d->err.jump_buffer)) return false;
   create_decoder(&d->cinfo, &d->err, &d->progress, &d->message, control);
   d->created = true;
   long long size = 0;
-  d->file = open_or_unwind(common(&d->cinfo), path, "drop image", &size);
-  jpeg_stdio_src(&d->cinfo, d->file);
+  if (path) {
+    d->file = open_or_unwind(common(&d->cinfo), path, "drop image", &size);
+    jpeg_stdio_src(&d->cinfo, d->file);
+  } else {
+    size = static_cast<long long>(bytes->size());
+    jpeg_mem_src(&d->cinfo, bytes->data(), static_cast<unsigned long>(bytes->size()));
+  }
   jpeg_read_header(&d->cinfo, TRUE);
   d->header = true;
   j_decompress_ptr c = &d->cinfo;
@@ -72,10 +81,35 @@ struct DropRead {
 
 }  // namespace
 
-DropImage read_drop_image(const std::string& path, const TransformControl& control) {
+std::string drop_turn_refusal(const std::string& path) {
+  return "Cannot turn the drop image " + path +
+         " to lie as the photo does: it is damaged, or smaller than one block group, or too large";
+}
+
+DropImage read_drop_image(const std::string& path, const TransformControl& control, Rotation turn) {
   DropImage image;
   DropRead d;
-  if (!read_drop(&d, path.c_str(), control, &image)) {
+  std::vector<JOCTET> turned;
+  if (turn != Rotation::None) {
+    // Turned as a turn of its file with trimming turns it, then read.
+    // One that cannot be opened is named as any drop image is, below.
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::vector<JOCTET> bytes;
+      unsigned char chunk[65536];
+      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (static_cast<long long>(bytes.size()) > kMaxDropFileBytes) break;
+      }
+      static_cast<void>(std::fclose(f));
+      if (static_cast<long long>(bytes.size()) <= kMaxDropFileBytes)
+        turned = turned_jpeg(bytes.data(), bytes.size(), turn, control);
+      if (turned.empty()) {
+        image.open_error = drop_turn_refusal(path);
+        return image;
+      }
+    }
+  }
+  if (!read_drop(&d, turned.empty() ? path.c_str() : nullptr, &turned, control, &image)) {
     (d.header ? image.read_error : image.open_error) = d.message;
     image.planes.clear();
   }

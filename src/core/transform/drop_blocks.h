@@ -39,7 +39,16 @@ struct DropImage {
   std::vector<Plane> planes;
 };
 
-DropImage read_drop_image(const std::string& path, const TransformControl& control);
+// turn: the image read as a lossless turn of its file with trimming would
+// make it (a logo for a frame of a photo stored turned, which shows it
+// upright); one that cannot be turned fails to open.
+DropImage read_drop_image(const std::string& path, const TransformControl& control, Rotation turn = Rotation::None);
+
+// Why a drop image that has to be turned could not be.
+std::string drop_turn_refusal(const std::string& path);
+
+// The largest drop image file turned in memory.
+constexpr long long kMaxDropFileBytes = 64LL << 20;
 
 // Where a drop lands in its base, or why the drop is refused before any
 // block is read: its place, then (when a whole iMCU of it lands) the colour

@@ -76,7 +76,7 @@ class GridJob {
   void read_source(const Source& source);
   bool reserve(std::uint64_t bytes, const std::string& path);
   void release(std::uint64_t bytes);
-  const DropImage& drop_image(const std::string& path);
+  const DropImage& drop_image(const std::string& path, Rotation turn = Rotation::None);
   [[nodiscard]] bool turn(int i, BlockImage* frame);
   void render(int i, BlockImage* frame);
   void fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION cut_height, JDIMENSION source_width,
@@ -104,7 +104,7 @@ class GridJob {
   int reading_ = 0, most_at_once_ = 0;
   bool refused_ = false;
   std::string refusal_;
-  std::map<std::string, std::unique_ptr<DropEntry>> drops_;
+  std::map<std::pair<std::string, Rotation>, std::unique_ptr<DropEntry>> drops_;
 
   // Of the first frame: the encoder the grid is written with, its source's
   // markers and whether its Exif block leads them in the grid's file.
@@ -148,15 +148,15 @@ void GridJob::release(std::uint64_t bytes) {
   changed_.notify_all();
 }
 
-const DropImage& GridJob::drop_image(const std::string& path) {
+const DropImage& GridJob::drop_image(const std::string& path, Rotation turn) {
   DropEntry* e;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::unique_ptr<DropEntry>& slot = drops_[path];
+    std::unique_ptr<DropEntry>& slot = drops_[{path, turn}];
     if (!slot) slot = std::make_unique<DropEntry>();
     e = slot.get();
   }
-  std::call_once(e->once, [&] { e->image = read_drop_image(path, control_); });
+  std::call_once(e->once, [&] { e->image = read_drop_image(path, control_, turn); });
   return e->image;
 }
 
@@ -323,14 +323,14 @@ void GridJob::render(int i, BlockImage* frame) {
   CellOutcome& o = outcomes_[i];
   if (!cell.logo_path.empty()) {
     o.logo_asked = true;
-    const StepResult s = drop_into(frame, drop_image(cell.logo_path), cell.logo_at, plan_.coding, cell.whole_drop);
+    const StepResult s =
+        drop_into(frame, drop_image(cell.logo_path, cell.drop_turn), cell.logo_at, plan_.coding, cell.whole_drop);
     o.logo = result_of(s);
     if (o.warning.empty()) o.warning = s.warning;
   }
   if (!cell.legend_path.empty()) {
     o.legend_asked = true;
-    o.legend = result_of(
-        drop_into(frame, drop_image(cell.legend_path), {REGION_FROM_END, 0, REGION_FROM_END, 0}, plan_.coding));
+    o.legend = result_of(drop_into(frame, drop_image(cell.legend_path, cell.drop_turn), cell.legend_at, plan_.coding));
   }
   steps_.summarize(i, *frame);
   if (grid_state_ != GridState::Ready) return;  // set before any cell is read

@@ -26,6 +26,12 @@ struct GridCell {
   // a turn of its file with trimming would turn it: a photo stored turned
   // joins upright. The first frame's orientation tag then becomes 1.
   Rotation turn = Rotation::None;
+  // A frame saved as its photo lies, stored turned: the logo and legend go
+  // in turned so (the inverse of the turn that shows the photo upright),
+  // the legend where legend_at says, so that they stand upright in the
+  // corners the photo shows at its bottom.
+  Rotation drop_turn = Rotation::None;
+  DropPosition legend_at = {REGION_FROM_END, 0, REGION_FROM_END, 0};
   // The room the turned frame was planned for, from the block size it was
   // framed with; a frame that turns out larger (its photo has smaller
   // block groups now) fails, as it would reach into the next cell.

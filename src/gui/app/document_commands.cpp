@@ -44,6 +44,13 @@
 namespace quiltwin {
 namespace {
 
+// The turn that shows doc upright, as view (or, without one, the
+// Preference) shows it; none when it is shown as stored.
+Rotation shown_upright(CDibDoc* doc, CDibView* view) {
+  const bool upright = view ? view->tag() != 1 : QSettings().value("ShowUpright", true).toBool();
+  return upright ? rotation_for_orientation(doc->orientation()) : Rotation::None;
+}
+
 // A progress window of long work beside the window, which it does not
 // block: Cancel raises cancel; it closes itself when the work's end says.
 QPointer<QProgressDialog> progress_dialog(QWidget* owner, const char* name, const QString& title, const QString& text,
@@ -405,9 +412,7 @@ void DocumentCommands::add_frame_of(CDibDoc* doc, CDibView* active) {
     doc->set_drop_logo(dialog.drop_logo());
     doc->set_drop_legend(dialog.drop_legend());
     Frame f = doc->frame(frame_->frame_of(doc, view));
-    // Joined as it was shown: upright when the view turned it.
-    const bool upright = view ? view->tag() != 1 : QSettings().value("ShowUpright", true).toBool();
-    if (upright) f.upright = rotation_for_orientation(doc->orientation());
+    f.upright = shown_upright(doc, view);  // joined as it was shown
     if (!add_frame(frames, f))
       frame_->statusBar()->showMessage(
           QString(QCoreApplication::translate("Quiltwin", "The project holds %1 frames, no more"))
@@ -616,8 +621,9 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
 void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& target, std::function<void()> then) {
   // The frame and options as they are now; the document may change while
   // the file is written.
-  const Frame frame = doc->frame(crop);
-  if (frame.source_path.empty()) {  // a new window: a frame is cut from a photo's file
+  Frame frame = doc->frame(crop);
+  frame.upright = shown_upright(doc, nullptr);  // its logo and legend as the picture is shown
+  if (frame.source_path.empty()) {              // a new window: a frame is cut from a photo's file
     show_information(
         QCoreApplication::translate("Quiltwin", "Cannot save image"),
         target + QCoreApplication::translate("Quiltwin", ": this window shows no photo file to cut the frame from"));

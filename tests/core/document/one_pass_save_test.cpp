@@ -2,10 +2,14 @@
 // it in turn: the same bytes, the same result and message, for each case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/app/app_options.h"
 #include "core/document/frame.h"
+#include "core/transform/rotate.h"
+#include "core/view/orientation.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
 
@@ -79,6 +83,33 @@ const Case kCases[] = {
      [](OnePassSave& t) {
        t.drops();
        t.source(t.photo("a.jpg", sized(160, 96)), {96, 64, 32, 16}, 1, 1);
+     }},
+    // Framed on the upright picture of a photo stored turned, saved as the
+    // photo lies: the logo and legend of the picture as shown, turned to
+    // lie so, in the corners it shows at its bottom.
+    {"StoredTurnedLogoAndLegendAsShown",
+     [](OnePassSave& t) {
+       t.drops();
+       t.source(t.photo("a.jpg", sized(160, 96)), {96, 64, 32, 16}, 1, 1);
+       t.frame.upright = Rotation::Rotate90;
+     }},
+    {"StoredTurnedEachWay",
+     [](OnePassSave& t) {
+       t.drops();
+       for (Rotation r : {Rotation::FlipHorizontal, Rotation::Rotate180, Rotation::FlipVertical, Rotation::Transpose,
+                          Rotation::Transverse, Rotation::Rotate270}) {
+         t.source(t.photo("a.jpg", sized(150, 101)), {92, 52, 16, 16}, 1, 2);
+         t.frame.upright = r;
+         t.expect_same();
+       }
+       t.frame.upright = Rotation::Rotate90;
+     }},
+    {"StoredTurnedWithSamplingThatTurns",
+     [](OnePassSave& t) {
+       t.drops("1x2", 3, 40, 1, 2);  // the picture shown: 8 x 16 blocks
+       t.source(t.photo("a.jpg", sized(128, 96, 3, 2, 1, 3)), {96, 64, 16, 8}, 1, 1);
+       t.frame.block_height = 8;
+       t.frame.upright = Rotation::Rotate270;
      }},
     {"OffTheBlockGrid",
      [](OnePassSave& t) {
@@ -200,6 +231,40 @@ class OnePassSaveCases : public OnePassSave, public ::testing::WithParamInterfac
 TEST_P(OnePassSaveCases, GivesTheBytesOfTheSteps) {
   GetParam().build(*this);
   expect_same();
+}
+
+// Seen upright, a frame saved from a photo stored turned has its logo
+// upright in its bottom-left corner and its legend in the bottom-right:
+// each pixel there is the image's pixel, up to the decoder's rounding.
+TEST_F(OnePassSave, AStoredTurnedFrameShowsItsLogoAndLegendUpright) {
+  photo("drop/logo_2x2.jpg", sized(32, 16, 3, 2, 2, 5));
+  photo("drop/legend1_2x2.jpg", sized(48, 32, 3, 2, 2, 7));
+  const Pixels logo = decode_pixels(dir.file("drop/logo_2x2.jpg"));
+  const Pixels legend = decode_pixels(dir.file("drop/legend1_2x2.jpg"));
+  for (int tag = 1; tag <= 8; ++tag) {
+    SCOPED_TRACE(tag);
+    source(photo("a.jpg", sized(160, 128, 3, 2, 2, 9)), {96, 80, 32, 16}, 1, 1);
+    frame.upright = rotation_for_orientation(tag);
+    const std::string out = dir.file("frame.jpg");
+    ASSERT_TRUE(save_frame(frame, render_options(options), out).ok);
+    const Pixels saved = decode_pixels(out);
+    ASSERT_TRUE(saved.ok);
+    const Point up = upright_size(saved.width, saved.height, tag);
+    int worst = 0;
+    auto compare = [&](const Pixels& image, int ux0, int uy0) {
+      // Inside its edges, where the picture beside it does not blend in.
+      for (int y = 4; y < image.height - 4; ++y)
+        for (int x = 4; x < image.width - 4; ++x) {
+          const Point f = to_file(Point{ux0 + x, uy0 + y}, saved.width, saved.height, tag);
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(saved.data[(std::size_t(f.y) * saved.width + f.x) * 3 + c]) -
+                                             int(image.data[(std::size_t(y) * image.width + x) * 3 + c])));
+        }
+    };
+    compare(logo, 0, up.y - logo.height);
+    compare(legend, up.x - legend.width, up.y - legend.height);
+    EXPECT_LE(worst, 12);  // a logo on its side, or in another corner, is off by far more
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OnePassSaveCases, ::testing::ValuesIn(kCases),
