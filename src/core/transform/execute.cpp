@@ -116,11 +116,16 @@ void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap)
 // Source blocks of row sy to the places the transform gives them, turned.
 void turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t, JDIMENSION sy,
               JBLOCKROW from, JBLOCKARRAY rows) {
-  for (JDIMENSION sx = 0; sx < t.used_wide; ++sx) {
-    std::uint32_t ox, oy;
-    output_block(info.rotation, sx, sy, t.used_wide, t.used_high, &ox, &oy);
-    if (ox < t.out_wide && oy < t.out_high) transform_block(turn, from[sx], rows[oy][ox]);
-  }
+  if (t.used_wide == 0) return;
+  // Along a source row the place moves by one block, the same way each
+  // step: found from the first two blocks' places.
+  std::uint32_t ox, oy, nx = 0, ny = 0;
+  output_block(info.rotation, 0, sy, t.used_wide, t.used_high, &ox, &oy);
+  if (t.used_wide > 1) output_block(info.rotation, 1, sy, t.used_wide, t.used_high, &nx, &ny);
+  const std::int64_t dx = std::int64_t(nx) - ox, dy = std::int64_t(ny) - oy;
+  std::int64_t x = ox, y = oy;
+  for (JDIMENSION sx = 0; sx < t.used_wide; ++sx, x += dx, y += dy)
+    if (x < t.out_wide && y < t.out_high) transform_block(turn, from[sx], rows[y][x]);
 }
 
 TransformOptions::Span span_of(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const TransformOptions& info, int ci) {

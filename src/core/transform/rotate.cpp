@@ -104,6 +104,7 @@ void output_block(Rotation r, std::uint32_t sx, std::uint32_t sy, std::uint32_t 
 BlockTransform block_transform(Rotation r) {
   const Axes a = axes_of(r);
   BlockTransform t;
+  t.transpose = a.transpose;
   for (int v = 0; v < 8; ++v)
     for (int u = 0; u < 8; ++u) {
       // out[v][u] is the transposed (or same) coefficient, negated where the

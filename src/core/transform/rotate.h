@@ -44,12 +44,23 @@ void output_block(Rotation r, std::uint32_t sx, std::uint32_t sy, std::uint32_t 
 // vertical frequency): out[k] = in[from[k]], negated where flip[k] is -1.
 struct BlockTransform {
   std::uint8_t from[64];
-  std::int16_t flip[64];  // 0 or -1
+  std::int16_t flip[64];   // 0 or -1
+  bool transpose = false;  // from[] is the transposition, else each value stays
 };
 BlockTransform block_transform(Rotation r);
 
+// The moves spelled out for the two kinds (a transpose, or each value in
+// its place), so that the compiler sees fixed indices and vectorizes.
 inline void transform_block(const BlockTransform& t, const std::int16_t* in, std::int16_t* out) {
-  for (int k = 0; k < 64; ++k) out[k] = static_cast<std::int16_t>((in[t.from[k]] ^ t.flip[k]) - t.flip[k]);
+  if (t.transpose) {
+    for (int v = 0; v < 8; ++v)
+      for (int u = 0; u < 8; ++u) {
+        const int k = v * 8 + u;
+        out[k] = static_cast<std::int16_t>((in[u * 8 + v] ^ t.flip[k]) - t.flip[k]);
+      }
+    return;
+  }
+  for (int k = 0; k < 64; ++k) out[k] = static_cast<std::int16_t>((in[k] ^ t.flip[k]) - t.flip[k]);
 }
 
 // A quantization table (natural order) for the output of r.
