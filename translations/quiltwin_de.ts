@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Cannot %1 the photo</source>
-        <translation>Das Foto kann nicht verarbeitet werden (%1)</translation>
+        <translation>Das Foto kann nicht %1 werden</translation>
     </message>
     <message>
         <source>: the full picture could not be read: </source>
@@ -1016,6 +1016,18 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Orientation</source>
         <translation>Ausrichtung</translation>
+    </message>
+    <message>
+        <source>%1 is being turned with its folder: turn it when that is done</source>
+        <translation>%1 wird gerade mit seinem Ordner gedreht: Drehen Sie es, wenn das fertig ist</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>kopiert</translation>
+    </message>
+    <message>
+        <source>print</source>
+        <translation>gedruckt</translation>
     </message>
 </context>
 </TS>

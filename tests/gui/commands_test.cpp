@@ -955,6 +955,11 @@ class CommandsTest : public GuiFixture {
     QStringList said;
     connect(frame()->statusBar(), &QStatusBar::messageChanged, [&said](const QString& m) { said << m; });
     frame()->action(ActionId::TurnFolderUpright)->trigger();
+    // A turn of a photo of the folder waits for the folder: both would
+    // replace the same file.
+    frame()->action(ActionId::RotateRight)->trigger();
+    QVERIFY2(frame()->statusBar()->currentMessage().contains("is being turned with its folder"),
+             qPrintable(frame()->statusBar()->currentMessage()));
     idle();
     QVERIFY(read_file(a) == expected[0]);
     QVERIFY(read_file(b) == expected[1]);
@@ -972,6 +977,8 @@ class CommandsTest : public GuiFixture {
   // Shown as stored when the Preference says so.
   void uprightDisplayIsAPreference() {
     QSettings().setValue("ShowUpright", false);
+    std::filesystem::create_directory(dir_->file("drop"));
+    write_file(dir_->file("drop/logo_2x2.jpg"), make_jpeg(sized(32, 16, 3, 2, 2, 5)));
     start(std::vector<std::string>{turned_photo("camera.jpg", 6)});
     QCOMPARE(view()->status_text(), QString(" 64x48+0+0"));
     frame()->action(ActionId::AddFrame)->trigger();  // joined as shown: as stored
@@ -983,6 +990,20 @@ class CommandsTest : public GuiFixture {
     frame()->action(ActionId::Copy)->trigger();
     idle();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(48, 64));
+    // Saved from the upright view, the logo goes in as this view shows the
+    // picture, whatever the Preference says.
+    view()->document()->set_drop_logo(1);
+    const std::string saved = dir_->file("saved.jpg"), expected = dir_->file("expected.jpg");
+    answers_->save_as = QString::fromStdString(saved);
+    frame()->action(ActionId::SaveFrameAs)->trigger();
+    idle();
+    Frame f = view()->document()->frame(view()->crop_rect());
+    f.upright = Rotation::Rotate90;
+    RenderOptions o = render_options(app_->options);
+    o.keep_orientation = true;
+    const SaveResult made = save_frame(f, o, expected);
+    QVERIFY2(made.ok, made.message.c_str());
+    QVERIFY(read_file(saved) == read_file(expected));
   }
 
   void photoStoredTurnedOffersRotateUpright() {

@@ -145,7 +145,19 @@ bool DocumentCommands::can_close(CDibDoc* doc, std::function<void()> then) {
   }
 }
 
-void DocumentCommands::rotate(CDibDoc* doc, Rotation rotation) { queue_rotation(doc, rotation, false, false); }
+void DocumentCommands::rotate(CDibDoc* doc, Rotation rotation) {
+  // Turn Folder Upright may be replacing this very file on another thread.
+  if (doc && !doc->native_path().empty() && folder_jobs_.busy() &&
+      std::filesystem::path(doc->native_path()).parent_path() == turning_folder_) {
+    frame_->statusBar()->showMessage(
+        QString(
+            QCoreApplication::translate("Quiltwin", "%1 is being turned with its folder: turn it when that is done"))
+            .arg(doc->title()),
+        4000);
+    return;
+  }
+  queue_rotation(doc, rotation, false, false);
+}
 
 // The turn reads the file as the jobs before it left it: two turns turn
 // twice. A turn that must trim asks first, and its trimmed turn comes next.
@@ -371,14 +383,14 @@ void DocumentCommands::with_full_picture(CDibView* v, const QString& what, std::
 }
 
 void DocumentCommands::copy(CDibView* v) {
-  with_full_picture(v, "copy", [this](CDibView* view) {
+  with_full_picture(v, QCoreApplication::translate("Quiltwin", "copy"), [this](CDibView* view) {
     view->copy_image();
     frame_->update_clipboard_actions();
   });
 }
 
 void DocumentCommands::print(CDibView* v) {
-  with_full_picture(v, "print", [this](CDibView* view) {
+  with_full_picture(v, QCoreApplication::translate("Quiltwin", "print"), [this](CDibView* view) {
     const QPointer<CDibView> alive(view);
     QPrintDialog dialog(frame_->printer(), frame_);
     if (dialog.exec() == QDialog::Accepted && alive) view->print_to(frame_->printer());
@@ -386,7 +398,7 @@ void DocumentCommands::print(CDibView* v) {
 }
 
 void DocumentCommands::print_preview(CDibView* v) {
-  with_full_picture(v, "print", [this](CDibView* view) {
+  with_full_picture(v, QCoreApplication::translate("Quiltwin", "print"), [this](CDibView* view) {
     QPrintPreviewDialog preview(frame_->printer(), frame_);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter* p) { view->print_to(p); });
     preview.exec();
@@ -542,6 +554,7 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
     int turned = 0, upright = 0, done = 0;
     QStringList left;  // "name: why"
   };
+  turning_folder_ = folder;
   folder_jobs_.add(
       JobKind::Write, QCoreApplication::translate("Quiltwin", "Turning photos upright..."),
       [=]() -> JobWork {
@@ -618,12 +631,13 @@ void DocumentCommands::turn_folder_upright(CDibDoc* doc) {
       });
 }
 
-void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& target, std::function<void()> then) {
+void DocumentCommands::save(CDibDoc* doc, const CropRect& crop, const QString& target, std::function<void()> then,
+                            CDibView* view) {
   // The frame and options as they are now; the document may change while
   // the file is written.
   Frame frame = doc->frame(crop);
-  frame.upright = shown_upright(doc, nullptr);  // its logo and legend as the picture is shown
-  if (frame.source_path.empty()) {              // a new window: a frame is cut from a photo's file
+  frame.upright = shown_upright(doc, view);  // its logo and legend as the picture is shown
+  if (frame.source_path.empty()) {           // a new window: a frame is cut from a photo's file
     show_information(
         QCoreApplication::translate("Quiltwin", "Cannot save image"),
         target + QCoreApplication::translate("Quiltwin", ": this window shows no photo file to cut the frame from"));
@@ -694,7 +708,7 @@ void DocumentCommands::save_frame_as(CDibDoc* doc, CDibView* active) {
         // A new document has no photo: its proposal is the folder's.
         const QString photo = doc->path_name().isEmpty() ? QString("frame.jpg") : doc->path_name();
         const QString target = ask_target(beside(photo, doc->path_name().isEmpty() ? "" : "-frame"), QString());
-        if (!target.isEmpty()) save(doc, frame_->frame_of(doc, view), target);
+        if (!target.isEmpty()) save(doc, frame_->frame_of(doc, view), target, {}, view);
         return {};
       });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 #include "core/app/folder.h"
 #include "core/document/dib.h"
@@ -37,7 +38,10 @@ class DocumentCommands {
   // Saves the frame to target as the document's next job; a failure shows
   // "Cannot save image" and leaves target as it was, and the document stays
   // modified. Documents showing target reload. then runs after a success.
-  void save(CDibDoc* doc, const CropRect& frame, const QString& target, std::function<void()> then = {});
+  // view: the one the frame was drawn on, which says whether the picture
+  // is shown upright (without one, the Preference does).
+  void save(CDibDoc* doc, const CropRect& frame, const QString& target, std::function<void()> then = {},
+            CDibView* view = nullptr);
   // Reads the document's file again and shows it.
   void reload(CDibDoc* doc);
   // Copy and Print take the full bitmap, after the full decode.
@@ -82,6 +86,7 @@ class DocumentCommands {
   CMainFrame* frame_;
   JobQueue project_jobs_;        // the join
   JobQueue folder_jobs_;         // Turn Folder Upright
+  std::string turning_folder_;   // the folder it turns, while it runs
   bool frames_unsaved_ = false;  // frames added since the project was last saved into a grid
 };
 
