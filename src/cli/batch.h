@@ -34,7 +34,7 @@ std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, cons
 // Ctrl+C stops at once, still leaving each file old or complete. done names
 // what a written file became ("turned"). Returns the exit status: 0 every
 // file written or already as asked, 1 some failed, 130 interrupted.
-int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsigned jobs, const char* done,
-              bool terminal, std::ostream& err);
+[[nodiscard]] int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsigned jobs, const char* done,
+                            bool terminal, std::ostream& err);
 
 }  // namespace quiltwin::cli

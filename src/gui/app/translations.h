@@ -10,6 +10,6 @@ namespace quiltwin {
 // its standard dialogs, and Quiltwin's, found beside the program
 // (translations/) or in the installed share folder. English needs none;
 // false when Quiltwin has none for the locale's language.
-bool install_translations(const QLocale& locale, QObject* owner);
+[[nodiscard]] bool install_translations(const QLocale& locale, QObject* owner);
 
 }  // namespace quiltwin
