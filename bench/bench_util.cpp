@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,7 @@
 
 namespace bench {
 
-void write_photo(const std::string& path, int width, int height, int quality, unsigned seed) {
+void write_photo(const std::string& path, int width, int height, int quality, unsigned seed, unsigned restart_mcus) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
   jpeg_compress_struct c;
@@ -32,6 +33,7 @@ void write_photo(const std::string& path, int width, int height, int quality, un
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  c.restart_interval = restart_mcus;
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
   std::uint32_t noise = seed * 2654435761u + 1;
@@ -61,9 +63,19 @@ double now_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
 Measure run_case(const std::string& self, const std::string& name, const std::vector<std::string>& args, int runs) {
   Measure m;
-  m.seconds = 1e30;
+  std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
@@ -89,10 +101,11 @@ Measure run_case(const std::string& self, const std::string& name, const std::ve
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0) throw std::runtime_error("case " + name + " failed");
     double seconds = 0, written = 0;
     std::sscanf(buf, "%lf %lf", &seconds, &written);
-    m.seconds = std::min(m.seconds, seconds);
+    times.push_back(seconds);
     m.written_mib = written / 1048576.0;
     m.peak_mib = std::max(m.peak_mib, ru.ru_maxrss / 1024.0);
   }
+  m.seconds = median(times);
   return m;
 }
 
@@ -109,14 +122,15 @@ double written_bytes() {
 
 std::vector<Measure> run_interleaved(const std::string& self, const std::vector<Case>& cases, int runs) {
   std::vector<Measure> all(cases.size());
-  for (Measure& m : all) m.seconds = 1e30;
+  std::vector<std::vector<double>> times(cases.size());
   for (int r = 0; r < runs; ++r)
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const Measure one = run_case(self, cases[i].name, cases[i].args, 1);
-      all[i].seconds = std::min(all[i].seconds, one.seconds);
+      times[i].push_back(one.seconds);
       all[i].peak_mib = std::max(all[i].peak_mib, one.peak_mib);
       all[i].written_mib = one.written_mib;
     }
+  for (std::size_t i = 0; i < cases.size(); ++i) all[i].seconds = median(times[i]);
   return all;
 }
 

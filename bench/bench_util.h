@@ -9,13 +9,14 @@
 
 namespace bench {
 
-// Writes a photo-like YCbCr 4:2:0 JPEG of the given size.
-void write_photo(const std::string& path, int width, int height, int quality, unsigned seed);
+// Writes a photo-like YCbCr 4:2:0 JPEG of the given size, with a restart
+// marker every restart_mcus MCUs when that is not 0.
+void write_photo(const std::string& path, int width, int height, int quality, unsigned seed, unsigned restart_mcus = 0);
 
 double now_seconds();
 
 struct Measure {
-  double seconds = 0;      // best of the runs
+  double seconds = 0;      // median of the runs
   double peak_mib = 0;     // largest resident set of a run
   double written_mib = 0;  // bytes the case wrote to files, as it reported
 };

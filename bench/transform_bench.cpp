@@ -136,7 +136,17 @@ int main(int argc, char** argv) {
     std::printf(
         "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame]\n"
         "Measures crops, drops, turns, frames and the join on a generated photo (8000x6000 unless --size),\n"
-        "each against a reference in the same run, interleaved, medians of N runs (default 5).\n");
+        "each against a reference in the same run, interleaved, medians of N runs (default 5).\n"
+        "Cases, with their goals (the exit status is 3 when one is missed):\n"
+        "  crops (top-left, at an offset, canvas extension): time <= 1.1 x reading and writing the arrays\n"
+        "  drops into the whole photo, same and other tables: against the same floors, no goal\n"
+        "  a frame with logo and legend: <= 1.2 x the plain crop of it\n"
+        "  1024x768 crops at four heights: time <= 1.05 x keeping every row, the top one's peak <= 0.1 x\n"
+        "  bottom crops of photos with restart markers every 4 and 204 MCUs: <= 0.3 x decoding every interval\n"
+        "  turns 90, 180, transpose: <= 1.3 x the whole-image crop; flip-h <= 1.0 x plain codec calls,\n"
+        "    1.05 x their memory; a turn 90 <= 0.8 x plain codec calls\n"
+        "  opening: <= 1.05 x the codec's decode; the first fitted view <= 0.65 x it\n"
+        "  a 20-frame join of three 24 MP photos: <= 0.15 x frame by frame (0.06 the moonshot)\n");
     return 0;
   }
   int runs = 5, width = 8000, height = 6000;
@@ -244,7 +254,7 @@ int main(int argc, char** argv) {
       const char* name;
       int y;
       double time_goal, peak_goal;  // 0: none
-    } heights[] = {{"top", 0, 1.05, 0.3},
+    } heights[] = {{"top", 0, 1.05, 0.1},
                    {"1/4 height", height / 4 - 384, 0, 0},  // centred on that line
                    {"1/2 height", height / 2 - 384, 1.05, 0},
                    {"bottom", height - 768, 1.05, 0}};
@@ -262,7 +272,25 @@ int main(int argc, char** argv) {
                   : met                                        ? "met"
                                                                : "MISSED");
     }
-    std::printf("goals: time <= 1.05 x keeping every row; top <= 0.3 x its peak\n");
+    std::printf("goals: time <= 1.05 x keeping every row; top <= 0.1 x its peak\n");
+
+    // The bottom crop of photos with restart markers, at intervals cameras
+    // write, against the same crop decoding every interval above it.
+    std::printf("\n%-18s %9s %9s %7s  goal\n", "bottom, restarts", "time s", "every s", "ratio");
+    for (unsigned interval : {4u, 204u}) {
+      if (!only.empty()) break;
+      const std::string marked = dir + "/restarts.jpg";
+      bench::write_photo(marked, width, height, 90, 1, interval);
+      const std::string spec = "1024x768+512+" + std::to_string(height - 768);
+      const std::vector<bench::Measure> ms = bench::run_interleaved(
+          self, {{"crop", {marked, out, spec}}, {"crop-whole", {marked, floor_out, spec}}}, runs);
+      const double tr = ms[0].seconds / ms[1].seconds;
+      const bool met = tr <= 0.3;
+      all_ok = all_ok && met;
+      std::printf("every %-3u MCUs %12.3f %9.3f %7.2f  %s\n", interval, ms[0].seconds, ms[1].seconds, tr,
+                  met ? "met" : "MISSED");
+    }
+    std::printf("goal: <= 0.3 x decoding every interval\n");
 
     // A rotation against a crop of the whole image: both read every block and
     // write them all again; the turn moves each block once more.

@@ -4,6 +4,21 @@
 
 using namespace quiltwin;
 
+namespace {
+
+// The decoder counts the extraneous bytes it set aside at restart markers
+// it had already met into the next such message: a read that started at a
+// marker below the top counts fewer. The rest of the message is the same.
+std::string without_count(const std::string& m) {
+  const std::size_t at = m.find(" extraneous bytes");
+  if (at == std::string::npos) return m;
+  std::size_t from = at;
+  while (from > 0 && m[from - 1] >= '0' && m[from - 1] <= '9') --from;
+  return m.substr(0, from) + "N" + m.substr(at);
+}
+
+}  // namespace
+
 // A crop's outcome is the file's and the frame's alone: keeping only the
 // frame's rows or every row gives the same result and bytes. And the file
 // cut short anywhere gives either a refusal or the very frame of the whole
@@ -25,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TransformResult kept = crop_jpeg_file(cut, a, rect, "", coding, COPY_ALL, fuzz::small_limits());
   const TransformResult all = crop_jpeg_file(cut, b, rect, "", coding, COPY_ALL, every_row);
-  if (kept.ok != all.ok || kept.written != all.written || kept.message != all.message) {
+  if (kept.ok != all.ok || kept.written != all.written || without_count(kept.message) != without_count(all.message)) {
     std::fprintf(stderr, "frame's rows: %d %s\nevery row: %d %s\n", kept.ok, kept.message.c_str(), all.ok,
                  all.message.c_str());
     __builtin_trap();

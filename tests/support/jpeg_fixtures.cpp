@@ -69,6 +69,7 @@ Bytes make_jpeg(const JpegSpec& s) {
   if (!s.adobe) c.write_Adobe_marker = FALSE;
   c.arith_code = s.arithmetic;
   c.restart_in_rows = s.restart_rows;
+  if (!s.restart_rows) c.restart_interval = static_cast<unsigned>(s.restart_mcus);
   if (s.progressive) jpeg_simple_progression(&c);
   if (s.scans > 0) {
     // One DC scan, then single AC coefficients component by component.

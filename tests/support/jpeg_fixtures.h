@@ -25,6 +25,7 @@ struct JpegSpec {
   int scans = 0;  // progressive with this many scans (one coefficient each after the DC scan)
   bool arithmetic = false;
   int restart_rows = 0;
+  int restart_mcus = 0;  // a restart interval in MCUs, when restart_rows is 0
   bool jfif = true;
   bool adobe = true;            // the codec's Adobe marker of a CMYK image
   bool separate_scans = false;  // one sequential scan per component

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quiltwin {
 namespace {
@@ -12,12 +13,57 @@ PartialSource* source_of(j_decompress_ptr cinfo) { return reinterpret_cast<Parti
 PartialSource* source_of(j_common_ptr cinfo) { return source_of(reinterpret_cast<j_decompress_ptr>(cinfo)); }
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+constexpr int kStartOfImage = 0xD8, kStartOfScan = 0xDA;
 
 void init_source(j_decompress_ptr) {}
 
+// Renumbers the restart markers in data so that the first one after the
+// resume point reads 0; stops at the scan's end.
+void renumber_restarts(PartialSource* src, JOCTET* data, std::size_t n) {
+  JOCTET* p = data;
+  JOCTET* const end = data + n;
+  while (p < end && src->renumbering) {
+    if (!src->after_ff) {
+      p = static_cast<JOCTET*>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+      if (!p) return;
+      src->after_ff = true;
+      ++p;
+      continue;
+    }
+    const JOCTET b = *p;
+    if (b != 0xFF) {
+      src->after_ff = false;
+      if (b >= JPEG_RST0 && b <= JPEG_RST0 + 7)
+        *p = static_cast<JOCTET>(JPEG_RST0 + ((b - JPEG_RST0 + 8 - src->renumber_by) & 7));
+      else if (b != 0x00)
+        src->renumbering = false;  // the scan's end
+    }
+    ++p;
+  }
+}
+
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
-  const std::size_t n = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
+  std::size_t want = sizeof src->buffer;
+  if (src->resume_at >= 0 && !src->resumed) {
+    if (src->read_total >= src->data_start) {
+      if (fseeko(src->file, static_cast<off_t>(src->resume_at), SEEK_SET) != 0) ERREXIT(cinfo, JERR_FILE_READ);
+      src->read_total = src->resume_at;
+      src->resumed = src->renumbering = true;
+      src->after_ff = false;
+    } else {
+      want = static_cast<std::size_t>(
+          std::min<long long>(static_cast<long long>(want), src->data_start - src->read_total));
+    }
+  }
+  // After a resume, the buffers end where a read from the start would end
+  // them: how the decoder takes damaged data can depend on where its buffer
+  // ends, and a frame's verdict must not.
+  if (src->resumed) {
+    const long long chunk = static_cast<long long>(sizeof src->buffer);
+    want = static_cast<std::size_t>(chunk - src->read_total % chunk);
+  }
+  const std::size_t n = std::fread(src->buffer, 1, want, src->file);
   if (n == 0) {
     // As the codec's own file source: an empty file is an error, a short
     // one a warning and then an end of image.
@@ -31,6 +77,15 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
     return TRUE;
   }
+  if (src->resume_at >= 0 && !src->resumed) {
+    const JOCTET height[2] = {static_cast<JOCTET>(src->resumed_height >> 8),
+                              static_cast<JOCTET>(src->resumed_height & 0xFF)};
+    for (int i = 0; i < 2; ++i) {
+      const long long at = src->height_at + i - src->read_total;
+      if (at >= 0 && at < static_cast<long long>(n)) src->buffer[at] = height[i];
+    }
+  }
+  if (src->renumbering) renumber_restarts(src, src->buffer, n);
   src->start_of_file = false;
   src->read_total += static_cast<long long>(n);
   cinfo->src->next_input_byte = src->buffer;
@@ -61,22 +116,59 @@ long long position(j_decompress_ptr cinfo) {
 // Every warning passes here. The file's early end, and all the decoder
 // then finds amiss (the end marker put in its place, missing restart
 // markers), are told apart from damage.
+// A read that resumed below the top sees its restart markers renumbered:
+// the numbers its messages give are put back to the file's.
+void file_marker_numbers(jpeg_error_mgr* err, const PartialSource* src) {
+  if (!src->resumed) return;
+  auto restore = [src](int* code) {
+    if (*code >= JPEG_RST0 && *code <= JPEG_RST0 + 7) *code = JPEG_RST0 + ((*code - JPEG_RST0 + src->renumber_by) & 7);
+  };
+  if (err->msg_code == JWRN_EXTRANEOUS_DATA) {
+    restore(&err->msg_parm.i[1]);
+  } else if (err->msg_code == JWRN_MUST_RESYNC) {
+    restore(&err->msg_parm.i[0]);
+    err->msg_parm.i[1] = (err->msg_parm.i[1] + src->renumber_by) & 7;
+  }
+}
+
 void sort_warning(j_common_ptr cinfo, int level) {
   PartialSource* src = source_of(cinfo);
   if (level < 0) {
+    file_marker_numbers(cinfo->err, src);
+    const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
     const bool early_end = src->ended_at >= 0;
     const bool first = src->first_warning.empty();
-    if ((!early_end && src->first_damage_at < 0) || first) {
+    // The end of the file is where the file ended; the decoder's place may
+    // lag by what its bit reader took since it last said.
+    const long long at = cinfo->err->msg_code == JWRN_JPEG_EOF ? src->read_total : position(d);
+    const JDIMENSION row = d->input_iMCU_row + src->skipped_rows;
+    bool watched = false;
+    if (src->in_scan && src->watches)
+      for (const FrameWatch& w : *src->watches)
+        watched = watched || (row < w.rows ? !w.inside && at >= w.clean_after : !w.below && !early_end && w.rows);
+    if (first || watched) {
       char text[JMSG_LENGTH_MAX];
       (*cinfo->err->format_message)(cinfo, text);
       // No exception may cross the codec's frames.
       try {
         if (first) src->first_warning = text;
-        if (!early_end && src->first_damage_at < 0) src->first_damage = text;
+        if (watched)
+          for (FrameWatch& w : *src->watches) {
+            if (w.rows == 0) continue;
+            if (row < w.rows) {
+              if (!w.inside && at >= w.clean_after) {
+                w.inside_text = text;
+                w.inside_at = at;
+                w.inside = true;
+              }
+            } else if (!w.below && !early_end) {
+              w.below_text = text;
+              w.below_at = at;
+              w.below = true;
+            }
+          }
       } catch (...) {
       }
-      if (!early_end && src->first_damage_at < 0)
-        src->first_damage_at = position(reinterpret_cast<j_decompress_ptr>(cinfo));
     }
   }
   src->standard_emit(cinfo, level);
@@ -152,42 +244,100 @@ void between_rows(j_decompress_ptr cinfo) {
   if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   JOCTET buffer[65536];
   bool after_ff = false;
-  long long place = offset;
+  long long start = offset;  // of the buffer
   for (;;) {
     const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
     if (count == 0) return true;  // the file ends: the markers found are all
-    for (std::size_t i = 0; i < count; ++i, ++place) {
-      const JOCTET b = buffer[i];
+    const JOCTET* p = buffer;
+    const JOCTET* const end = buffer + count;
+    while (p < end) {
       if (!after_ff) {
-        after_ff = b == 0xFF;
+        p = static_cast<const JOCTET*>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (!p) break;
+        after_ff = true;
+        ++p;
         continue;
       }
+      const JOCTET b = *p++;
       if (b == 0xFF) continue;
       after_ff = false;
       if (b == 0x00) continue;
       if (b < JPEG_RST0 || b > JPEG_RST0 + 7) return true;  // the scan's end
       if (b != JPEG_RST0 + at->size() % 8) return false;
-      at->push_back(place - 1);
+      at->push_back(start + (p - buffer) - 2);
     }
+    start += static_cast<long long>(count);
   }
 }
 
-// The MCUs of the scan that the top `rows` iMCU rows take, and all of them.
-void mcus_of(j_decompress_ptr cinfo, JDIMENSION rows, unsigned long long* top, unsigned long long* total) {
+// The MCUs of an iMCU row and of the whole scan.
+void scan_mcus(j_decompress_ptr cinfo, unsigned long long* row, unsigned long long* total) {
   if (cinfo->num_components == 1) {  // one block an MCU, row by row
     const jpeg_component_info& c = cinfo->comp_info[0];
     const unsigned long long width = (c.downsampled_width + DCTSIZE - 1) / DCTSIZE;
     const unsigned long long height = (c.downsampled_height + DCTSIZE - 1) / DCTSIZE;
     *total = width * height;
-    *top = std::min<unsigned long long>(height, static_cast<unsigned long long>(rows) * c.v_samp_factor) * width;
+    *row = width * static_cast<unsigned>(c.v_samp_factor);
     return;
   }
   const unsigned long long imcu_w = DCTSIZE * static_cast<unsigned>(cinfo->max_h_samp_factor);
   const unsigned long long imcu_h = DCTSIZE * static_cast<unsigned>(cinfo->max_v_samp_factor);
-  const unsigned long long per_row = (cinfo->image_width + imcu_w - 1) / imcu_w;
-  const unsigned long long all_rows = (cinfo->image_height + imcu_h - 1) / imcu_h;
-  *total = per_row * all_rows;
-  *top = per_row * std::min<unsigned long long>(rows, all_rows);
+  *row = (cinfo->image_width + imcu_w - 1) / imcu_w;
+  *total = *row * ((cinfo->image_height + imcu_h - 1) / imcu_h);
+}
+
+// The MCUs of the top `rows` iMCU rows.
+unsigned long long mcus_above(const PartialSource* src, JDIMENSION rows) {
+  return std::min<unsigned long long>(src->row_mcus * rows, src->total_mcus);
+}
+
+// Whether every restart marker of the scan is where it must be, looked for
+// once.
+bool restarts_in_place(j_decompress_ptr cinfo, PartialSource* src) {
+  if (cinfo->restart_interval == 0 || src->multi_scan) return false;
+  if (!src->restarts_found) {
+    src->restarts_found = true;
+    try {
+      src->restarts_in_order = find_restarts(src->file, src->scan_start, &src->restarts);
+    } catch (...) {
+      src->restarts_in_order = false;
+    }
+  }
+  const unsigned long long intervals = (src->total_mcus + cinfo->restart_interval - 1) / cinfo->restart_interval;
+  return src->restarts_in_order && src->restarts.size() + 1 == intervals;
+}
+
+// Where the frame header's height lies in the file, and that the scan's
+// data begins at data_start, by walking the markers from the start.
+[[nodiscard]] bool find_frame_height(FILE* file, long long data_start, long long* height_at, unsigned* height) {
+  if (fseeko(file, 0, SEEK_SET) != 0) return false;
+  auto byte = [file] { return std::fgetc(file); };
+  if (byte() != 0xFF || byte() != kStartOfImage) return false;
+  *height_at = -1;
+  for (;;) {
+    int code = byte();
+    if (code != 0xFF) return false;
+    while (code == 0xFF) code = byte();
+    if (code == EOF || code == 0 || code == kStartOfImage || code == JPEG_EOI ||
+        (code >= JPEG_RST0 && code <= JPEG_RST0 + 7))
+      return false;
+    const int hi = byte(), lo = byte();
+    if (hi == EOF || lo == EOF) return false;
+    const long long length = (hi << 8) | lo;
+    const long long body = ftello(file);
+    if (length < 2 || body < 0 || body + length - 2 > data_start) return false;
+    const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    if (frame) {
+      if (*height_at >= 0 || length < 8) return false;  // one frame header only
+      static_cast<void>(byte());                        // precision
+      const int h1 = byte(), h0 = byte();
+      if (h0 == EOF) return false;
+      *height_at = body + 1;
+      *height = static_cast<unsigned>((h1 << 8) | h0);
+    }
+    if (code == kStartOfScan) return *height_at >= 0 && body + length - 2 == data_start;
+    if (fseeko(file, static_cast<off_t>(body + length - 2), SEEK_SET) != 0) return false;
+  }
 }
 
 }  // namespace
@@ -199,11 +349,16 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->start_of_file = true;
   src->read_total = 0;
   src->ended_at = -1;
-  src->first_damage_at = -1;
-  src->first_damage.clear();
   src->first_warning.clear();
   src->restarts_found = src->restarts_in_order = false;
   src->restarts.clear();
+  src->row_mcus = src->total_mcus = 0;
+  src->watches = nullptr;
+  src->in_scan = false;
+  src->header_warnings = 0;
+  src->skipped_rows = 0;
+  src->data_start = src->resume_at = src->height_at = -1;
+  src->resumed = src->renumbering = src->after_ff = false;
   err->file_position = position;
   src->array_count = 0;
   src->sink = nullptr;
@@ -235,9 +390,70 @@ bool pass_bands(j_decompress_ptr cinfo, PartialSource* src,
   return true;
 }
 
-jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
+void watch_frames(j_decompress_ptr cinfo, PartialSource* src, std::vector<FrameWatch>* watches) {
   src->scan_start = position(cinfo);
   src->multi_scan = jpeg_has_multiple_scans(cinfo);
+  scan_mcus(cinfo, &src->row_mcus, &src->total_mcus);
+  src->watches = watches;
+  bool below_top = false;
+  for (const FrameWatch& w : *watches) below_top = below_top || (w.rows && w.top > 0);
+  if (!below_top || !restarts_in_place(cinfo, src)) return;
+  for (FrameWatch& w : *watches) {
+    const unsigned long long first = mcus_above(src, w.top) / cinfo->restart_interval;  // the frame's first interval
+    if (w.rows && first > 0) w.clean_after = src->restarts[first - 1] + 2;
+  }
+  // Where the decoder left the file.
+  if (fseeko(src->file, static_cast<off_t>(src->read_total), SEEK_SET) != 0) src->restarts_in_order = false;
+}
+
+JDIMENSION plan_resume(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION top) {
+  if (top == 0 || src->multi_scan || cinfo->err->num_warnings > 0 || !restarts_in_place(cinfo, src)) return 0;
+  // The decoder must start at a row's first MCU: rows in steps whose MCUs
+  // fill whole intervals.
+  const unsigned long long interval = cinfo->restart_interval;
+  unsigned long long a = interval, b = src->row_mcus;
+  while (b) a = std::exchange(b, a % b);
+  const unsigned long long step = interval / a;
+  const unsigned long long rows = top / step * step;
+  if (rows == 0) return 0;
+  const unsigned long long intervals = rows * src->row_mcus / interval;
+  const unsigned imcu_height = DCTSIZE * static_cast<unsigned>(cinfo->max_v_samp_factor);
+  long long height_at = -1;
+  unsigned height = 0;
+  const bool found = find_frame_height(src->file, src->scan_start, &height_at, &height);
+  if (fseeko(src->file, static_cast<off_t>(src->read_total), SEEK_SET) != 0 || !found ||
+      height != cinfo->image_height || rows * imcu_height >= height)
+    return 0;
+  src->skipped_rows = static_cast<JDIMENSION>(rows);
+  src->data_start = src->scan_start;
+  src->resume_at = src->restarts[intervals - 1] + 2;
+  src->height_at = height_at;
+  src->resumed_height = height - static_cast<unsigned>(rows) * imcu_height;
+  src->renumber_by = static_cast<int>(intervals % 8);
+  return src->skipped_rows;
+}
+
+bool rewind_partial_source(PartialSource* src) {
+  if (fseeko(src->file, 0, SEEK_SET) != 0) return false;
+  src->start_of_file = true;
+  src->read_total = 0;
+  src->ended_at = -1;
+  src->resumed = src->renumbering = src->after_ff = false;
+  src->pub.next_input_byte = nullptr;
+  src->pub.bytes_in_buffer = 0;
+  return true;
+}
+
+void cancel_resume(PartialSource* src) {
+  src->skipped_rows = 0;
+  src->data_start = src->resume_at = src->height_at = -1;
+}
+
+jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
+  if (src->resume_at < 0) src->scan_start = position(cinfo);
+  src->multi_scan = jpeg_has_multiple_scans(cinfo);
+  src->header_warnings = cinfo->err->num_warnings;
+  src->in_scan = true;
   if (src->keep_rows == 0 && !src->marks && !src->sink) return jpeg_read_coefficients(cinfo);
   src->array_count = 0;
   for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = src->pending_rows[ci] = 0;
@@ -249,6 +465,7 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   // An error leaves through the caller's jump point with these still in
   // place; they read only what the decoder owns, which lives as long.
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
+  src->in_scan = false;
   if (src->sink)
     for (int ci = 0; ci < src->array_count; ++ci) hand_over(src, ci);
   src->err->between_rows = nullptr;
@@ -258,7 +475,7 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
 }
 
 FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std::vector<RowMark>& marks,
-                           JDIMENSION rows) {
+                           const FrameWatch& watch) {
   FrameVerdict v;
   if (src->multi_scan) {  // every scan refines every row
     v.sound = cinfo->err->num_warnings == 0;
@@ -267,42 +484,29 @@ FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std
   }
   const RowMark* mark = nullptr;
   for (const RowMark& m : marks)
-    if (m.rows >= rows) {
+    if (m.rows + src->skipped_rows >= watch.rows) {
       mark = &m;
       break;
     }
-  if (!mark || mark->warnings > 0) {  // the rows themselves are damaged or cut short
+  if (!mark || src->header_warnings > 0) {  // cut short, or the header itself is amiss
     v.message = src->first_warning;
     v.damaged_at = mark ? mark->first_warning_at : src->err->first_warning_at;
     return v;
   }
-  if (src->first_damage_at < 0) {
+  if (watch.inside) return FrameVerdict{false, watch.inside_text, watch.inside_at};
+  if (!watch.below) {
     v.sound = true;
     return v;
   }
-  v.message = src->first_damage;
-  v.damaged_at = src->first_damage_at;
-  if (cinfo->restart_interval == 0) return v;
-  unsigned long long top = 0, total = 0;
-  mcus_of(cinfo, rows, &top, &total);
-  const unsigned long long interval = cinfo->restart_interval;
-  const unsigned long long intervals = (total + interval - 1) / interval;
-  if (top == 0 || top >= total) return v;
+  v.message = watch.below_text;
+  v.damaged_at = watch.below_at;
+  const unsigned long long top = mcus_above(src, watch.rows), interval = cinfo->restart_interval;
+  if (top == 0 || top >= src->total_mcus || !restarts_in_place(cinfo, src)) return v;
   const unsigned long long after = (top - 1) / interval;  // the marker that ends the frame's last interval
-  if (after + 1 >= intervals) return v;
-  if (!src->restarts_found) {
-    src->restarts_found = true;
-    try {
-      src->restarts_in_order = find_restarts(src->file, src->scan_start, &src->restarts);
-    } catch (...) {
-      src->restarts_in_order = false;
-    }
-  }
-  const std::vector<long long>& at = src->restarts;
-  if (!src->restarts_in_order || at.size() != intervals - 1) return v;
+  if (after >= src->restarts.size()) return v;
   // The decoder meets that marker's trouble (extra bytes before it, a wrong
   // number) once it has read it: up to two bytes past its start.
-  if (src->first_damage_at <= at[after] + 2) return v;
+  if (watch.below_at <= src->restarts[after] + 2) return v;
   v = FrameVerdict{true, "", -1};
   return v;
 }

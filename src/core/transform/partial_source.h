@@ -28,20 +28,30 @@ struct RowMark {
 // the encoder's set-up reports.
 int first_mismatched_table(j_decompress_ptr cinfo);
 
+// One frame's rows, watched while the scan is read: the first warning among
+// them and the first damage below them.
+struct FrameWatch {
+  JDIMENSION top = 0, rows = 0;  // the frame lies in iMCU rows [top, rows) of the image; rows 0: none
+  // In a file whose restart markers are all in place, the end of the marker
+  // that the frame's first interval follows: the decoder has met all the
+  // trouble of the intervals above before it, and none of it reaches below.
+  // A warning there may already be the frame's. -1: no warning lies above.
+  long long clean_after = -1;
+  bool inside = false, below = false;
+  long long inside_at = -1, below_at = -1;
+  std::string inside_text, below_text;
+};
+
 struct PartialSource {
   jpeg_source_mgr pub;
   FILE* file = nullptr;
   TransformErrorMgr* err = nullptr;
   JDIMENSION keep_rows = 0;  // iMCU rows whose blocks are kept; 0: all
   bool start_of_file = true;
-  long long read_total = 0;  // bytes taken from the file so far
+  long long read_total = 0;  // where in the file the bytes taken so far end
   long long ended_at = -1;   // the file ran out of data there
   long long scan_start = 0;  // where the first scan's data begins
   bool multi_scan = false;
-  // The first warning that is not the file's early end, and where it was
-  // met: damage, which no frame may come from unless it lies wholly below.
-  long long first_damage_at = -1;
-  std::string first_damage;
   std::string first_warning;  // whatever it was
   // The decoder's coefficient arrays, caught as it requests them, and what
   // it gets instead of the rows below keep_rows.
@@ -65,6 +75,21 @@ struct PartialSource {
   // them (several frames of one source ask).
   bool restarts_found = false, restarts_in_order = false;
   std::vector<long long> restarts;
+  // The MCUs of an iMCU row and of the whole scan, for telling which
+  // interval a row lies in.
+  unsigned long long row_mcus = 0, total_mcus = 0;
+  std::vector<FrameWatch>* watches = nullptr;
+  bool in_scan = false;
+  long header_warnings = 0;  // met before the scan's data
+  // A read that starts at a restart marker below the top (see
+  // plan_resume): the frame header is given the height below the rows left
+  // out, the scan's data goes on after that marker, and the markers after
+  // it are renumbered from 0, so that the decoder sees a smaller image.
+  JDIMENSION skipped_rows = 0;
+  long long data_start = -1, resume_at = -1, height_at = -1;
+  unsigned resumed_height = 0;
+  int renumber_by = 0;
+  bool resumed = false, renumbering = false, after_ff = false;
   JOCTET buffer[65536];
 };
 
@@ -87,18 +112,38 @@ void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows)
 // marks taken when asked for. Reads the whole file either way.
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 
-// Whether the top `rows` iMCU rows of a single-scan file, read whole, are
-// exactly what the file holds, and if not the damage that says so. They are
-// when the read met no damage at all, only the file's early end below them;
-// in a file with restart markers, also when all the damage came after the
-// first marker below them and every marker is where it must be, so that
-// the damage cannot reach back above it. The file must still be open.
+// Watches the frames' rows during the read (after jpeg_read_header). In a
+// file with restart markers, finds them first when a frame lies below the
+// top. watches must live as long as the read.
+void watch_frames(j_decompress_ptr cinfo, PartialSource* src, std::vector<FrameWatch>* watches);
+
+// For a single-scan file whose restart markers are all in place, the iMCU
+// rows above `top` that a read can leave out, starting at the marker where
+// a row begins, and the source set up to do so; 0 when none can (and
+// nothing is changed). The caller then aborts the decoder, rewinds the
+// source and reads the header again, and should find the height resumed_height.
+[[nodiscard]] JDIMENSION plan_resume(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION top);
+
+// Back to the file's start, for reading the header again; false when the
+// file cannot be.
+[[nodiscard]] bool rewind_partial_source(PartialSource* src);
+
+// Gives up a planned resume (before reading the header again).
+void cancel_resume(PartialSource* src);
+
+// Whether a frame's rows of a single-scan file are exactly what the file
+// holds, and if not the damage that says so. They are when the read met no
+// damage among them, only the file's early end below them. In a file whose
+// restart markers are all where they must be, damage may also lie wholly
+// above the marker the frame's first interval follows, or wholly below the
+// first marker after its last one: it cannot reach across. The file must
+// still be open.
 struct [[nodiscard]] FrameVerdict {
   bool sound = false;
   std::string message;
   long long damaged_at = -1;
 };
 FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std::vector<RowMark>& marks,
-                           JDIMENSION rows);
+                           const FrameWatch& watch);
 
 }  // namespace quiltwin

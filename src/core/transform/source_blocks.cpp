@@ -58,6 +58,7 @@ struct SourceBlocks::Codec {
   long long file_bytes = 0;
   std::string message;
   std::vector<RowMark> marks;
+  std::vector<FrameWatch> watches;  // one for each cut
   jvirt_barray_ptr* arrays = nullptr;
   NullDestination null_destination;
 
@@ -68,6 +69,7 @@ struct SourceBlocks::Codec {
     file = nullptr;
     arrays = nullptr;
     marks.clear();
+    watches.clear();
     message.clear();
     reader.first_warning.clear();
     reader.marks = nullptr;
@@ -87,6 +89,24 @@ using Codec = SourceBlocks::Codec;
   save_markers(&c->src, c->copy);
   if (c->orientation_only) jpeg_save_markers(&c->src, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&c->src, TRUE);
+  return true;
+}
+
+// The header again, for a read that starts at a restart marker below the
+// top (see plan_resume); when the decoder does not see the image planned,
+// the header once more for a whole read.
+[[nodiscard]] bool reread_header(Codec* c, JDIMENSION width) {
+  if (setjmp(c->err.jump_buffer)) return false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    jpeg_abort_decompress(&c->src);
+    if (!rewind_partial_source(&c->reader)) unwind_with_message(common(&c->src), "Cannot read the source again");
+    jpeg_read_header(&c->src, TRUE);
+    if (c->reader.resume_at < 0) return true;
+    if (c->src.image_height == c->reader.resumed_height && c->src.image_width == width &&
+        c->src.err->num_warnings == 0 && !jpeg_has_multiple_scans(&c->src))
+      return true;
+    cancel_resume(&c->reader);
+  }
   return true;
 }
 
@@ -266,7 +286,7 @@ bool SourceBlocks::open() {
 }
 
 JDIMENSION SourceBlocks::width() const { return codec_->src.image_width; }
-JDIMENSION SourceBlocks::height() const { return codec_->src.image_height; }
+JDIMENSION SourceBlocks::height() const { return header_.height; }
 int SourceBlocks::components() const { return codec_->src.num_components; }
 J_COLOR_SPACE SourceBlocks::color_space() const { return codec_->src.jpeg_color_space; }
 int SourceBlocks::precision() const { return codec_->src.data_precision; }
@@ -313,6 +333,9 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
   }
   cut.rows =
       imcu_rows_needed(cut.region, DCTSIZE * vf, src->image_width, src->image_height, DCTSIZE * src->max_v_samp_factor);
+  // An extended canvas places the source's rows from its top.
+  if (cut.region.result_height <= src->image_height)
+    cut.top = cut.region.y_offset_imcus * static_cast<JDIMENSION>(vf) / static_cast<JDIMENSION>(src->max_v_samp_factor);
   const SamplingFactors f = sampling_written(src);
   const BlockLayout l =
       layout_for(f.count, f.h, f.v, cut.region.result_width, cut.region.result_height, src->data_precision);
@@ -373,7 +396,21 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
       shape_cut(&c->src, cuts[n].region, &t.image, t.place);
     }
   }
-  read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
+  // Each frame's rows are watched for damage. A read that hands its bands
+  // to the frames need not decode the intervals above them all.
+  c->watches.assign(cuts.size(), FrameWatch());
+  JDIMENSION top = deepest;
+  for (std::size_t n = 0; n < cuts.size(); ++n)
+    if (cuts[n].refusal.empty() && !cuts[n].whole_drop) {
+      c->watches[n].top = cuts[n].top;
+      c->watches[n].rows = cuts[n].rows;
+      top = std::min(top, cuts[n].top);
+    } else if (cuts[n].refusal.empty()) {
+      top = 0;
+    }
+  watch_frames(&c->src, &c->reader, &c->watches);
+  read_failed_ = banded_ && plan_resume(&c->src, &c->reader, top) && !reread_header(c, header_.width);
+  if (!read_failed_) read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
   if (read_failed_) {
     read_error_ = c->message;
     error_damaged_at_ = c->err.first_warning_at;
@@ -440,6 +477,9 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
 
 void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band) {
   auto* self = static_cast<SourceBlocks*>(context);
+  // Rows left out above a read that started below the top.
+  start_row +=
+      self->codec_->reader.skipped_rows * static_cast<JDIMENSION>(self->codec_->src.comp_info[ci].v_samp_factor);
   for (Target& t : self->targets_) {
     if (ci >= t.image.components) continue;
     Plane* p = &t.image.planes[ci];
@@ -464,7 +504,7 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   // Damage fails the cut once nothing else has: the codec's errors come first.
   // An error says where the file's first damage was, as the crop's does.
   FrameVerdict verdict{true, "", -1};
-  if (!cut.whole_drop) verdict = frame_verdict(&c->src, &c->reader, c->marks, cut.rows);
+  if (!cut.whole_drop) verdict = frame_verdict(&c->src, &c->reader, c->marks, c->watches[n]);
   if (!verdict.sound) r.message = verdict.message;
   r.damaged_at = c->err.first_warning_at;
   // A drop into the whole source writes what the decoder made of it.

@@ -46,7 +46,7 @@ class SourceBlocks {
   struct Cut {
     std::string refusal;  // the crop cannot be made; everything else unset
     RegionResult region;
-    JDIMENSION rows = 0;  // iMCU rows of the source it needs
+    JDIMENSION top = 0, rows = 0;  // iMCU rows of the source it needs: [top, rows)
     std::uint64_t bytes = 0;
     bool whole_drop = false;  // see plan_whole_drop
   };

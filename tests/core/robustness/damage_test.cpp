@@ -13,7 +13,7 @@ namespace {
 using namespace quiltwin::testing;
 
 enum class Damage { Garbage, BogusEnd, Truncation };
-enum class Where { InsideFrame, BelowFrame };
+enum class Where { InsideFrame, BelowFrame, AboveFrame };
 
 // The entropy-coded data of the file's one scan: [first, last).
 std::pair<std::size_t, std::size_t> scan_data(const Bytes& f) {
@@ -30,9 +30,14 @@ Bytes damaged(Bytes f, Damage kind, double at) {
   const auto [first, last] = scan_data(f);
   const std::size_t p = first + static_cast<std::size_t>((last - first) * at);
   switch (kind) {
-    case Damage::Garbage:  // no 0xFF: no marker made up
-      for (std::size_t i = 0; i < 50; ++i) f[p + i] = static_cast<std::uint8_t>((i * 37 + 11) % 255);
+    case Damage::Garbage: {  // no 0xFF: no marker made up, and none lost
+      auto marker_at = [&f](std::size_t i) { return f[i] == 0xFF && (f[i + 1] & 0xF8) == 0xD0; };
+      std::size_t q = p;
+      for (std::size_t i = q - 1; i < q + 50; ++i)
+        if (marker_at(i)) q = i + 2;
+      for (std::size_t i = 0; i < 50; ++i) f[q + i] = static_cast<std::uint8_t>((i * 37 + 11) % 255);
       break;
+    }
     case Damage::BogusEnd:
       f[p] = 0xFF;
       f[p + 1] = 0xD9;
@@ -53,7 +58,8 @@ struct DamageCase {
   bool frame_given;  // else refused, nothing written
 };
 
-// A 96 x 400 photo; the frame is its top 160 rows, 40% of its data. (Damage
+// A 96 x 400 photo; the frame is its top 160 rows, 40% of its data, or for
+// damage above it its bottom 160 rows. (Damage
 // that decodes cleanly cannot be told from a picture: garbage inside an
 // interval between restart markers often does, as the codes fall back into
 // step before the marker.)
@@ -79,6 +85,12 @@ const DamageCase kCases[] = {
     {"arithmetic_garbage_below", Damage::Garbage, Where::BelowFrame, 0, true, false},
     {"arithmetic_garbage_below_restarts", Damage::Garbage, Where::BelowFrame, 2, true, true},
     {"arithmetic_truncated_below", Damage::Truncation, Where::BelowFrame, 0, true, true},
+    // Above the frame likewise: only restart markers all in their places
+    // keep it out.
+    {"garbage_above", Damage::Garbage, Where::AboveFrame, 0, false, false},
+    {"garbage_above_restarts", Damage::Garbage, Where::AboveFrame, 2, false, true},
+    {"bogus_end_above_restarts", Damage::BogusEnd, Where::AboveFrame, 2, false, false},
+    {"arithmetic_garbage_above_restarts", Damage::Garbage, Where::AboveFrame, 2, true, true},
 };
 
 class DamagedPhoto : public ::testing::TestWithParam<DamageCase> {};
@@ -92,8 +104,8 @@ TEST_P(DamagedPhoto, FrameIsExactOrNotWritten) {
   const Bytes intact = make_jpeg(spec);
   const std::string good = dir.file("good.jpg"), bad = dir.file("bad.jpg");
   write_file(good, intact);
-  write_file(bad, damaged(intact, c.kind, c.where == Where::InsideFrame ? 0.15 : 0.75));
-  const CropRect frame_rect{96, 160, 0, 0};
+  write_file(bad, damaged(intact, c.kind, c.where == Where::BelowFrame ? 0.75 : 0.15));
+  const CropRect frame_rect{96, 160, 0, c.where == Where::AboveFrame ? 240 : 0};
   const std::string expected = dir.file("expected.jpg"), out = dir.file("out.jpg");
   ASSERT_TRUE(crop_jpeg_file(good, expected, frame_rect, "", CODING_STANDARD, COPY_ALL));
 

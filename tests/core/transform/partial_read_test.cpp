@@ -3,8 +3,13 @@
 // ends early below the frame still gives it.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <memory>
+
 #include "core/document/frame.h"
+#include "core/transform/codec_setup.h"
 #include "core/transform/jpeg_transform.h"
+#include "core/transform/partial_source.h"
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
@@ -76,6 +81,78 @@ TEST(PartialRead, RealFilesGiveTheSameBytes) {
         EXPECT_EQ(read_file(partial), read_file(whole));
       }
     }
+  }
+}
+
+// The iMCU rows above `top` that a read of the file would leave out.
+JDIMENSION rows_left_out(const std::string& path, JDIMENSION top) {
+  jpeg_decompress_struct d;
+  TransformErrorMgr err;
+  jpeg_progress_mgr progress;
+  std::string message;
+  auto src = std::make_unique<PartialSource>();
+  std::vector<FrameWatch> watches(1);
+  watches[0].top = top;
+  watches[0].rows = top + 1;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return 0;
+  volatile JDIMENSION rows = 0;
+  create_decoder(&d, &err, &progress, &message, TransformControl{});
+  if (!setjmp(err.jump_buffer)) {
+    install_partial_source(&d, src.get(), file, &err);
+    jpeg_read_header(&d, TRUE);
+    watch_frames(&d, src.get(), &watches);
+    rows = plan_resume(&d, src.get(), top);
+  }
+  jpeg_destroy_decompress(&d);
+  std::fclose(file);
+  return rows;
+}
+
+JpegSpec with_restarts(JpegSpec s, int mcus, bool arithmetic = false) {
+  s.restart_mcus = mcus;
+  s.arithmetic = arithmetic;
+  return s;
+}
+
+// Below the top of a file with restart markers, a read starts at the marker
+// where a row above the frame begins, a row whose first MCU starts an
+// interval: the same bytes as reading every row.
+TEST(PartialRead, StartsAtARestartMarkerAboveTheFrame) {
+  const JpegSpec c420 = tall(3, 2, 2);  // 6 MCUs a row, 25 rows
+  const struct {
+    const char* name;
+    JpegSpec spec;
+    CropRect rect;
+    JDIMENSION left_out;
+  } cases[] = {
+      {"every_row", tall(3, 2, 2, false, 1), {64, 48, 16, 350}, 21},
+      {"two_rows_in_three_intervals", with_restarts(c420, 4), {64, 48, 16, 350}, 20},
+      {"interval_of_23", with_restarts(c420, 23), {96, 16, 0, 384}, 23},
+      {"no_row_starts_an_interval_above", with_restarts(c420, 23), {64, 48, 16, 350}, 0},
+      {"interval_of_5", with_restarts(c420, 5), {64, 48, 16, 350}, 20},
+      {"grey", with_restarts(tall(1, 1, 1), 7), {48, 40, 0, 350}, 42},
+      {"grey_2x2_sampling", with_restarts(tall(1, 2, 2), 7), {48, 40, 0, 350}, 21},
+      {"422", with_restarts(tall(3, 2, 1), 4), {64, 48, 16, 350}, 42},
+      {"arithmetic", with_restarts(c420, 3, true), {64, 48, 16, 350}, 21},
+      {"444_odd_size", with_restarts(sized(90, 397, 3, 1, 1, 5), 8), {40, 30, 13, 300}, 36},
+      {"to_the_last_row", tall(3, 2, 2, false, 2), {96, 176, 0, 224}, 14},
+      {"canvas_extension", tall(3, 2, 2, false, 1), {200, 500, 16, 16}, 0},
+      {"top", tall(3, 2, 2, false, 1), {64, 48, 16, 0}, 0},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = dir.file(std::string(c.name) + ".jpg");
+    write_file(src, make_jpeg(c.spec));
+    const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
+    const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", CODING_STANDARD, COPY_ALL);
+    const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", CODING_STANDARD, COPY_ALL, whole_file());
+    ASSERT_TRUE(a) << a.message;
+    ASSERT_TRUE(b) << b.message;
+    EXPECT_EQ(read_file(partial), read_file(whole));
+    const JDIMENSION top = c.rect.height + c.rect.y_offset > c.spec.height ? 0 : c.rect.y_offset / (8 * c.spec.v0);
+    EXPECT_EQ(rows_left_out(src, top), c.left_out);
   }
 }
 
