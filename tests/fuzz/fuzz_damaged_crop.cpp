@@ -1,6 +1,10 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "fuzz_support.h"
+#include "support/jpeg_fixtures.h"
 
 using namespace quiltwin;
 
@@ -15,6 +19,56 @@ std::string without_count(const std::string& m) {
   std::size_t from = at;
   while (from > 0 && m[from - 1] >= '0' && m[from - 1] <= '9') --from;
   return m.substr(0, from) + "N" + m.substr(at);
+}
+
+bool has_restart_markers(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  fuzz::detail::Decoder d{};
+  d.cinfo.err = jpeg_std_error(&d.err);
+  d.err.error_exit = fuzz::detail::jump_out;
+  d.err.output_message = fuzz::detail::quiet;
+  jpeg_create_decompress(&d.cinfo);
+  volatile bool yes = false;
+  if (!setjmp(d.jump)) {
+    jpeg_stdio_src(&d.cinfo, f);
+    jpeg_read_header(&d.cinfo, TRUE);
+    yes = d.cinfo.restart_interval > 0;
+  }
+  jpeg_destroy_decompress(&d.cinfo);
+  std::fclose(f);
+  return yes;
+}
+
+// Whether the frame written holds the blocks the codec reads from the
+// source, decoding every interval, where a crop of rect takes them.
+bool frame_is_the_files(const std::string& frame, const std::string& source, const CropRect& rect) {
+  const testing::Coefficients f = testing::read_coefficients(frame), s = testing::read_coefficients(source);
+  if (!f.ok || !s.ok || f.comps.size() != s.comps.size()) return false;
+  const bool grey = s.comps.size() == 1;
+  int max_h = 1, max_v = 1;
+  for (const testing::Component& c : s.comps) {
+    max_h = std::max(max_h, c.h);
+    max_v = std::max(max_v, c.v);
+  }
+  const int cell_w = 8 * (grey ? 1 : max_h), cell_h = 8 * (grey ? 1 : max_v);
+  const bool extend_x = rect.width > s.width, extend_y = rect.height > s.height;
+  for (std::size_t ci = 0; ci < s.comps.size(); ++ci) {
+    const testing::Component &out = f.comps[ci], &in = s.comps[ci];
+    const unsigned h = grey ? 1 : in.h, v = grey ? 1 : in.v;
+    const unsigned xo = rect.x_offset / cell_w * h, yo = rect.y_offset / cell_h * v;
+    // An extended canvas takes whole cells only.
+    const unsigned full_cols = s.width / cell_w * h, full_rows = s.height / cell_h * v;
+    for (unsigned r = 0; r < out.height_in_blocks; ++r)
+      for (unsigned c = 0; c < out.width_in_blocks; ++c) {
+        if (extend_x && (c < xo || c - xo >= full_cols)) continue;
+        if (extend_y && (r < yo || r - yo >= full_rows)) continue;
+        const unsigned sc = extend_x ? c - xo : c + xo, sr = extend_y ? r - yo : r + yo;
+        if (sr >= in.height_in_blocks || sc >= in.width_in_blocks) return false;
+        if (std::memcmp(out.block(r, c), in.block(sr, sc), 64 * sizeof(std::int16_t)) != 0) return false;
+      }
+  }
+  return true;
 }
 
 }  // namespace
@@ -40,12 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TransformResult kept = crop_jpeg_file(cut, a, rect, "", coding, COPY_ALL, fuzz::small_limits());
   const TransformResult all = crop_jpeg_file(cut, b, rect, "", coding, COPY_ALL, every_row);
-  if (kept.ok != all.ok || kept.written != all.written || without_count(kept.message) != without_count(all.message)) {
+  const bool same =
+      kept.ok == all.ok && kept.written == all.written && without_count(kept.message) == without_count(all.message);
+  // A read that starts at a restart marker above the frame never meets what
+  // the decoder carries over from the intervals before it (the bytes it set
+  // aside there): it may give the frame where decoding every interval
+  // counted them against it, or name a later warning. Its frame must then
+  // hold the file's own blocks.
+  const bool resumed = !same && !all.ok && has_restart_markers(cut) &&
+                       (kept.ok ? frame_is_the_files(a, cut, rect) : !kept.message.empty());
+  if (!same && !resumed) {
     std::fprintf(stderr, "frame's rows: %d %s\nevery row: %d %s\n", kept.ok, kept.message.c_str(), all.ok,
                  all.message.c_str());
     __builtin_trap();
   }
-  if (kept.written != (access(a.c_str(), F_OK) == 0) || (kept.written && fuzz::get(a) != fuzz::get(b)))
+  if (kept.written != (access(a.c_str(), F_OK) == 0) || (kept.written && all.written && fuzz::get(a) != fuzz::get(b)))
     __builtin_trap();
   if (kept.written && !kept.ok) __builtin_trap();  // a frame is exact or not written
 

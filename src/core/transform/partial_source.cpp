@@ -116,6 +116,12 @@ long long position(j_decompress_ptr cinfo) {
 // Every warning passes here. The file's early end, and all the decoder
 // then finds amiss (the end marker put in its place, missing restart
 // markers), are told apart from damage.
+// Whether a warning met at `at` while the decoder was in `row` may be among
+// a frame's rows rather than above them.
+bool among(const FrameWatch& w, long long at, JDIMENSION row) {
+  return at > w.clean_after || (at == w.clean_after && row >= w.clean_row);
+}
+
 // A read that resumed below the top sees its restart markers renumbered:
 // the numbers its messages give are put back to the file's.
 void file_marker_numbers(jpeg_error_mgr* err, const PartialSource* src) {
@@ -145,7 +151,7 @@ void sort_warning(j_common_ptr cinfo, int level) {
     bool watched = false;
     if (src->in_scan && src->watches)
       for (const FrameWatch& w : *src->watches)
-        watched = watched || (row < w.rows ? !w.inside && at >= w.clean_after : !w.below && !early_end && w.rows);
+        watched = watched || (row < w.rows ? !w.inside && among(w, at, row) : !w.below && !early_end && w.rows);
     if (first || watched) {
       char text[JMSG_LENGTH_MAX];
       (*cinfo->err->format_message)(cinfo, text);
@@ -156,7 +162,7 @@ void sort_warning(j_common_ptr cinfo, int level) {
           for (FrameWatch& w : *src->watches) {
             if (w.rows == 0) continue;
             if (row < w.rows) {
-              if (!w.inside && at >= w.clean_after) {
+              if (!w.inside && among(w, at, row)) {
                 w.inside_text = text;
                 w.inside_at = at;
                 w.inside = true;
@@ -400,7 +406,10 @@ void watch_frames(j_decompress_ptr cinfo, PartialSource* src, std::vector<FrameW
   if (!below_top || !restarts_in_place(cinfo, src)) return;
   for (FrameWatch& w : *watches) {
     const unsigned long long first = mcus_above(src, w.top) / cinfo->restart_interval;  // the frame's first interval
-    if (w.rows && first > 0) w.clean_after = src->restarts[first - 1] + 2;
+    if (w.rows && first > 0) {
+      w.clean_after = src->restarts[first - 1] + 2;
+      w.clean_row = static_cast<JDIMENSION>(first * cinfo->restart_interval / src->row_mcus);
+    }
   }
   // Where the decoder left the file.
   if (fseeko(src->file, static_cast<off_t>(src->read_total), SEEK_SET) != 0) src->restarts_in_order = false;

@@ -35,8 +35,11 @@ struct FrameWatch {
   // In a file whose restart markers are all in place, the end of the marker
   // that the frame's first interval follows: the decoder has met all the
   // trouble of the intervals above before it, and none of it reaches below.
-  // A warning there may already be the frame's. -1: no warning lies above.
+  // A warning there is the frame's when the decoder has reached the row
+  // that interval begins in (it may still be finishing the one above, whose
+  // data it had read to the marker). -1: no warning lies above.
   long long clean_after = -1;
+  JDIMENSION clean_row = 0;
   bool inside = false, below = false;
   long long inside_at = -1, below_at = -1;
   std::string inside_text, below_text;
