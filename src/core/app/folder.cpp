@@ -48,7 +48,10 @@ unsigned char lower(char c) { return static_cast<unsigned char>(std::tolower(sta
 }
 
 std::vector<std::string> jpeg_files_in_order(std::vector<std::string> names) {
-  names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return !is_jpeg_name(n); }),
+  // Hidden files are not the folder's photos: among them are the new files
+  // of writes in progress, which a file manager does not show either.
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& n) { return n.empty() || n[0] == '.' || !is_jpeg_name(n); }),
               names.end());
   std::sort(names.begin(), names.end(), file_manager_less);
   return names;

@@ -14,7 +14,7 @@ namespace quiltwin {
 // digits by their value ("img9" before "img10").
 [[nodiscard]] bool file_manager_less(const std::string& a, const std::string& b);
 
-// The JPEG files among names, in that order.
+// The JPEG files among names, hidden ones left out, in file-manager order.
 std::vector<std::string> jpeg_files_in_order(std::vector<std::string> names);
 
 // The names in folder (no paths), or none when it cannot be read.

@@ -6,8 +6,10 @@ namespace quiltwin {
 namespace {
 
 TEST(Folder, PhotosInFileManagerOrder) {
-  const std::vector<std::string> names = {"c10.jpg", "notes.txt",  "B.jpg",    "c9.JPG", "a.jpg", "d.jpeg",
-                                          ".jpg",    "img002.jpg", "img1.jpg", "e.jpe",  "readme"};
+  const std::vector<std::string> names = {"c10.jpg", "notes.txt", "B.jpg", "c9.JPG", "a.jpg", "d.jpeg", ".jpg",
+                                          "img002.jpg", "img1.jpg", "e.jpe", "readme",
+                                          // hidden: a file being written beside its target, another program's
+                                          ".quiltwin-Ab12Cd.jpg", "._a.jpg"};
   EXPECT_EQ(jpeg_files_in_order(names), (std::vector<std::string>{"a.jpg", "B.jpg", "c9.JPG", "c10.jpg", "d.jpeg",
                                                                   "e.jpe", "img1.jpg", "img002.jpg"}));
 }
