@@ -448,6 +448,8 @@ bool rewind_partial_source(PartialSource* src) {
   src->read_total = 0;
   src->ended_at = -1;
   src->resumed = src->renumbering = src->after_ff = false;
+  src->first_warning.clear();
+  src->in_scan = false;
   src->pub.next_input_byte = nullptr;
   src->pub.bytes_in_buffer = 0;
   return true;
@@ -466,8 +468,10 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   if (src->keep_rows == 0 && !src->marks && !src->sink) return jpeg_read_coefficients(cinfo);
   src->array_count = 0;
   for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = src->pending_rows[ci] = 0;
-  src->standard_request = cinfo->mem->request_virt_barray;
-  src->standard_access = cinfo->mem->access_virt_barray;
+  // A read that failed left its hooks in place.
+  if (cinfo->mem->request_virt_barray != catch_request) src->standard_request = cinfo->mem->request_virt_barray;
+  if (cinfo->mem->access_virt_barray != limited_access) src->standard_access = cinfo->mem->access_virt_barray;
+  cinfo->mem->access_virt_barray = src->standard_access;
   cinfo->mem->request_virt_barray = catch_request;
   if (src->keep_rows || src->sink) cinfo->mem->access_virt_barray = limited_access;
   src->err->between_rows = between_rows;

@@ -411,6 +411,25 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
   watch_frames(&c->src, &c->reader, &c->watches);
   read_failed_ = banded_ && plan_resume(&c->src, &c->reader, top) && !reread_header(c, header_.width);
   if (!read_failed_) read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
+  if (read_failed_ && c->reader.skipped_rows) {
+    // The file is broken below; a read of every interval names its first
+    // damage, which may lie above where this one started.
+    cancel_resume(&c->reader);
+    c->message.clear();
+    c->err.first_warning_at = -1;
+    c->err.exiting = false;
+    c->marks.clear();
+    for (FrameWatch& w : c->watches) {
+      FrameWatch fresh;
+      fresh.top = w.top;
+      fresh.rows = w.rows;
+      fresh.clean_after = w.clean_after;
+      fresh.clean_row = w.clean_row;
+      w = fresh;
+    }
+    for (Target& t : targets_) std::fill(std::begin(t.filled), std::end(t.filled), JDIMENSION(0));
+    read_failed_ = !reread_header(c, header_.width) || !read_codec(c, 0);
+  }
   if (read_failed_) {
     read_error_ = c->message;
     error_damaged_at_ = c->err.first_warning_at;
