@@ -1,6 +1,3 @@
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,38 +17,6 @@ j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_p
 
 void zero_blocks(JBLOCKROW row, JDIMENSION count) {
   if (count) std::memset(row, 0, count * sizeof(JBLOCK));
-}
-
-// The workspace is untouched until it is filled. Asking for huge pages
-// before the first write saves most of its page faults, which otherwise cost
-// a turn a good part of its time. Advice only: a refusal changes nothing.
-void advise_huge_pages(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* workspace) {
-#ifdef MADV_HUGEPAGE
-  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  auto advise = [page](std::uintptr_t begin, std::uintptr_t end) {
-    begin = (begin + page - 1) / page * page;  // inward: stay inside our rows
-    end = end / page * page;
-    if (end > begin + (std::uintptr_t(2) << 20)) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  };
-  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const jpeg_component_info& comp = dstinfo->comp_info[ci];
-    const JDIMENSION v = comp.v_samp_factor;
-    const std::uintptr_t row_bytes = comp.width_in_blocks * sizeof(JBLOCK);
-    std::uintptr_t run_begin = 0, run_end = 0;
-    for (JDIMENSION r = 0; r < comp.height_in_blocks; r += v) {
-      JBLOCKARRAY band = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], r, v, TRUE);
-      for (JDIMENSION j = 0; j < v; ++j) {
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(band[j]);
-        if (at < run_end || at > run_end + row_bytes) {
-          if (run_end) advise(run_begin, run_end);
-          run_begin = at;
-        }
-        run_end = at + row_bytes;
-      }
-    }
-    if (run_end) advise(run_begin, run_end);
-  }
-#endif
 }
 
 // The output's arrays, row by row, for the range check.
@@ -140,7 +105,6 @@ TransformOptions::Span span_of(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
 void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
                    jvirt_barray_ptr* workspace, const TransformOptions& info) {
   const BlockTransform turn = block_transform(info.rotation);
-  if (!info.turned_while_reading) advise_huge_pages(srcinfo, dstinfo, workspace);
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
     const TransformOptions::Span t = span_of(srcinfo, dstinfo, info, ci);
     JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], 0, t.out_high, TRUE);
