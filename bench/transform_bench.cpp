@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
         "  turns 90, 180, transpose: <= 1.3 x the whole-image crop; flip-h <= 1.0 x plain codec calls,\n"
         "    1.05 x their memory; a turn 90 <= 0.8 x plain codec calls\n"
         "  opening: <= 1.05 x the codec's decode; the first fitted view <= 0.65 x it\n"
-        "  a 20-frame join of three 24 MP photos: <= 0.15 x frame by frame (0.06 the moonshot)\n");
+        "  a 20-frame join of three 24 MP photos: <= 0.15 x frame by frame (0.06 the moonshot), its peak\n"
+        "    <= 1.5 x frame by frame's\n");
     return 0;
   }
   int runs = 5, width = 8000, height = 6000;
@@ -409,7 +410,12 @@ int main(int argc, char** argv) {
               join.seconds / whole.seconds);
   std::printf("growth: 5 frames %.3f s, 10 frames %.3f s, 20 frames %.3f s (%.2f and %.2f x the 5-frame time)\n",
               jm[3].seconds, jm[4].seconds, join.seconds, jm[4].seconds / jm[3].seconds, join.seconds / jm[3].seconds);
-  all_ok = all_ok && ratio <= 0.15;
+  // Its memory against the frame-by-frame procedure's largest step (the
+  // last one: the whole grid read and written once more).
+  const double memory = join.peak_mib / reference.peak_mib;
+  const bool memory_met = memory <= 1.5;
+  std::printf("peak %.2f x the largest step of frame by frame (goal 1.5): %s\n", memory, memory_met ? "met" : "MISSED");
+  all_ok = all_ok && ratio <= 0.15 && memory_met;
   std::filesystem::remove_all(dir);
   return all_ok ? 0 : 3;
 }
