@@ -126,7 +126,7 @@ JpegSpec sized(int width, int height, int components, int h0, int v0, unsigned s
   return s;
 }
 
-Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic) {
+Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<int>& values, bool arithmetic) {
   jpeg_decompress_struct d;
   jpeg_compress_struct c;
   JumpErr derr, cerr;
@@ -139,7 +139,7 @@ Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool 
     jpeg_destroy_compress(&c);
     jpeg_destroy_decompress(&d);
     std::free(out);
-    throw std::runtime_error("with_one_coefficient failed");
+    throw std::runtime_error("with_coefficients failed");
   }
   jpeg_create_decompress(&d);
   jpeg_create_compress(&c);
@@ -150,8 +150,11 @@ Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool 
     const jpeg_component_info& comp = d.comp_info[ci];
     for (JDIMENSION r = 0; r < comp.height_in_blocks; ++r) {
       JBLOCKARRAY row = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[ci], r, 1, TRUE);
-      for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) std::memset(row[0][b], 0, sizeof(JBLOCK));
-      if (ci == 0 && r == 0) row[0][0][k] = static_cast<JCOEF>(value);
+      for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b) {
+        std::memset(row[0][b], 0, sizeof(JBLOCK));
+        const std::size_t n = std::size_t(r) * comp.width_in_blocks + b;
+        if (ci == 0 && n < values.size()) row[0][b][k] = static_cast<JCOEF>(values[n]);
+      }
     }
   }
   jpeg_copy_critical_parameters(&d, &c);
@@ -167,6 +170,10 @@ Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool 
   Bytes result(out, out + size);
   std::free(out);
   return result;
+}
+
+Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic) {
+  return with_coefficients(jpeg, quant, k, {value}, arithmetic);
 }
 
 Bytes oversized_jpeg(unsigned side) {

@@ -43,6 +43,9 @@ JpegSpec sized(int width, int height, int components = 3, int h0 = 2, int v0 = 2
 // quant; Huffman or arithmetic coded. Shapes values that a coding can or
 // cannot carry.
 Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic);
+// The same with coefficient k of component 0's blocks, row by row, set to
+// values (the rest zero).
+Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<int>& values, bool arithmetic);
 
 // A few hundred bytes whose frame header declares side x side pixels.
 Bytes oversized_jpeg(unsigned side = 65500);

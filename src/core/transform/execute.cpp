@@ -78,10 +78,13 @@ void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap)
   }
 }
 
-// Source blocks of row sy to the places the transform gives them, turned.
-void turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t, JDIMENSION sy,
+// Source blocks of row sy to the places the transform gives them, turned;
+// the largest DC value among them (a turn moves DC values but keeps them).
+long turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t, JDIMENSION sy,
               JBLOCKROW from, JBLOCKARRAY rows) {
-  if (t.used_wide == 0) return;
+  if (t.used_wide == 0) return 0;
+  int largest = 0;
+  for (JDIMENSION sx = 0; sx < t.used_wide; ++sx) largest = std::max(largest, std::abs(int(from[sx][0])));
   // Along a source row the place moves by one block, the same way each
   // step: found from the first two blocks' places.
   std::uint32_t ox, oy, nx = 0, ny = 0;
@@ -91,6 +94,7 @@ void turn_row(const TransformOptions& info, const BlockTransform& turn, const Tr
   std::int64_t x = ox, y = oy;
   for (JDIMENSION sx = 0; sx < t.used_wide; ++sx, x += dx, y += dy)
     if (x < t.out_wide && y < t.out_high) transform_block(turn, from[sx], rows[y][x]);
+  return largest;
 }
 
 TransformOptions::Span span_of(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const TransformOptions& info, int ci) {
@@ -103,22 +107,23 @@ TransformOptions::Span span_of(j_decompress_ptr srcinfo, j_compress_ptr dstinfo,
 // output held whole, which its request allows. Output blocks nothing maps
 // to are zeroed; nothing else is written twice.
 void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
-                   jvirt_barray_ptr* workspace, const TransformOptions& info) {
+                   jvirt_barray_ptr* workspace, TransformOptions& info) {
   const BlockTransform turn = block_transform(info.rotation);
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
     const TransformOptions::Span t = span_of(srcinfo, dstinfo, info, ci);
     JBLOCKARRAY rows = (*srcinfo->mem->access_virt_barray)(common(srcinfo), workspace[ci], 0, t.out_high, TRUE);
     zero_unmapped(rows, t, transposes(info.rotation));
     if (info.turned_while_reading) continue;
-    for (JDIMENSION sy = 0; sy < t.used_high; ++sy)
-      turn_row(info, turn, t, sy, (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0],
-               rows);
+    for (JDIMENSION sy = 0; sy < t.used_high; ++sy) {
+      JBLOCKROW from = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
+      info.largest_dc = std::max(info.largest_dc, turn_row(info, turn, t, sy, from, rows));
+    }
   }
 }
 
 // The sink of a turn made while reading.
 void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
-  const auto* info = static_cast<const TransformOptions*>(context);
+  auto* info = static_cast<TransformOptions*>(context);
   j_decompress_ptr srcinfo = info->reading;
   if (ci >= info->component_count) return;
   const TransformOptions::Span& t = info->spans[ci];
@@ -126,7 +131,7 @@ void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JB
   JBLOCKARRAY rows =
       (*srcinfo->mem->access_virt_barray)(common(srcinfo), info->workspace_arrays[ci], 0, t.out_high, TRUE);
   for (JDIMENSION r = 0; r < count && start_row + r < t.used_high; ++r)
-    turn_row(*info, turn, t, start_row + r, band[r], rows);
+    info->largest_dc = std::max(info->largest_dc, turn_row(*info, turn, t, start_row + r, band[r], rows));
 }
 
 // A mirror left to right in the source's own arrays, band by band: the used
@@ -202,7 +207,9 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
   jvirt_barray_ptr* written = info->workspace_arrays;
   if (written) {
     rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
-    check.all(ArrayRows{srcinfo, written});
+    // Blocks only moved keep AC values the tables bound; a DC difference is
+    // at most twice the largest DC value moved.
+    if (!info->ac_bounded || !check.dc_differences_within(2 * info->largest_dc)) check.all(ArrayRows{srcinfo, written});
   } else {
     mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
     written = src_coef_arrays;

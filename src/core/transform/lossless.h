@@ -43,6 +43,7 @@ struct TransformOptions {
   // and in the output (with its iMCUs' padding).
   bool turned_while_reading = false;
   j_decompress_ptr reading = nullptr;
+  long largest_dc = 0;  // of the blocks turned, as they went
   struct Span {
     JDIMENSION used_wide, used_high, out_wide, out_high;
   } spans[MAX_COMPONENTS] = {};

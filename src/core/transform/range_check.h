@@ -77,6 +77,9 @@ class RangeCheck {
   RangeCheck(const BlockLayout& layout, int coding_method, bool dc_only = false)
       : layout_(layout), bounds_(bounds_for(coding_method, layout.precision)), dc_only_(dc_only) {}
 
+  // Whether every DC difference up to `largest` can be coded.
+  bool dc_differences_within(long largest) const { return largest <= bounds_.dc_difference; }
+
   // Block rows in one band of component ci.
   JDIMENSION band_rows(int ci) const { return layout_.interleaved() ? layout_.v[ci] : 1; }
 

@@ -240,6 +240,33 @@ TEST_F(Writes, CoefficientsTheCodingCannotCarryAreRefused) {
   }
 }
 
+// A turn brings DC values side by side that were not: 2000 and -1000, 3000
+// apart, which Huffman coding cannot carry though the source carried each
+// one. A turn that keeps every difference within 2047 is written.
+TEST_F(Writes, TurnsRefuseDcDifferencesTheyMake) {
+  const std::string src = dir.file("dc.jpg");
+  // Grey, 3 x 2 blocks: 2000 2000 2000 / 0 -1000 -1000.
+  write_file(src,
+             with_coefficients(make_jpeg(sized(24, 16, 1, 1, 1)), 1, 0, {2000, 2000, 2000, 0, -1000, -1000}, false));
+  ASSERT_EQ(decode_pixels(src).warnings, 0);
+  struct {
+    Rotation rotation;
+    bool ok;
+  } turns[] = {{Rotation::Transpose, false}, {Rotation::Rotate90, false}, {Rotation::Rotate180, true}};
+  for (const auto& t : turns) {
+    SCOPED_TRACE(static_cast<int>(t.rotation));
+    write_file(out, {'o', 'l', 'd'});
+    const TransformResult r = rotate_jpeg_file(src, out, t.rotation, false, "", CODING_STANDARD, COPY_ALL);
+    EXPECT_EQ(r.ok, t.ok) << r.message;
+    if (t.ok) {
+      EXPECT_EQ(decode_pixels(out).warnings, 0);
+    } else {
+      EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << r.message;
+      EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
+    }
+  }
+}
+
 // Aligning the tables multiplies the grid's coefficients by 255 here: 100
 // becomes a value only arithmetic coding carries, 200 one that no
 // coefficient can hold.
