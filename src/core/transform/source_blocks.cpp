@@ -389,6 +389,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
   const std::uint64_t kept = bytes_ / std::max<JDIMENSION>(imcu_rows, 1) * std::min(deepest, imcu_rows);
   if (!c->control.read_whole_source && frames <= kept + largest && pass_bands(&c->src, &c->reader, take_band, this)) {
     banded_ = true;
+    largest_dc_ = 0;
     targets_.resize(cuts.size());
     for (std::size_t n = 0; n < cuts.size(); ++n) {
       if (!cuts[n].refusal.empty()) continue;
@@ -496,6 +497,13 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
 
 void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band) {
   auto* self = static_cast<SourceBlocks*>(context);
+  // The largest DC value, while the band is at hand: a frame's DC
+  // differences are at most twice it.
+  const JDIMENSION width = self->codec_->reader.array_widths[ci];
+  int largest = self->largest_dc_;
+  for (JDIMENSION r = 0; r < rows; ++r)
+    for (JDIMENSION b = 0; b < width; ++b) largest = std::max(largest, std::abs(int(band[r][b][0])));
+  self->largest_dc_ = largest;
   // Rows left out above a read that started below the top.
   start_row +=
       self->codec_->reader.skipped_rows * static_cast<JDIMENSION>(self->codec_->src.comp_info[ci].v_samp_factor);
@@ -560,7 +568,11 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     if (const JQUANT_TBL* q = latched_table(src, ci))
       std::memcpy(out->tables.q[t], q->quantval, sizeof out->tables.q[t]);
   }
-  const std::string fault = cut.whole_drop ? std::string() : range_fault(*out, coding_, ac_bounded_);
+  // Blocks only copied keep AC values the tables bound; their DC
+  // differences need no look when twice the largest DC value is in reach.
+  const bool within =
+      ac_bounded_ && largest_dc_ >= 0 && 2L * largest_dc_ <= bounds_for(coding_, out->precision).dc_difference;
+  const std::string fault = cut.whole_drop || within ? std::string() : range_fault(*out, coding_, ac_bounded_);
   if (!fault.empty()) {
     r.message = fault;
     return r;

@@ -97,6 +97,7 @@ class SourceBlocks {
   long long file_bytes_ = 0;
   bool multi_scan_ = false;
   bool ac_bounded_ = false;  // its tables keep every AC value within range
+  int largest_dc_ = -1;      // of every block the bands gave, or -1 when not known
   struct {
     JDIMENSION width, height;
     int components, precision;

@@ -240,10 +240,10 @@ TEST_F(Writes, CoefficientsTheCodingCannotCarryAreRefused) {
   }
 }
 
-// A turn brings DC values side by side that were not: 2000 and -1000, 3000
-// apart, which Huffman coding cannot carry though the source carried each
-// one. A turn that keeps every difference within 2047 is written.
-TEST_F(Writes, TurnsRefuseDcDifferencesTheyMake) {
+// A turn or a crop brings DC values side by side that were not, further
+// apart than Huffman coding can carry (2047), though the source carried
+// every difference it had. What keeps them within reach is written.
+TEST_F(Writes, DcDifferencesATurnOrCropMakesAreChecked) {
   const std::string src = dir.file("dc.jpg");
   // Grey, 3 x 2 blocks: 2000 2000 2000 / 0 -1000 -1000.
   write_file(src,
@@ -262,6 +262,26 @@ TEST_F(Writes, TurnsRefuseDcDifferencesTheyMake) {
       EXPECT_EQ(decode_pixels(out).warnings, 0);
     } else {
       EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << r.message;
+      EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
+    }
+  }
+  // 0 1500 500 / -1000 0 0: its left two columns end a row at 1500 and start
+  // the next at -1000.
+  write_file(src, with_coefficients(make_jpeg(sized(24, 16, 1, 1, 1)), 1, 0, {0, 1500, 500, -1000, 0, 0}, false));
+  ASSERT_EQ(decode_pixels(src).warnings, 0);
+  struct {
+    CropRect rect;
+    bool ok;
+  } crops[] = {{{16, 16, 0, 0}, false}, {{16, 16, 8, 0}, true}, {{24, 8, 0, 8}, true}};
+  for (const auto& c : crops) {
+    SCOPED_TRACE(c.rect.x_offset);
+    write_file(out, {'o', 'l', 'd'});
+    const TransformResult r = crop_jpeg_file(src, out, c.rect, "", CODING_STANDARD, COPY_ALL);
+    EXPECT_EQ(r.ok, c.ok) << r.message;
+    if (c.ok) {
+      EXPECT_EQ(decode_pixels(out).warnings, 0);
+    } else {
+      EXPECT_TRUE(contains(r.message, "a DC value of -1000")) << r.message;
       EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
     }
   }
