@@ -19,6 +19,62 @@ namespace {
 
 j_common_ptr common(j_decompress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
 
+// The codec's file source, reading 64 KiB at a time as the engine's reader
+// does: what the codec makes of damaged data can depend on where its buffer
+// ends, and a reference must not differ from the engine by that alone.
+struct WideSource {
+  jpeg_source_mgr pub;
+  FILE* file;
+  bool start_of_file;
+  JOCTET buffer[65536];
+};
+
+void wide_init(j_decompress_ptr cinfo) { reinterpret_cast<WideSource*>(cinfo->src)->start_of_file = true; }
+
+boolean wide_fill(j_decompress_ptr cinfo) {
+  auto* s = reinterpret_cast<WideSource*>(cinfo->src);
+  const std::size_t n = std::fread(s->buffer, 1, sizeof s->buffer, s->file);
+  if (n == 0) {
+    if (s->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    static const JOCTET end_of_image[2] = {0xFF, JPEG_EOI};
+    s->pub.next_input_byte = end_of_image;
+    s->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  s->start_of_file = false;
+  s->pub.next_input_byte = s->buffer;
+  s->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void wide_skip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* s = cinfo->src;
+  if (count <= 0) return;
+  while (count > static_cast<long>(s->bytes_in_buffer)) {
+    count -= static_cast<long>(s->bytes_in_buffer);
+    static_cast<void>(wide_fill(cinfo));
+  }
+  s->next_input_byte += count;
+  s->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void wide_term(j_decompress_ptr) {}
+
+void wide_source(j_decompress_ptr cinfo, FILE* file) {
+  auto* s = static_cast<WideSource*>((*cinfo->mem->alloc_small)(common(cinfo), JPOOL_PERMANENT, sizeof(WideSource)));
+  s->file = file;
+  s->start_of_file = true;
+  s->pub.init_source = wide_init;
+  s->pub.fill_input_buffer = wide_fill;
+  s->pub.skip_input_data = wide_skip;
+  s->pub.resync_to_restart = jpeg_resync_to_restart;
+  s->pub.term_source = wide_term;
+  s->pub.next_input_byte = nullptr;
+  s->pub.bytes_in_buffer = 0;
+  cinfo->src = &s->pub;
+}
+
 // Everything one drop holds; it lives in the caller of the function that
 // sets the jump points, so its fields keep their values across a jump.
 struct Drop {
@@ -188,8 +244,8 @@ void check_range(Drop* d, jvirt_barray_ptr* arrays) {
   d->inputs[0] = identity_of(d->file);
   d->drop_file = open_or_unwind(common(&d->drop), d->drop_path.c_str(), "drop image", &drop_bytes);
   d->inputs[1] = identity_of(d->drop_file);
-  jpeg_stdio_src(&d->src, d->file);
-  jpeg_stdio_src(&d->drop, d->drop_file);
+  wide_source(&d->src, d->file);
+  wide_source(&d->drop, d->drop_file);
   save_markers(&d->src, d->copy);
   jpeg_read_header(&d->src, TRUE);
   jpeg_read_header(&d->drop, TRUE);
