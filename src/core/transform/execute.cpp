@@ -134,6 +134,32 @@ void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JB
     info->largest_dc = std::max(info->largest_dc, turn_row(*info, turn, t, start_row + r, band[r], rows));
 }
 
+// The sink of a mirror made while reading: each band, mirrored, into the
+// source's own rows, which the decoder never writes.
+void mirror_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
+  auto* info = static_cast<TransformOptions*>(context);
+  if (ci >= info->component_count) return;
+  const TransformOptions::Span& t = info->spans[ci];
+  PartialSource* src = info->reader;
+  const BlockTransform turn = block_transform(Rotation::FlipHorizontal);
+  JBLOCKARRAY rows = src->standard_access(common(info->reading), src->arrays[ci], start_row, count, TRUE);
+  int largest = 0;
+  for (JDIMENSION r = 0; r < count && start_row + r < t.out_high; ++r) {
+    JBLOCKROW to = rows[r];
+    if (start_row + r >= t.used_high) {
+      zero_blocks(to, t.out_wide);
+      continue;
+    }
+    const JBLOCKROW from = band[r];
+    for (JDIMENSION x = 0; x < t.used_wide; ++x) {
+      largest = std::max(largest, std::abs(int(from[x][0])));
+      transform_block(turn, from[x], to[t.used_wide - 1 - x]);
+    }
+    if (t.out_wide > t.used_wide) zero_blocks(to + t.used_wide, t.out_wide - t.used_wide);
+  }
+  info->largest_dc = std::max<long>(info->largest_dc, largest);
+}
+
 // A mirror left to right in the source's own arrays, band by band: the used
 // part's blocks exchanged across each row, each mirrored; what lies beyond
 // the used part (a trimmed edge, the padding) zeroed as a workspace would
@@ -176,7 +202,8 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
 }  // namespace
 
 bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info) {
-  if (!info->workspace_arrays || jpeg_has_multiple_scans(srcinfo)) return false;
+  const bool in_place = !info->workspace_arrays;
+  if ((in_place && info->rotation != Rotation::FlipHorizontal) || jpeg_has_multiple_scans(srcinfo)) return false;
   const bool single = srcinfo->num_components == 1, swap = transposes(info->rotation);
   const JDIMENSION src_hmax = single ? 1 : srcinfo->max_h_samp_factor;
   const JDIMENSION src_vmax = single ? 1 : srcinfo->max_v_samp_factor;
@@ -196,7 +223,8 @@ bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
     t.out_high = (out_hib + ov - 1) / ov * ov;
   }
   info->reading = srcinfo;
-  if (!pass_bands(srcinfo, src, turn_band, info)) return false;
+  info->reader = src;
+  if (!pass_bands(srcinfo, src, in_place ? mirror_band : turn_band, info)) return false;
   info->turned_while_reading = true;
   return true;
 }
@@ -211,8 +239,12 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
     // at most twice the largest DC value moved.
     if (!info->ac_bounded || !check.dc_differences_within(2 * info->largest_dc)) check.all(ArrayRows{srcinfo, written});
   } else {
-    mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
     written = src_coef_arrays;
+    if (!info->turned_while_reading) {
+      mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
+    } else if (!info->ac_bounded || !check.dc_differences_within(2 * info->largest_dc)) {
+      check.all(ArrayRows{srcinfo, written});
+    }
   }
   if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
 }

@@ -43,7 +43,8 @@ struct TransformOptions {
   // and in the output (with its iMCUs' padding).
   bool turned_while_reading = false;
   j_decompress_ptr reading = nullptr;
-  long largest_dc = 0;  // of the blocks turned, as they went
+  PartialSource* reader = nullptr;  // for a mirror made in the source's own arrays
+  long largest_dc = 0;              // of the blocks turned, as they went
   struct Span {
     JDIMENSION used_wide, used_high, out_wide, out_high;
   } spans[MAX_COMPONENTS] = {};
@@ -54,8 +55,9 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
 
 // After lossless_request_workspace, before read_coefficients: each band of
 // blocks the decoder leaves goes straight to its turned place in the
-// workspace, so that the source's own arrays are never held. False (and
-// nothing set) for a source of several scans, or a turn made in place.
+// workspace, so that the source's own arrays are never held; a mirror left
+// to right goes, mirrored, into the source's own rows. False (and nothing
+// set) for a source of several scans.
 [[nodiscard]] bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info);
 
 // After all coefficients are read and the critical parameters copied; returns
