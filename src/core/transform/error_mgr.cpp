@@ -25,7 +25,6 @@ void assign_quietly(std::string* to, const char* text) noexcept {
 
 void check_scans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (auto hook = manager_of(cinfo)->between_rows) hook(reinterpret_cast<j_decompress_ptr>(cinfo));
   if (const std::atomic<bool>* cancel = manager_of(cinfo)->cancel; cancel && cancel->load())
     unwind_with_message(cinfo, "Cancelled");
   const int limit = manager_of(cinfo)->max_scans;
@@ -66,7 +65,6 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
   mgr->pub.output_message = record_output_message;
   mgr->message = message;
   mgr->max_scans = max_scans;
-  mgr->between_rows = nullptr;
   mgr->cancel = nullptr;
   mgr->file_position = nullptr;
   mgr->first_warning_at = -1;

@@ -38,8 +38,7 @@ struct TransformErrorMgr {
   std::jmp_buf jump_buffer;
   std::string* message;  // the operation's: its error, else its first warning
   int max_scans;
-  const std::atomic<bool>* cancel;         // the operation's, or null
-  void (*between_rows)(j_decompress_ptr);  // when set, called after each iMCU row read
+  const std::atomic<bool>* cancel;  // the operation's, or null
   // Where in its file the decoder was at the first warning, when its source
   // can tell (-1 otherwise), for messages that say where a file is damaged.
   long long (*file_position)(j_decompress_ptr);

@@ -46,14 +46,14 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
   std::size_t want = sizeof src->buffer;
   if (src->resume_at >= 0 && !src->resumed) {
-    if (src->read_total >= src->data_start) {
+    if (src->read_total >= src->scan_start) {
       if (fseeko(src->file, static_cast<off_t>(src->resume_at), SEEK_SET) != 0) ERREXIT(cinfo, JERR_FILE_READ);
       src->read_total = src->resume_at;
       src->resumed = src->renumbering = true;
       src->after_ff = false;
     } else {
       want = static_cast<std::size_t>(
-          std::min<long long>(static_cast<long long>(want), src->data_start - src->read_total));
+          std::min<long long>(static_cast<long long>(want), src->scan_start - src->read_total));
     }
   }
   // After a resume, the buffers end where a read from the start would end
@@ -228,21 +228,6 @@ JBLOCKARRAY limited_access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSIO
   return src->standard_access(cinfo, array, start_row, num_rows, writable);
 }
 
-// From the progress monitor, after each iMCU row read.
-void between_rows(j_decompress_ptr cinfo) {
-  PartialSource* src = source_of(cinfo);
-  if (!src->marks) return;
-  // No exception may cross the codec's frames: out of memory leaves as
-  // the codec's own error.
-  bool kept = true;
-  try {
-    src->marks->push_back({cinfo->input_iMCU_row, cinfo->err->num_warnings, src->err->first_warning_at});
-  } catch (...) {
-    kept = false;
-  }
-  if (!kept) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-}
-
 // The restart markers of the scan that starts at offset, in order, found by
 // looking through the bytes (entropy-coded data holds 0xFF only as 0xFF
 // 0x00, as fill, or before a marker); false when one is misnumbered.
@@ -362,8 +347,9 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->watches = nullptr;
   src->in_scan = false;
   src->header_warnings = 0;
+  src->rows_read = 0;
   src->skipped_rows = 0;
-  src->data_start = src->resume_at = src->height_at = -1;
+  src->resume_at = src->height_at = -1;
   src->resumed = src->renumbering = src->after_ff = false;
   err->file_position = position;
   src->array_count = 0;
@@ -434,7 +420,6 @@ JDIMENSION plan_resume(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION to
       height != cinfo->image_height || rows * imcu_height >= height)
     return 0;
   src->skipped_rows = static_cast<JDIMENSION>(rows);
-  src->data_start = src->scan_start;
   src->resume_at = src->restarts[intervals - 1] + 2;
   src->height_at = height_at;
   src->resumed_height = height - static_cast<unsigned>(rows) * imcu_height;
@@ -457,7 +442,7 @@ bool rewind_partial_source(PartialSource* src) {
 
 void cancel_resume(PartialSource* src) {
   src->skipped_rows = 0;
-  src->data_start = src->resume_at = src->height_at = -1;
+  src->resume_at = src->height_at = -1;
 }
 
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {
@@ -465,7 +450,12 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   src->multi_scan = jpeg_has_multiple_scans(cinfo);
   src->header_warnings = cinfo->err->num_warnings;
   src->in_scan = true;
-  if (src->keep_rows == 0 && !src->marks && !src->sink) return jpeg_read_coefficients(cinfo);
+  if (src->keep_rows == 0 && !src->sink) {
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
+    src->in_scan = false;
+    src->rows_read = cinfo->input_iMCU_row;
+    return arrays;
+  }
   src->array_count = 0;
   for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = src->pending_rows[ci] = 0;
   // A read that failed left its hooks in place.
@@ -474,38 +464,28 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   cinfo->mem->access_virt_barray = src->standard_access;
   cinfo->mem->request_virt_barray = catch_request;
   if (src->keep_rows || src->sink) cinfo->mem->access_virt_barray = limited_access;
-  src->err->between_rows = between_rows;
   // An error leaves through the caller's jump point with these still in
   // place; they read only what the decoder owns, which lives as long.
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
   src->in_scan = false;
+  src->rows_read = cinfo->input_iMCU_row;
   if (src->sink)
     for (int ci = 0; ci < src->array_count; ++ci) hand_over(src, ci);
-  src->err->between_rows = nullptr;
   cinfo->mem->request_virt_barray = src->standard_request;
   cinfo->mem->access_virt_barray = src->standard_access;
   return arrays;
 }
 
-FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std::vector<RowMark>& marks,
-                           const FrameWatch& watch) {
+FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const FrameWatch& watch) {
   FrameVerdict v;
   if (src->multi_scan) {  // every scan refines every row
     v.sound = cinfo->err->num_warnings == 0;
     if (!v.sound) v = FrameVerdict{false, src->first_warning, src->err->first_warning_at};
     return v;
   }
-  const RowMark* mark = nullptr;
-  for (const RowMark& m : marks)
-    if (m.rows + src->skipped_rows >= watch.rows) {
-      mark = &m;
-      break;
-    }
-  if (!mark || src->header_warnings > 0) {  // cut short, or the header itself is amiss
-    v.message = src->first_warning;
-    v.damaged_at = mark ? mark->first_warning_at : src->err->first_warning_at;
-    return v;
-  }
+  // Cut short, or the header itself is amiss.
+  if (src->rows_read + src->skipped_rows < watch.rows || src->header_warnings > 0)
+    return FrameVerdict{false, src->first_warning, src->err->first_warning_at};
   if (watch.inside) return FrameVerdict{false, watch.inside_text, watch.inside_at};
   if (!watch.below) {
     v.sound = true;

@@ -15,13 +15,6 @@
 
 namespace quiltwin {
 
-// Where a read stood after a number of iMCU rows.
-struct RowMark {
-  JDIMENSION rows = 0;              // completed
-  long warnings = 0;                // the codec's warnings so far
-  long long first_warning_at = -1;  // where in the file the first one was met
-};
-
 // The slot of the first component whose table the file has since defined
 // anew with other entries, or -1: an encoder cannot copy such a file's
 // tables. Also -1 when an earlier component's table is undefined, which
@@ -72,8 +65,6 @@ struct PartialSource {
   void (*sink)(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band) = nullptr;
   void* sink_context = nullptr;
   JDIMENSION pending_start[MAX_COMPONENTS] = {}, pending_rows[MAX_COMPONENTS] = {};
-  // When set, a mark is added after each iMCU row read.
-  std::vector<RowMark>* marks = nullptr;
   // The scan's restart markers, found once by frame_verdict when it needs
   // them (several frames of one source ask).
   bool restarts_found = false, restarts_in_order = false;
@@ -84,12 +75,13 @@ struct PartialSource {
   std::vector<FrameWatch>* watches = nullptr;
   bool in_scan = false;
   long header_warnings = 0;  // met before the scan's data
+  JDIMENSION rows_read = 0;  // iMCU rows the read completed
   // A read that starts at a restart marker below the top (see
   // plan_resume): the frame header is given the height below the rows left
   // out, the scan's data goes on after that marker, and the markers after
   // it are renumbered from 0, so that the decoder sees a smaller image.
   JDIMENSION skipped_rows = 0;
-  long long data_start = -1, resume_at = -1, height_at = -1;
+  long long resume_at = -1, height_at = -1;  // the scan's data goes on at resume_at
   unsigned resumed_height = 0;
   int renumber_by = 0;
   bool resumed = false, renumbering = false, after_ff = false;
@@ -111,8 +103,8 @@ void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows)
 [[nodiscard]] bool pass_bands(j_decompress_ptr cinfo, PartialSource* src,
                               void (*sink)(void*, int, JDIMENSION, JDIMENSION, JBLOCKARRAY), void* context);
 
-// jpeg_read_coefficients, with the rows below keep_rows thrown away and
-// marks taken when asked for. Reads the whole file either way.
+// jpeg_read_coefficients, with the rows below keep_rows thrown away. Reads
+// the whole file either way.
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src);
 
 // Watches the frames' rows during the read (after jpeg_read_header). In a
@@ -146,7 +138,6 @@ struct [[nodiscard]] FrameVerdict {
   std::string message;
   long long damaged_at = -1;
 };
-FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const std::vector<RowMark>& marks,
-                           const FrameWatch& watch);
+FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const FrameWatch& watch);
 
 }  // namespace quiltwin

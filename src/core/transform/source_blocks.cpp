@@ -57,7 +57,6 @@ struct SourceBlocks::Codec {
   FILE* file = nullptr;
   long long file_bytes = 0;
   std::string message;
-  std::vector<RowMark> marks;
   std::vector<FrameWatch> watches;  // one for each cut
   jvirt_barray_ptr* arrays = nullptr;
   NullDestination null_destination;
@@ -68,11 +67,9 @@ struct SourceBlocks::Codec {
     if (file) static_cast<void>(std::fclose(file));
     file = nullptr;
     arrays = nullptr;
-    marks.clear();
     watches.clear();
     message.clear();
     reader.first_warning.clear();
-    reader.marks = nullptr;
   }
 };
 
@@ -112,7 +109,6 @@ using Codec = SourceBlocks::Codec;
 
 [[nodiscard]] bool read_codec(Codec* c, JDIMENSION keep_rows) {
   if (setjmp(c->err.jump_buffer)) return false;
-  c->reader.marks = &c->marks;
   keep_imcu_rows(&c->src, &c->reader, keep_rows);
   c->arrays = read_coefficients(&c->src, &c->reader);
   if (!c->arrays) unwind_with_message(common(&c->src), "Cannot read the source's blocks");
@@ -419,7 +415,6 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
     c->message.clear();
     c->err.first_warning_at = -1;
     c->err.exiting = false;
-    c->marks.clear();
     for (FrameWatch& w : c->watches) {
       FrameWatch fresh;
       fresh.top = w.top;
@@ -531,7 +526,7 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   // Damage fails the cut once nothing else has: the codec's errors come first.
   // An error says where the file's first damage was, as the crop's does.
   FrameVerdict verdict{true, "", -1};
-  if (!cut.whole_drop) verdict = frame_verdict(&c->src, &c->reader, c->marks, c->watches[n]);
+  if (!cut.whole_drop) verdict = frame_verdict(&c->src, &c->reader, c->watches[n]);
   if (!verdict.sound) r.message = verdict.message;
   r.damaged_at = c->err.first_warning_at;
   // A drop into the whole source writes what the decoder made of it.
