@@ -80,11 +80,10 @@ void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap)
 
 // Source blocks of row sy to the places the transform gives them, turned;
 // the largest DC value among them (a turn moves DC values but keeps them).
-long turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t, JDIMENSION sy,
-              JBLOCKROW from, JBLOCKARRAY rows) {
+[[nodiscard]] long turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t,
+                            JDIMENSION sy, JBLOCKROW from, JBLOCKARRAY rows) {
   if (t.used_wide == 0) return 0;
-  int largest = 0;
-  for (JDIMENSION sx = 0; sx < t.used_wide; ++sx) largest = std::max(largest, std::abs(int(from[sx][0])));
+  const int largest = info.ac_bounded ? largest_dc(from, t.used_wide) : 0;
   // Along a source row the place moves by one block, the same way each
   // step: found from the first two blocks' places.
   std::uint32_t ox, oy, nx = 0, ny = 0;
@@ -143,7 +142,6 @@ void mirror_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, 
   PartialSource* src = info->reader;
   const BlockTransform turn = block_transform(Rotation::FlipHorizontal);
   JBLOCKARRAY rows = src->standard_access(common(info->reading), src->arrays[ci], start_row, count, TRUE);
-  int largest = 0;
   for (JDIMENSION r = 0; r < count && start_row + r < t.out_high; ++r) {
     JBLOCKROW to = rows[r];
     if (start_row + r >= t.used_high) {
@@ -151,13 +149,10 @@ void mirror_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, 
       continue;
     }
     const JBLOCKROW from = band[r];
-    for (JDIMENSION x = 0; x < t.used_wide; ++x) {
-      largest = std::max(largest, std::abs(int(from[x][0])));
-      transform_block(turn, from[x], to[t.used_wide - 1 - x]);
-    }
+    if (info->ac_bounded) info->largest_dc = std::max<long>(info->largest_dc, largest_dc(from, t.used_wide));
+    for (JDIMENSION x = 0; x < t.used_wide; ++x) transform_block(turn, from[x], to[t.used_wide - 1 - x]);
     if (t.out_wide > t.used_wide) zero_blocks(to + t.used_wide, t.out_wide - t.used_wide);
   }
-  info->largest_dc = std::max<long>(info->largest_dc, largest);
 }
 
 // A mirror left to right in the source's own arrays, band by band: the used
@@ -237,12 +232,13 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
     rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
     // Blocks only moved keep AC values the tables bound; a DC difference is
     // at most twice the largest DC value moved.
-    if (!info->ac_bounded || !check.dc_differences_within(2 * info->largest_dc)) check.all(ArrayRows{srcinfo, written});
+    if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision))
+      check.all(ArrayRows{srcinfo, written});
   } else {
     written = src_coef_arrays;
     if (!info->turned_while_reading) {
       mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
-    } else if (!info->ac_bounded || !check.dc_differences_within(2 * info->largest_dc)) {
+    } else if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision)) {
       check.all(ArrayRows{srcinfo, written});
     }
   }

@@ -118,7 +118,7 @@ long long position(j_decompress_ptr cinfo) {
 // markers), are told apart from damage.
 // Whether a warning met at `at` while the decoder was in `row` may be among
 // a frame's rows rather than above them.
-bool among(const FrameWatch& w, long long at, JDIMENSION row) {
+[[nodiscard]] bool among(const FrameWatch& w, long long at, JDIMENSION row) {
   return at > w.clean_after || (at == w.clean_after && row >= w.clean_row);
 }
 
@@ -284,7 +284,7 @@ unsigned long long mcus_above(const PartialSource* src, JDIMENSION rows) {
 
 // Whether every restart marker of the scan is where it must be, looked for
 // once.
-bool restarts_in_place(j_decompress_ptr cinfo, PartialSource* src) {
+[[nodiscard]] bool restarts_in_place(j_decompress_ptr cinfo, PartialSource* src) {
   if (cinfo->restart_interval == 0 || src->multi_scan) return false;
   if (!src->restarts_found) {
     src->restarts_found = true;

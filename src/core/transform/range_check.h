@@ -40,6 +40,20 @@ struct CoefficientBounds {
 
 CoefficientBounds bounds_for(int coding_method, int precision);
 
+// The largest DC value among count blocks.
+[[nodiscard]] inline int largest_dc(const JBLOCK* blocks, JDIMENSION count) {
+  int largest = 0;
+  for (JDIMENSION b = 0; b < count; ++b) largest = std::max(largest, std::abs(int(blocks[b][0])));
+  return largest;
+}
+
+// Whether blocks only moved or copied need no range check: their AC values
+// bounded by the tables, and no DC difference of theirs, at most twice the
+// largest DC value moved (-1: not known), beyond the coding's reach.
+[[nodiscard]] inline bool moved_blocks_fit(bool ac_bounded, long largest, int coding_method, int precision) {
+  return ac_bounded && largest >= 0 && 2 * largest <= bounds_for(coding_method, precision).dc_difference;
+}
+
 // Whether every AC value the decoder can give for this source is one the
 // coding can carry, whatever its scan holds, so that blocks copied, moved
 // or mirrored (not rescaled) need their DC differences checked alone. A
@@ -76,9 +90,6 @@ class RangeCheck {
   // known to be within range.
   RangeCheck(const BlockLayout& layout, int coding_method, bool dc_only = false)
       : layout_(layout), bounds_(bounds_for(coding_method, layout.precision)), dc_only_(dc_only) {}
-
-  // Whether every DC difference up to `largest` can be coded.
-  bool dc_differences_within(long largest) const { return largest <= bounds_.dc_difference; }
 
   // Block rows in one band of component ci.
   JDIMENSION band_rows(int ci) const { return layout_.interleaved() ? layout_.v[ci] : 1; }

@@ -494,11 +494,9 @@ void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMEN
   auto* self = static_cast<SourceBlocks*>(context);
   // The largest DC value, while the band is at hand: a frame's DC
   // differences are at most twice it.
-  const JDIMENSION width = self->codec_->reader.array_widths[ci];
-  int largest = self->largest_dc_;
-  for (JDIMENSION r = 0; r < rows; ++r)
-    for (JDIMENSION b = 0; b < width; ++b) largest = std::max(largest, std::abs(int(band[r][b][0])));
-  self->largest_dc_ = largest;
+  if (self->ac_bounded_)
+    for (JDIMENSION r = 0; r < rows; ++r)
+      self->largest_dc_ = std::max(self->largest_dc_, largest_dc(band[r], self->codec_->reader.array_widths[ci]));
   // Rows left out above a read that started below the top.
   start_row +=
       self->codec_->reader.skipped_rows * static_cast<JDIMENSION>(self->codec_->src.comp_info[ci].v_samp_factor);
@@ -565,9 +563,8 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   }
   // Blocks only copied keep AC values the tables bound; their DC
   // differences need no look when twice the largest DC value is in reach.
-  const bool within =
-      ac_bounded_ && largest_dc_ >= 0 && 2L * largest_dc_ <= bounds_for(coding_, out->precision).dc_difference;
-  const std::string fault = cut.whole_drop || within ? std::string() : range_fault(*out, coding_, ac_bounded_);
+  const bool fits = moved_blocks_fit(ac_bounded_, largest_dc_, coding_, out->precision);
+  const std::string fault = cut.whole_drop || fits ? std::string() : range_fault(*out, coding_, ac_bounded_);
   if (!fault.empty()) {
     r.message = fault;
     return r;
