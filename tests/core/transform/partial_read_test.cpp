@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <memory>
 
 #include "core/document/frame.h"
@@ -154,6 +155,33 @@ TEST(PartialRead, StartsAtARestartMarkerAboveTheFrame) {
     const JDIMENSION top = c.rect.height + c.rect.y_offset > c.spec.height ? 0 : c.rect.y_offset / (8 * c.spec.v0);
     EXPECT_EQ(rows_left_out(src, top), c.left_out);
   }
+}
+
+// An input the damaged-crop fuzz target found: damage above the frame and
+// inside it. Both reads refuse the frame at the same marker, but the codec
+// counts into that message the bytes it set aside at markers before it; a
+// read that started at a marker above the frame never met those, and counts
+// fewer. So the crop did not decode what lies above that marker.
+TEST(PartialRead, ACropBelowTheTopDecodesNothingAboveItsMarker) {
+  const Bytes input =
+      read_file(std::string(QUILTWIN_FUZZ_CORPUS) + "/damaged_crop/resumed_extraneous_count_83a247.bin");
+  ASSERT_GT(input.size(), 6u);
+  // The target's layout: the frame in bytes 0-3, the file from byte 6.
+  const CropRect rect{1 + input[0] * 2, 1 + input[1] * 2, (input[2] & 0x3F) * 3, (input[3] & 0x3F) * 3};
+  TempDir dir;
+  const std::string src = dir.file("damaged.jpg"), out = dir.file("out.jpg");
+  write_file(src, Bytes(input.begin() + 6, input.end()));
+  ASSERT_GT(rows_left_out(src, static_cast<JDIMENSION>(rect.y_offset / 16)), 0u);
+  const TransformResult resumed = crop_jpeg_file(src, out, rect, "", CODING_STANDARD, COPY_ALL);
+  const TransformResult every = crop_jpeg_file(src, out, rect, "", CODING_STANDARD, COPY_ALL, whole_file());
+  EXPECT_FALSE(resumed);
+  EXPECT_FALSE(every);
+  EXPECT_FALSE(file_exists(out));
+  EXPECT_NE(resumed.message.find("extraneous bytes before marker 0xd0"), std::string::npos) << resumed.message;
+  EXPECT_NE(every.message.find("extraneous bytes before marker 0xd0"), std::string::npos) << every.message;
+  EXPECT_LT(std::atoi(resumed.message.c_str() + resumed.message.find(": ") + 2),
+            std::atoi(every.message.c_str() + every.message.find(": ") + 2))
+      << resumed.message << " / " << every.message;
 }
 
 // Markers between the image data and its end are kept, as a whole read
