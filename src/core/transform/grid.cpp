@@ -3,6 +3,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +38,24 @@ TransformResult result_of(const StepResult& s) {
   return r;
 }
 
+// A source as the cells' places were planned from it: what its cuts and
+// their places depend on.
+struct Seen {
+  bool opened = false;
+  JDIMENSION width = 0, height = 0;
+  int components = 0, precision = 0;
+  J_COLOR_SPACE color = JCS_UNKNOWN;
+  SamplingFactors sampling;
+  long long file_bytes = 0;  // the memory budget looks at it
+  bool operator==(const Seen& o) const {
+    const SamplingFactors &a = sampling, &b = o.sampling;
+    return opened == o.opened && width == o.width && height == o.height && components == o.components &&
+           precision == o.precision && color == o.color && file_bytes == o.file_bytes && a.count == o.sampling.count &&
+           a.max_h == b.max_h && a.max_v == b.max_v && std::equal(std::begin(a.h), std::end(a.h), std::begin(b.h)) &&
+           std::equal(std::begin(a.v), std::end(a.v), std::begin(b.v));
+  }
+};
+
 class GridJob {
  public:
   GridJob(const GridPlan& plan, const TransformControl& control, const std::function<void(int)>& ready)
@@ -67,13 +86,17 @@ class GridJob {
     std::string path;
     std::vector<int> cells;
   };
+
   struct DropEntry {
     std::once_flag once;
     DropImage image;
   };
 
   void work();
-  void read_source(const Source& source);
+  void shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first);
+  void plan_places();
+  [[nodiscard]] bool as_seen(std::size_t s, const SourceBlocks& src) const;
+  void read_source(std::size_t s);
   bool reserve(std::uint64_t bytes, const std::string& path);
   void release(std::uint64_t bytes);
   const DropImage& drop_image(const std::string& path, Rotation turn = Rotation::None);
@@ -102,9 +125,15 @@ class GridJob {
   enum class GridState { Pending, Ready, None } grid_state_ = GridState::Pending;
   std::uint64_t reserved_ = 0, grid_bytes_ = 0;
   int reading_ = 0, most_at_once_ = 0;
+  std::atomic<int> into_grid_{0};
   bool refused_ = false;
   std::string refusal_;
   std::map<std::pair<std::string, Rotation>, std::unique_ptr<DropEntry>> drops_;
+  // Cells whose blocks the read writes straight into the grid: no other
+  // cell's blocks can reach theirs, so readers on other threads never meet
+  // there, and nothing is placed there before or after them.
+  std::vector<char> direct_;
+  std::vector<Seen> seen_;  // of each source, as the above were planned
 
   // Of the first frame: the encoder the grid is written with, its source's
   // markers and whether its Exif block leads them in the grid's file.
@@ -169,7 +198,7 @@ void GridJob::work() {
       s = next_source_++;
     }
     try {
-      read_source(sources_[s]);
+      read_source(s);
     } catch (const std::exception& e) {  // out of memory, most likely: nothing is written
       refuse(std::string("Cannot join the frames: ") + e.what());
       return;
@@ -183,12 +212,135 @@ void GridJob::finish_cell(int i) {
   changed_.notify_all();
 }
 
-void GridJob::read_source(const Source& source) {
+Seen seen_of(const SourceBlocks& src, bool opened) {
+  Seen s;
+  s.opened = opened;
+  if (!opened) return s;
+  s.width = src.width();
+  s.height = src.height();
+  s.components = src.components();
+  s.precision = src.precision();
+  s.color = src.color_space();
+  s.sampling = src.written_sampling();
+  s.file_bytes = src.file_bytes();
+  return s;
+}
+
+// The grid's shape, from the first frame's source and cut.
+void GridJob::shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first) {
+  Grid& grid_ = steps_.grid();
+  grid_.components = src.components();
+  grid_.color = src.color_space();
+  grid_.precision = src.precision();
+  grid_.sampling = src.written_sampling();
+  if (transposes(plan_.cells[0].turn)) {  // the grid is as its first frame turned
+    for (int ci = 0; ci < grid_.components; ++ci) std::swap(grid_.sampling.h[ci], grid_.sampling.v[ci]);
+    std::swap(grid_.sampling.max_h, grid_.sampling.max_v);
+  }
+  grid_.width = plan_.width;
+  grid_.height = plan_.height;
+  if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
+    grid_.width = first.refusal.empty() ? first.region.result_width : 1;
+    grid_.height = first.refusal.empty() ? first.region.result_height : 1;
+  }
+  grid_.layout =
+      layout_for(grid_.components, grid_.sampling.h, grid_.sampling.v, grid_.width, grid_.height, grid_.precision);
+}
+
+// Which cells can be read straight into the grid: those that are placed
+// as cut, whose blocks all land, away from every other cell's. Each
+// source's header is read for it; a source that reads otherwise later
+// fails its cells.
+void GridJob::plan_places() {
+  const std::size_t n = plan_.cells.size();
+  direct_.assign(n, 0);
+  if (steps_.alone()) return;
+  // The iMCUs of the grid each cell's blocks can reach; none when it
+  // cannot be placed. Everything, where that is not known.
+  const JDIMENSION all = std::numeric_limits<JDIMENSION>::max();
+  std::vector<std::array<JDIMENSION, 4>> reach(n, {0, 0, 0, 0});
+  std::vector<char> candidate(n, 0);
+  seen_.assign(sources_.size(), Seen());
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    const Source& source = sources_[s];
+    SourceBlocks src(source.path, control_, plan_.copy, plan_.coding);
+    seen_[s] = seen_of(src, src.open());
+    if (!seen_[s].opened) {
+      if (s == 0) {  // no grid
+        seen_.clear();
+        return;
+      }
+      continue;
+    }
+    for (int i : source.cells) {
+      const GridCell& cell = plan_.cells[i];
+      if (cell.whole_drop) {
+        reach[i] = {0, 0, all, all};
+        continue;
+      }
+      const SourceBlocks::Cut cut = src.plan(cell.crop);
+      if (i == 0) shape_grid(src, cut);
+      if (!cut.refusal.empty()) continue;
+      FrameShape shape{cut.region.result_width, cut.region.result_height, src.components(), src.color_space(),
+                       src.written_sampling()};
+      if (cell.turn != Rotation::None) {
+        // Turned, at most its room, and a drop takes no more iMCUs of a
+        // smaller frame.
+        shape.width = cell.turn_room_width;
+        shape.height = cell.turn_room_height;
+        if (transposes(cell.turn)) {
+          for (int ci = 0; ci < shape.components; ++ci) std::swap(shape.sampling.h[ci], shape.sampling.v[ci]);
+          std::swap(shape.sampling.max_h, shape.sampling.max_v);
+        }
+      }
+      const Grid& g = steps_.grid();
+      if (i == 0) {  // the grid's top-left corner
+        const JDIMENSION w = DCTSIZE * g.sampling.max_h, h = DCTSIZE * g.sampling.max_v;
+        reach[i] = {0, 0, (shape.width + w - 1) / w, (shape.height + h - 1) / h};
+        continue;
+      }
+      Rendered where;
+      candidate[i] = cell.turn == Rotation::None && cell.logo_path.empty() && cell.legend_path.empty() &&
+                     steps_.lands_whole(i, shape, &where);
+      if (!candidate[i]) where = steps_.locate(i, shape);
+      if (cell.turn != Rotation::None) {
+        reach[i] = where.refusal.empty() && !where.empty && !where.bogus ? where.imcus
+                                                                         : std::array<JDIMENSION, 4>{0, 0, all, all};
+      } else if (where.refusal.empty() && !where.empty && !where.bogus) {
+        reach[i] = where.imcus;
+      }
+    }
+  }
+  auto meet = [](const std::array<JDIMENSION, 4>& a, const std::array<JDIMENSION, 4>& b) {
+    auto overlap = [](JDIMENSION a0, JDIMENSION an, JDIMENSION b0, JDIMENSION bn) {
+      return an > 0 && bn > 0 && a0 < b0 + std::uint64_t(bn) && b0 < a0 + std::uint64_t(an);
+    };
+    return overlap(a[0], a[2], b[0], b[2]) && overlap(a[1], a[3], b[1], b[3]);
+  };
+  for (std::size_t i = 1; i < n; ++i) {
+    bool alone = candidate[i];
+    for (std::size_t j = 0; j < n && alone; ++j) alone = j == i || !meet(reach[i], reach[j]);
+    direct_[i] = alone;
+  }
+}
+
+// Whether source s opens as it did when the cells' places were planned.
+bool GridJob::as_seen(std::size_t s, const SourceBlocks& src) const {
+  return seen_.empty() || seen_of(src, src.open_result().ok) == seen_[s];
+}
+
+void GridJob::read_source(std::size_t s) {
+  const Source& source = sources_[s];
   const GridCell& lead = plan_.cells[source.cells.front()];
   SourceBlocks src(source.path, control_, plan_.copy, plan_.coding, lead.whole_drop ? "base" : "source");
   if (plan_.keep_orientation && source.cells.front() == 0) src.keep_orientation();
   const bool first = source.cells.front() == 0;
   StepResult refused = src.open() ? StepResult{true, "", -1, "", false} : src.open_result();
+  if (!as_seen(s, src))
+    refused = StepResult{false,
+                         "The " + std::string(lead.whole_drop ? "base " : "source ") + source.path +
+                             " changed while the frames were being joined",
+                         -1, "", false};
   std::vector<SourceBlocks::Cut> cuts;
   std::uint64_t need = 0;
   if (refused.ok) {
@@ -219,22 +371,7 @@ void GridJob::read_source(const Source& source) {
   if (first) {
     Grid& grid_ = steps_.grid();
     if (refused.ok) {
-      grid_.components = src.components();
-      grid_.color = src.color_space();
-      grid_.precision = src.precision();
-      grid_.sampling = src.written_sampling();
-      if (transposes(plan_.cells[0].turn)) {  // the grid is as its first frame turned
-        for (int ci = 0; ci < grid_.components; ++ci) std::swap(grid_.sampling.h[ci], grid_.sampling.v[ci]);
-        std::swap(grid_.sampling.max_h, grid_.sampling.max_v);
-      }
-      grid_.width = plan_.width;
-      grid_.height = plan_.height;
-      if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
-        grid_.width = cuts[0].refusal.empty() ? cuts[0].region.result_width : 1;
-        grid_.height = cuts[0].refusal.empty() ? cuts[0].region.result_height : 1;
-      }
-      grid_.layout =
-          layout_for(grid_.components, grid_.sampling.h, grid_.sampling.v, grid_.width, grid_.height, grid_.precision);
+      shape_grid(src, cuts[0]);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         grid_bytes_ = grid_.bytes();
@@ -269,11 +406,39 @@ void GridJob::read_source(const Source& source) {
     }
     return;
   }
-  src.read(cuts);
+  // Cells read straight into the grid, where the cut would place them.
+  std::vector<SourceBlocks::Destination> into(cuts.size());
+  std::vector<Rendered> where(cuts.size());
+  Grid& grid = steps_.grid();
+  for (std::size_t n = 0; n < cuts.size(); ++n) {
+    const int i = source.cells[n];
+    if (!direct_.empty() && direct_[i] && cuts[n].refusal.empty() && grid_state_ == GridState::Ready &&
+        steps_.lands_whole(i,
+                           {cuts[n].region.result_width, cuts[n].region.result_height, src.components(),
+                            src.color_space(), src.written_sampling()},
+                           &where[n]))
+      for (int ci = 0; ci < grid.components; ++ci) {
+        into[n].rows[ci] = grid.rows[ci] + where[n].row0[ci];
+        into[n].col[ci] = where[n].col0[ci];
+      }
+  }
+  src.read(cuts, into);
   for (std::size_t n = 0; n < source.cells.size() && !abort_; ++n) {
     const int i = source.cells[n];
     BlockImage frame;
     StepResult cut = src.cut(n, &frame);
+    if (src.direct(n)) {
+      ++into_grid_;
+      outcomes_[i].crop = result_of(cut);
+      outcomes_[i].warning = cut.warning;
+      if (cut.ok) {
+        steps_.adopt(i, frame, where[n]);
+      } else {
+        steps_.clear(where[n]);
+      }
+      finish_cell(i);
+      continue;
+    }
     // A file drop reads the image's blocks after the base's, before it sets
     // up its writing from the base.
     const GridCell& cell = plan_.cells[i];
@@ -383,6 +548,7 @@ GridOutcome GridJob::run(const std::string& path) {
   GridOutcome out;
   const std::size_t n = plan_.cells.size();
   if (n == 0) return out;
+  plan_places();
   const std::size_t count = std::min<std::size_t>(usable_cores(), sources_.size());
   for (std::size_t t = 0; t < count; ++t) {
     try {
@@ -413,6 +579,7 @@ GridOutcome GridJob::run(const std::string& path) {
   for (std::thread& t : threads_) t.join();
   threads_.clear();
   out.most_read_at_once = most_at_once_;
+  out.read_into_grid = into_grid_;
   // A cancel that came after the last frame was read still holds.
   if (user_cancel_ && user_cancel_->load()) cancelled = true;
   if (refused_) {

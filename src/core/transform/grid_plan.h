@@ -75,6 +75,7 @@ struct [[nodiscard]] GridOutcome {
   bool made = false;          // the first cell made a grid, which was written...
   TransformResult write;      // ...with this result
   int most_read_at_once = 0;  // sources held at the same time
+  int read_into_grid = 0;     // frames the read wrote straight into their cells
 };
 
 }  // namespace quiltwin

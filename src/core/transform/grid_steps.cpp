@@ -128,16 +128,19 @@ void GridSteps::place_first(BlockImage& frame) {
   tables_ = frame.tables;
 }
 
-void GridSteps::place(int i, const BlockImage& frame) {
-  Rendered& r = rendered_[i];
+Rendered GridSteps::locate(int i, const FrameShape& frame) const {
+  Rendered r;
   const GridCell& cell = plan_.cells[i];
   const DropPlacement place = place_drop(
       grid_.width, grid_.height, grid_.sampling, grid_.color, frame.width, frame.height, frame.sampling, frame.color,
       {REGION_FROM_START, static_cast<int>(cell.x), REGION_FROM_START, static_cast<int>(cell.y)});
   r.refusal = place.refusal;
   r.empty = place.refusal.empty() && !place.pasted();
-  if (!place.refusal.empty() || r.empty) return;
+  if (!place.refusal.empty() || r.empty) return r;
   const RegionResult& region = place.region;
+  r.imcus = {region.x_offset_imcus, region.y_offset_imcus, region.drop_width_imcus, region.drop_height_imcus};
+  const BlockLayout planes =
+      layout_for(frame.components, frame.sampling.h, frame.sampling.v, frame.width, frame.height, grid_.precision);
   for (int ci = 0; ci < grid_.components; ++ci) {
     const JDIMENSION h = grid_.layout.h[ci], v = grid_.layout.v[ci];
     r.row0[ci] = region.y_offset_imcus * v;
@@ -146,34 +149,91 @@ void GridSteps::place(int i, const BlockImage& frame) {
     r.cols[ci] = region.drop_width_imcus * h;
     // Its decoder holds each component's rows in bands of its own height;
     // they are read one at a time (a greyscale frame goes in as luma).
-    if (ci < frame.components && r.rows[ci] > round_up_to(frame.planes[ci].height, frame.sampling.v[ci]))
+    if (ci < frame.components &&
+        r.rows[ci] > round_up_to(planes.height_in_blocks[ci], JDIMENSION(frame.sampling.v[ci])))
       r.bogus = true;
   }
-  if (r.bogus) return;
+  if (r.bogus) return r;
   // Only the grid's own blocks: an edge iMCU's padding is the encoder's.
   for (int ci = 0; ci < grid_.components; ++ci) {
     const JDIMENSION wb = grid_.layout.width_in_blocks[ci], hb = grid_.layout.height_in_blocks[ci];
     r.cols[ci] = r.col0[ci] < wb ? std::min(r.cols[ci], wb - r.col0[ci]) : 0;
     r.rows[ci] = r.row0[ci] < hb ? std::min(r.rows[ci], hb - r.row0[ci]) : 0;
   }
+  return r;
+}
+
+bool GridSteps::lands_whole(int i, const FrameShape& frame, Rendered* where) const {
+  *where = locate(i, frame);
+  if (!where->refusal.empty() || where->empty || where->bogus || frame.components != grid_.components) return false;
+  const BlockLayout planes =
+      layout_for(frame.components, frame.sampling.h, frame.sampling.v, frame.width, frame.height, grid_.precision);
+  for (int ci = 0; ci < grid_.components; ++ci)
+    if (planes.width_in_blocks[ci] > where->cols[ci] || planes.height_in_blocks[ci] > where->rows[ci]) return false;
+  return true;
+}
+
+void GridSteps::place(int i, const BlockImage& frame) {
+  Rendered& r = rendered_[i];
+  const Rendered at = locate(i, {frame.width, frame.height, frame.components, frame.color, frame.sampling});
+  r.refusal = at.refusal;
+  r.empty = at.empty;
+  r.bogus = at.bogus;
+  if (!r.refusal.empty() || r.empty || r.bogus) return;
+  claim(&r, at);
+  for (int ci = 0; ci < grid_.components; ++ci) {
+    if (ci >= frame.components) continue;  // zero
+    for (JDIMENSION y = 0; y < r.rows[ci]; ++y)
+      std::memcpy(grid_.rows[ci][r.row0[ci] + y] + r.col0[ci], frame.planes[ci].block(y, 0),
+                  std::size_t(r.cols[ci]) * sizeof(JBLOCK));
+  }
+  note_placed(i);
+}
+
+void GridSteps::claim(Rendered* r, const Rendered& at) {
+  std::copy(std::begin(at.row0), std::end(at.row0), std::begin(r->row0));
+  std::copy(std::begin(at.col0), std::end(at.col0), std::begin(r->col0));
+  std::copy(std::begin(at.rows), std::end(at.rows), std::begin(r->rows));
+  std::copy(std::begin(at.cols), std::end(at.cols), std::begin(r->cols));
+  r->imcus = at.imcus;
+}
+
+// The owner, DC value and magnitudes of frame i's blocks in the grid.
+void GridSteps::note_placed(int i) {
+  Rendered& r = rendered_[i];
   const std::uint8_t owner = static_cast<std::uint8_t>(i + 1);
   for (int ci = 0; ci < grid_.components; ++ci) {
     const JDIMENSION wb = grid_.layout.width_in_blocks[ci];
     for (JDIMENSION y = 0; y < r.rows[ci]; ++y) {
       const JDIMENSION gy = r.row0[ci] + y;
-      JBLOCKROW to = grid_.rows[ci][gy] + r.col0[ci];
       std::memset(grid_.owner[ci].data() + std::size_t(gy) * wb + r.col0[ci], owner, r.cols[ci]);
-      if (ci >= frame.components) continue;  // zero
-      const JCOEF* from = frame.planes[ci].block(y, 0);
-      std::memcpy(to, from, std::size_t(r.cols[ci]) * sizeof(JBLOCK));
+      const JBLOCKROW from = grid_.rows[ci][gy] + r.col0[ci];
       JCOEF* dc = grid_.dc[ci].data() + std::size_t(gy) * wb + r.col0[ci];
       for (JDIMENSION x = 0; x < r.cols[ci]; ++x) {
-        dc[x] = from[x * DCTSIZE2];
-        r.placed.add(ci, from + x * DCTSIZE2);
+        dc[x] = from[x][0];
+        r.placed.add(ci, from[x]);
       }
     }
   }
   r.pasted = true;
+}
+
+void GridSteps::adopt(int i, const BlockImage& frame, const Rendered& at) {
+  Rendered& r = rendered_[i];
+  r.ready = true;
+  r.components = frame.components;
+  r.color = frame.color;
+  r.sampling = frame.sampling;
+  for (int ci = 0; ci < frame.components; ++ci) std::memcpy(r.table[ci], frame.tables.of(ci), sizeof r.table[ci]);
+  claim(&r, at);
+  note_placed(i);
+  r.whole = r.placed;  // every block of it landed
+}
+
+void GridSteps::clear(const Rendered& at) {
+  for (int ci = 0; ci < grid_.components; ++ci)
+    for (JDIMENSION y = 0; y < at.rows[ci]; ++y)
+      std::memset(grid_.rows[ci][at.row0[ci] + y] + at.col0[ci], 0, std::size_t(at.cols[ci]) * sizeof(JBLOCK));
 }
 
 // Whether the grid with the frames in `in`, each scaled so, holds a

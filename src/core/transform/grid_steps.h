@@ -6,6 +6,7 @@
 // frames are expressed in the grid's final tables, ready to be written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <string>
@@ -54,6 +55,17 @@ struct Rendered {
   bool pasted = false;  // its blocks are in the grid's arrays (in its own tables)
   JDIMENSION row0[MAX_COMPONENTS] = {}, col0[MAX_COMPONENTS] = {};
   JDIMENSION rows[MAX_COMPONENTS] = {}, cols[MAX_COMPONENTS] = {};
+  // The grid's iMCUs it covers, before the grid's edges cut them: x, y,
+  // width, height.
+  std::array<JDIMENSION, 4> imcus = {};
+};
+
+// What placing a frame depends on.
+struct FrameShape {
+  JDIMENSION width, height;
+  int components;
+  J_COLOR_SPACE color;
+  SamplingFactors sampling;
 };
 
 // The grid's arrays, owned by a codec object of their own so that the
@@ -120,6 +132,18 @@ class GridSteps {
   void place_first(BlockImage& frame);
   // Frame i dropped into its cell, as far as the drop would go.
   void place(int i, const BlockImage& frame);
+  // Where frame i of that shape goes, as place() puts it: refusal, empty,
+  // bogus and the blocks it covers.
+  [[nodiscard]] Rendered locate(int i, const FrameShape& frame) const;
+  // Whether all of frame i's blocks, and nothing else, go into the grid;
+  // where says where.
+  [[nodiscard]] bool lands_whole(int i, const FrameShape& frame, Rendered* where) const;
+  // Frame i, whose blocks were written into the grid where lands_whole
+  // said: summarized and placed as place() would have it. frame holds its
+  // tables and shape.
+  void adopt(int i, const BlockImage& frame, const Rendered& where);
+  // Zero where a frame written into the grid was: it fails.
+  void clear(const Rendered& where);
   // The steps in frame order, once every frame was placed.
   void run();
   // The frames in the grid in its final tables, those left out zero.
@@ -129,6 +153,8 @@ class GridSteps {
   [[nodiscard]] bool range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, int added,
                                  const bool* rescaled, std::string* message) const;
   [[nodiscard]] bool first_step();
+  static void claim(Rendered* r, const Rendered& at);
+  void note_placed(int i);
   void step(int j);
 
   const GridPlan& plan_;

@@ -145,8 +145,9 @@ using Encoder = SourceBlocks::Encoder;
 struct RowPlace {
   JDIMENSION xo = 0, yo = 0, cw = 0, ch = 0;
   bool extend_x = false, extend_y = false;
-  // The plane's row written, or 0 for none, plus one.
-  JDIMENSION copy(Plane* p, JDIMENSION from_row, JBLOCKROW from) const {
+  // The row of a plane of that height that source row from_row goes to,
+  // plus one; 0 for none.
+  JDIMENSION plane_row(JDIMENSION from_row, JDIMENSION height) const {
     JDIMENSION r;
     if (extend_y) {
       if (from_row >= ch) return 0;
@@ -155,15 +156,22 @@ struct RowPlace {
       if (from_row < yo) return 0;
       r = from_row - yo;
     }
-    if (r >= p->height) return 0;
-    JBLOCKROW to = p->row(r);
+    return r < height ? r + 1 : 0;
+  }
+  // A source row's blocks into a row of width blocks.
+  void put(JBLOCKROW to, JDIMENSION width, JBLOCKROW from) const {
     if (extend_x) {
-      const JDIMENSION n = std::min(cw, p->width > xo ? p->width - xo : 0);
+      const JDIMENSION n = std::min(cw, width > xo ? width - xo : 0);
       if (n) std::memcpy(to + xo, from, n * sizeof(JBLOCK));
     } else {
-      std::memcpy(to, from + xo, p->width * sizeof(JBLOCK));
+      std::memcpy(to, from + xo, width * sizeof(JBLOCK));
     }
-    return r + 1;
+  }
+  // The plane's row written, or 0 for none, plus one.
+  JDIMENSION copy(Plane* p, JDIMENSION from_row, JBLOCKROW from) const {
+    const JDIMENSION r = plane_row(from_row, p->height);
+    if (r) put(p->row(r - 1), p->width, from);
+    return r;
   }
   // The source row that plane row r comes from, if any.
   [[nodiscard]] bool source_row(JDIMENSION r, JDIMENSION* from_row) const {
@@ -194,17 +202,21 @@ RowPlace row_place(j_decompress_ptr src, const RegionResult& region, const Block
 }  // namespace
 
 struct SourceBlocks::Target {
-  BlockImage image;
+  BlockImage image;  // into a destination: its planes' sizes alone
   RowPlace place[MAX_COMPONENTS];
   JDIMENSION filled[MAX_COMPONENTS] = {};  // rows written, from the top
+  Destination into;
+  bool direct = false;
+  JBLOCKROW row(int ci, JDIMENSION r) { return direct ? into.rows[ci][r] + into.col[ci] : image.planes[ci].row(r); }
 };
 
 namespace {
 
 // The size, sampling and planes of a cut's frame, and where each source row
 // goes in them. The copying writes every block it reaches; the rest, where
-// an extended canvas leaves it, is zero.
-void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out, RowPlace* places) {
+// an extended canvas leaves it, is zero. Without hold, the planes get their
+// sizes only: the blocks go to a destination that is zero already.
+void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out, RowPlace* places, bool hold = true) {
   out->components = src->num_components;
   out->color = src->jpeg_color_space;
   out->precision = src->data_precision;
@@ -215,8 +227,13 @@ void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out
   out->planes.assign(out->components, Plane());
   for (int ci = 0; ci < out->components; ++ci) {
     Plane& p = out->planes[ci];
-    p.resize(l.width_in_blocks[ci], l.height_in_blocks[ci], false, l.h[ci], l.v[ci]);
     const RowPlace m = places[ci] = row_place(src, region, *out, ci);
+    if (!hold) {
+      p.width = l.width_in_blocks[ci];
+      p.height = l.height_in_blocks[ci];
+      continue;
+    }
+    p.resize(l.width_in_blocks[ci], l.height_in_blocks[ci], false, l.h[ci], l.v[ci]);
     const JDIMENSION x1 = m.xo + std::min(m.cw, p.width > m.xo ? p.width - m.xo : 0);
     for (JDIMENSION r = 0; r < p.height; ++r) {
       JDIMENSION from_row;
@@ -364,17 +381,20 @@ SourceBlocks::Cut SourceBlocks::plan_whole_drop(std::uint64_t drop_bytes, long l
   return cut;
 }
 
-void SourceBlocks::read(const std::vector<Cut>& cuts) {
+void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destination>& into) {
   Codec* c = codec_;
   cuts_ = cuts;
   JDIMENSION deepest = 0;
   std::uint64_t frames = 0, largest = 0;
-  for (const Cut& cut : cuts)
-    if (cut.refusal.empty()) {
-      deepest = std::max(deepest, cut.rows);
-      frames += cut.bytes;
-      largest = std::max(largest, cut.bytes);
-    }
+  auto to_destination = [&](std::size_t n) { return n < into.size() && into[n].rows[0]; };
+  for (std::size_t n = 0; n < cuts.size(); ++n) {
+    const Cut& cut = cuts[n];
+    if (!cut.refusal.empty()) continue;
+    deepest = std::max(deepest, cut.rows);
+    if (to_destination(n)) continue;  // held elsewhere
+    frames += cut.bytes;
+    largest = std::max(largest, cut.bytes);
+  }
   if (deepest == 0) return;  // no cut to read for: each says why
   // The whole file is read, as a crop reads it. A single scan's blocks go
   // straight into the frames as the decoder leaves each band, when the
@@ -390,7 +410,9 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
     for (std::size_t n = 0; n < cuts.size(); ++n) {
       if (!cuts[n].refusal.empty()) continue;
       Target& t = targets_[n];
-      shape_cut(&c->src, cuts[n].region, &t.image, t.place);
+      t.direct = to_destination(n) && !cuts[n].whole_drop;
+      if (t.direct) t.into = into[n];
+      shape_cut(&c->src, cuts[n].region, &t.image, t.place, !t.direct);
     }
   }
   // Each frame's rows are watched for damage. A read that hands its bands
@@ -445,7 +467,9 @@ void SourceBlocks::read(const std::vector<Cut>& cuts) {
       const RowPlace& m = t.place[ci];
       const JDIMENSION first = std::max(t.filled[ci], m.extend_y ? m.yo : 0);
       const JDIMENSION end = m.extend_y ? std::min(m.yo + m.ch, p.height) : p.height;
-      if (first < end) std::fill(p.at(first, 0), p.at(end, 0), JCOEF(0));
+      if (!t.direct && first < end) std::fill(p.at(first, 0), p.at(end, 0), JCOEF(0));
+      for (JDIMENSION r = first; t.direct && r < end; ++r)
+        std::memset(t.row(ci, r), 0, std::size_t(p.width) * sizeof(JBLOCK));
     }
   // The saved markers, before anything changes them.
   int orientation = 0;
@@ -502,9 +526,13 @@ void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMEN
       self->codec_->reader.skipped_rows * static_cast<JDIMENSION>(self->codec_->src.comp_info[ci].v_samp_factor);
   for (Target& t : self->targets_) {
     if (ci >= t.image.components) continue;
-    Plane* p = &t.image.planes[ci];
+    const RowPlace& m = t.place[ci];
+    const JDIMENSION width = t.image.planes[ci].width, height = t.image.planes[ci].height;
     for (JDIMENSION r = 0; r < rows; ++r)
-      t.filled[ci] = std::max(t.filled[ci], t.place[ci].copy(p, start_row + r, band[r]));
+      if (const JDIMENSION to = m.plane_row(start_row + r, height)) {
+        m.put(t.row(ci, to - 1), width, band[r]);
+        t.filled[ci] = std::max(t.filled[ci], to);
+      }
   }
 }
 
@@ -564,7 +592,16 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   // Blocks only copied keep AC values the tables bound; their DC
   // differences need no look when twice the largest DC value is in reach.
   const bool fits = moved_blocks_fit(ac_bounded_, largest_dc_, coding_, out->precision);
-  const std::string fault = cut.whole_drop || fits ? std::string() : range_fault(*out, coding_, ac_bounded_);
+  std::string fault;
+  if (!cut.whole_drop && !fits && !direct(n)) {
+    fault = range_fault(*out, coding_, ac_bounded_);
+  } else if (!cut.whole_drop && !fits) {
+    Target& t = targets_[n];
+    char text[320];
+    if (!range_ok(
+            out->layout(), coding_, [&](int ci, JDIMENSION r) { return t.row(ci, r); }, text, sizeof text, ac_bounded_))
+      fault = text;
+  }
   if (!fault.empty()) {
     r.message = fault;
     return r;
@@ -577,6 +614,8 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   if (!r.ok) r.damaged_at = verdict.damaged_at;
   return r;
 }
+
+bool SourceBlocks::direct(std::size_t n) const { return n < targets_.size() && targets_[n].direct; }
 
 SourceBlocks::Encoder* SourceBlocks::take_encoder() {
   Encoder* e = encoder_;

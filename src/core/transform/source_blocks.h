@@ -69,8 +69,21 @@ class SourceBlocks {
   int precision() const;
   SamplingFactors written_sampling() const;  // a frame's: 1x1 for one component
 
-  // Reads the blocks the planned cuts need, all in one read.
-  void read(const std::vector<Cut>& cuts);
+  // Where a cut's blocks may go instead of planes of its own: row r of
+  // component ci at rows[ci][r] + col[ci], every block there zero before
+  // the read. Unset (rows[0] null): planes of its own.
+  struct Destination {
+    JBLOCKROW* rows[MAX_COMPONENTS] = {};
+    JDIMENSION col[MAX_COMPONENTS] = {};
+  };
+
+  // Reads the blocks the planned cuts need, all in one read; cut n into
+  // into[n] where given and the read allows (see direct).
+  void read(const std::vector<Cut>& cuts, const std::vector<Destination>& into = {});
+  // Whether cut n's blocks went to its destination: its frame from cut()
+  // then has its planes' sizes alone, and when the cut fails the blocks
+  // there are what the read left.
+  [[nodiscard]] bool direct(std::size_t n) const;
   // The read met an error: every cut fails with it.
   [[nodiscard]] bool read_failed() const { return read_failed_; }
 

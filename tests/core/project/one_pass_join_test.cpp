@@ -686,6 +686,62 @@ TEST_F(OnePassJoinOfFour, AMemoryLimitReadsOneSourceAtATimeOrRefuses) {
     EXPECT_EQ(e.path().filename().string().rfind(".quiltwin", 0), std::string::npos) << e.path();
 }
 
+// A frame whose blocks can meet no other cell's is read straight into its
+// cell; one that another cell reaches into is copied in once cut. Either
+// way the grid is the chain of crops and drops, as reading every source
+// whole gives it, where no frame is read into its cell. (Frames that meet
+// come from one source in one table here, whose frames go in in join
+// order; those of a join's layout never meet.)
+TEST_F(OnePassJoinOfFour, FramesReadStraightIntoTheirCellsOnlyWhereNoOtherReaches) {
+  const JoinGeometry g = join_geometry(list, layout);
+  struct Layout {
+    const char* name;
+    // Per cell: the source, and how far right of its place it goes.
+    int source[4], shift[4];
+    int into_grid;
+  };
+  const Layout layouts[] = {
+      {"apart", {0, 1, 2, 3}, {0, 0, 0, 0}, 3},
+      // The last two 16 pixels into each other.
+      {"two meet", {0, 0, 0, 0}, {0, 0, 0, -g.cell_w + 16}, 1},
+      // The first frame reaches into every other cell.
+      {"the first covers all", {0, 0, 0, 0}, {0, -g.cell_w + 16, 16, -g.cell_w + 16}, 0},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    GridPlan plan;
+    plan.width = g.canvas_w;
+    plan.height = g.canvas_h;
+    for (int i = 0; i < 4; ++i) {
+      GridCell c;
+      c.source_path = paths[l.source[i]];
+      c.crop = list.entries[i].crop;
+      c.x = (i % 2) * g.cell_w + l.shift[i];
+      c.y = (i / 2) * g.cell_h;
+      plan.cells.push_back(c);
+    }
+    if (std::string(l.name) == "the first covers all") plan.cells[0].crop = {512, 384, 0, 0};
+    const std::string chain = dir.file("chain.jpg"), frame = dir.file("frame.jpg");
+    for (int i = 0; i < 4; ++i) {
+      const GridCell& c = plan.cells[i];
+      ASSERT_TRUE(crop_jpeg_file(c.source_path, frame, c.crop, "", CODING_STANDARD, COPY_ALL));
+      ASSERT_TRUE(i == 0
+                      ? crop_jpeg_file(frame, chain, {g.canvas_w, g.canvas_h, 0, 0}, "", CODING_STANDARD, COPY_ALL)
+                      : drop_jpeg_file(chain, frame, chain, {REGION_FROM_START, int(c.x), REGION_FROM_START, int(c.y)},
+                                       "", CODING_STANDARD, COPY_ALL));
+    }
+    control.read_whole_source = true;
+    const GridOutcome whole = build_grid(plan, dir.file("whole.jpg"), control);
+    control.read_whole_source = false;
+    const GridOutcome banded = build_grid(plan, dir.file("banded.jpg"), control);
+    ASSERT_TRUE(whole.made && banded.made);
+    EXPECT_EQ(whole.read_into_grid, 0);
+    EXPECT_EQ(banded.read_into_grid, l.into_grid);
+    EXPECT_TRUE(read_file(dir.file("banded.jpg")) == read_file(chain));
+    EXPECT_TRUE(read_file(dir.file("whole.jpg")) == read_file(chain));
+  }
+}
+
 TEST_F(OnePassJoinOfFour, ProgressComesForEachFrameInOrder) {
   add(paths[0], {16, 16, 0, 0});  // outside the grid
   std::vector<int> seen;
