@@ -120,11 +120,21 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
   }
 }
 
-// The sink of a turn made while reading.
+// The sink of a turn made while reading. The first band comes once the
+// workspace exists; its pages are faulted in meanwhile on another thread.
 void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
   auto* info = static_cast<TransformOptions*>(context);
   j_decompress_ptr srcinfo = info->reading;
   if (ci >= info->component_count) return;
+  if (!info->warmer.started()) {
+    for (int c = 0; c < info->component_count; ++c) {
+      const TransformOptions::Span& s = info->spans[c];
+      const JBLOCKARRAY rows =
+          (*srcinfo->mem->access_virt_barray)(common(srcinfo), info->workspace_arrays[c], 0, s.out_high, TRUE);
+      for (JDIMENSION y = 0; y < s.out_high; ++y) info->warmer.add(rows[y], std::size_t(s.out_wide) * sizeof(JBLOCK));
+    }
+    info->warmer.start();
+  }
   const TransformOptions::Span& t = info->spans[ci];
   const BlockTransform turn = block_transform(info->rotation);
   JBLOCKARRAY rows =

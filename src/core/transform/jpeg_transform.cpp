@@ -55,6 +55,7 @@ struct Operation {
 };
 
 void release(Operation* op) {
+  op->info.warmer.finish();  // before the workspace goes
   if (op->dst_created) jpeg_destroy_compress(&op->dst);
   if (op->src_created) jpeg_destroy_decompress(&op->src);
   op->dst_created = op->src_created = false;

@@ -10,6 +10,7 @@
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/geometry.h"
+#include "core/transform/page_warmer.h"
 #include "core/transform/partial_source.h"
 
 namespace quiltwin {
@@ -48,6 +49,8 @@ struct TransformOptions {
   struct Span {
     JDIMENSION used_wide, used_high, out_wide, out_high;
   } spans[MAX_COMPONENTS] = {};
+  // The workspace's pages, faulted in while the source is read.
+  PageWarmer warmer;
 };
 
 // After jpeg_read_header on the source; before jpeg_read_coefficients. Errors leave through the source's error exit.

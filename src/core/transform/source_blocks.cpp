@@ -9,6 +9,7 @@
 #include "core/transform/codec_setup.h"
 #include "core/transform/exif.h"
 #include "core/transform/lossless.h"
+#include "core/transform/page_warmer.h"
 #include "core/transform/partial_source.h"
 
 namespace quiltwin {
@@ -415,6 +416,12 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
       shape_cut(&c->src, cuts[n].region, &t.image, t.place, !t.direct);
     }
   }
+  // The frames' planes are new memory, faulted in beside the read.
+  PageWarmer warmer;
+  for (Target& t : targets_)
+    for (const Plane& p : t.image.planes)
+      if (!p.coef.empty()) warmer.add(p.coef.data(), p.coef.size() * sizeof(JCOEF));
+  warmer.start();
   // Each frame's rows are watched for damage. A read that hands its bands
   // to the frames need not decode the intervals above them all.
   c->watches.assign(cuts.size(), FrameWatch());
