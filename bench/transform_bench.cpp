@@ -19,6 +19,7 @@
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/view/zoom.h"
+#include "support/drop_reference.h"
 #include "support/join_reference.h"
 
 namespace {
@@ -116,6 +117,8 @@ int run_child(const std::string& name, char** args) {
              .ok;
   } else if (name == "drop") {
     ok = drop_jpeg_file(a, b, c, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL).ok;
+  } else if (name == "plain-drop") {
+    ok = testing::drop_by_codec(a, b, c, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL).ok;
   } else {
     return 2;
   }
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
         "each against a reference in the same run, interleaved, medians of N runs (default 5).\n"
         "Cases, with their goals (the exit status is 3 when one is missed):\n"
         "  crops (top-left, at an offset, canvas extension): time <= 1.1 x reading and writing the arrays\n"
-        "  drops into the whole photo, same and other tables: against the same floors, no goal\n"
+        "  drops into the whole photo, same and other tables: time <= 1.0 x plain codec calls\n"
         "  a frame with logo and legend: <= 1.2 x the plain crop of it\n"
         "  1024x768 crops at four heights: time <= 1.05 x keeping every row, the top one's peak <= 0.1 x\n"
         "  bottom crops of photos with restart markers every 4 and 204 MCUs: <= 0.3 x decoding every interval\n"
@@ -211,13 +214,23 @@ int main(int argc, char** argv) {
       const std::string logo = dir + "/logo.jpg";
       bench::write_photo(logo, 1024, 768, quality, 2);
       bench::run_case(self, "drop", {photo, logo, out}, 1);
-      const std::vector<bench::Measure> ms = bench::run_interleaved(
-          self, {{"drop", {photo, logo, out}}, {"write-floor", {out, floor_out}}, {"read-floor", {logo}}}, runs);
-      const bench::Measure &m = ms[0], &w = ms[1], &logo_read = ms[2];
+      const std::vector<bench::Measure> ms = bench::run_interleaved(self,
+                                                                    {{"drop", {photo, logo, out}},
+                                                                     {"write-floor", {out, floor_out}},
+                                                                     {"read-floor", {logo}},
+                                                                     {"plain-drop", {photo, logo, floor_out}}},
+                                                                    runs);
+      const bench::Measure &m = ms[0], &w = ms[1], &logo_read = ms[2], &plain = ms[3];
       row(quality == 90 ? "drop same tables" : "drop other tables", m, read.seconds + logo_read.seconds + w.seconds,
           src_mib + bench::coefficient_bytes(logo) / 1048576.0, false);
+      const double tr = m.seconds / plain.seconds;
+      all_ok = all_ok && tr <= 1.0;
+      std::printf("%-18s %9.3f %9.3f %7.2f  against plain codec calls  %s\n", "", m.seconds, plain.seconds, tr,
+                  tr <= 1.0 ? "met" : "MISSED");
     }
-    std::printf("\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held\n");
+    std::printf(
+        "\ngoals (crops): time <= 1.1 x (read floor + write floor), peak <= 1.15 x arrays held; drops <= 1.0 x the "
+        "plain codec calls\n");
 
     // A frame saved with a logo and a legend, against the plain crop of the
     // same frame and against the crop and the two drops as file steps (each

@@ -197,23 +197,40 @@ void unscale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio) {
 // carries once some of its planes (scaled[ci]) were rescaled, to at most
 // largest, and a drop pasted at xo, yo (cols by rows blocks): the AC values
 // of the rescaled planes by their largest, those of the paste block by
-// block, the DC differences everywhere. False may be a fault or not.
+// block; the DC differences of a component everywhere, unless twice its
+// largest DC value is within reach (a rescaled plane's, the paste's).
+// False may be a fault or not.
 [[nodiscard]] bool rescaled_range_ok(const BlockImage& frame, int coding, const Magnitudes& largest, const bool* scaled,
                                      const JDIMENSION* xo, const JDIMENSION* yo, const JDIMENSION* cols,
                                      const JDIMENSION* rows) {
-  const long ac = bounds_for(coding, frame.precision).ac;
+  const CoefficientBounds bounds = bounds_for(coding, frame.precision);
+  bool dc_in_reach[MAX_COMPONENTS] = {};
   for (int ci = 0; ci < frame.components; ++ci) {
     if (scaled[ci])
       for (int k = 1; k < DCTSIZE2; ++k)
-        if (largest.m[ci][k] > ac) return false;
-    for (JDIMENSION r = 0; r < rows[ci]; ++r)
+        if (largest.m[ci][k] > bounds.ac) return false;
+    long dc = scaled[ci] ? largest.m[ci][0] : -1;
+    for (JDIMENSION r = 0; r < rows[ci]; ++r) {
+      const JCOEF* paste = frame.planes[ci].block(yo[ci] + r, xo[ci]);
       for (JDIMENSION c = 0; c < cols[ci]; ++c)
-        if (ac_out_of_range(frame.planes[ci].block(yo[ci] + r, xo[ci] + c), ac)) return false;
+        if (ac_out_of_range(paste + c * DCTSIZE2, bounds.ac)) return false;
+      if (dc >= 0) dc = std::max<long>(dc, largest_dc(reinterpret_cast<const JBLOCK*>(paste), cols[ci]));
+    }
+    dc_in_reach[ci] = dc >= 0 && 2 * dc <= bounds.dc_difference;
   }
-  RangeCheck check(frame.layout(), coding, true);
-  check.all([&frame](int ci, JDIMENSION r) {
-    return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(frame.planes[ci].block(r, 0)));
-  });
+  const BlockLayout layout = frame.layout();
+  RangeCheck check(layout, coding, true);
+  for (int ci = 0; ci < frame.components && !check.found; ++ci) {
+    if (dc_in_reach[ci]) continue;
+    const Plane& p = frame.planes[ci];
+    const JDIMENSION v = check.band_rows(ci), height = layout.height_in_blocks[ci];
+    for (JDIMENSION r = 0; r < height && !check.found; r += v) {
+      JBLOCKROW band[MAX_SAMP_FACTOR];
+      for (JDIMENSION j = 0; j < v && r + j < height; ++j)
+        band[j] = const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(p.block(r + j, 0)));
+      check.band(ci, r, band);
+    }
+  }
   return !check.found;
 }
 

@@ -336,6 +336,18 @@ const Case kCases[] = {
        t.add(t.photo("a.jpg", t.spec(96, 64, 60)), {64, 48, 0, 0}, 1);
        t.add(t.photo("b.jpg", t.spec(96, 64)), {64, 48, 16, 0});
      }},
+    // Tables of 2 and of 3 align at 1: the frame's values double, and its
+    // luma rows alternate d and -d. At 600 the logo is refused.
+    {"ALogoWhoseRescaleTakesDcDifferencesPastHuffman",
+     [](OnePassJoin& t) {
+       t.file("drop/logo_2x2.jpg", with_coefficients(make_jpeg(sized(32, 16)), 3, 0, {0}, false));
+       for (int d : {400, 600}) {
+         std::vector<int> dc;
+         for (int row = 0; row < 4; ++row) dc.insert(dc.end(), 8, row % 2 ? -d : d);
+         t.add(t.file("dc" + std::to_string(d) + ".jpg", with_coefficients(make_jpeg(sized(64, 32)), 2, 0, dc, false)),
+               {64, 32, 0, 0}, 1);
+       }
+     }},
     {"TablesAlignedPastWhatHuffmanCarries",
      [](OnePassJoin& t) {
        const Bytes base = make_jpeg(t.spec(64, 48));

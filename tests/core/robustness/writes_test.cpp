@@ -242,8 +242,9 @@ TEST_F(Writes, CoefficientsTheCodingCannotCarryAreRefused) {
 
 // A turn or a crop brings DC values side by side that were not, further
 // apart than Huffman coding can carry (2047), though the source carried
-// every difference it had. What keeps them within reach is written.
-TEST_F(Writes, DcDifferencesATurnOrCropMakesAreChecked) {
+// every difference it had; so does a drop whose tables double the base's
+// values. What keeps them within reach is written.
+TEST_F(Writes, DcDifferencesATurnCropOrDropMakesAreChecked) {
   const std::string src = dir.file("dc.jpg");
   // Grey, 3 x 2 blocks: 2000 2000 2000 / 0 -1000 -1000.
   write_file(src,
@@ -282,6 +283,25 @@ TEST_F(Writes, DcDifferencesATurnOrCropMakesAreChecked) {
       EXPECT_EQ(decode_pixels(out).warnings, 0);
     } else {
       EXPECT_TRUE(contains(r.message, "a DC value of -1000")) << r.message;
+      EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
+    }
+  }
+  // Tables of 2 and of 3 align at 1: the base's values double, and a row
+  // of d's ends where one of -d's starts.
+  const std::string drop = dir.file("drop.jpg");
+  write_file(drop, with_coefficients(make_jpeg(sized(8, 8, 1, 1, 1)), 3, 0, {0}, false));
+  for (int d : {400, 600}) {
+    SCOPED_TRACE(d);
+    write_file(src, with_coefficients(make_jpeg(sized(24, 16, 1, 1, 1)), 2, 0, {d, d, d, -d, -d, -d}, false));
+    ASSERT_EQ(decode_pixels(src).warnings, 0);
+    write_file(out, {'o', 'l', 'd'});
+    const TransformResult r =
+        drop_jpeg_file(src, drop, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
+    EXPECT_EQ(r.ok, 4 * d <= 2047) << r.message;
+    if (r.ok) {
+      EXPECT_EQ(decode_pixels(out).warnings, 0);
+    } else {
+      EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << r.message;
       EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
     }
   }
