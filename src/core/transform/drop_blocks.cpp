@@ -150,7 +150,9 @@ namespace {
 // Ratios that fit 16 bits (all real tables' do) multiply as 16 by 16 bits,
 // which the compiler vectorizes; the product fits 32 bits either way.
 template <class Ratio>
-[[nodiscard]] std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks, const Ratio* ratio, std::int32_t* largest) {
+[[nodiscard]] __attribute__((always_inline)) inline std::size_t scale_blocks_as(JCOEF* coef, std::size_t blocks,
+                                                                                const Ratio* ratio,
+                                                                                std::int32_t* largest) {
   for (std::size_t b = 0; b < blocks; ++b, coef += DCTSIZE2) {
     std::int32_t product[DCTSIZE2];
     int out = 0;
@@ -167,13 +169,25 @@ template <class Ratio>
   return blocks;
 }
 
+// Twice as wide where the processor has it: this pass goes over every
+// block of a frame whose logo or legend rescales it.
+#if defined(__x86_64__)
+#define QUILTWIN_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define QUILTWIN_WIDEST_VECTORS
+#endif
+QUILTWIN_WIDEST_VECTORS std::size_t scale_blocks_narrow(JCOEF* coef, std::size_t blocks, const std::int16_t* ratio,
+                                                        std::int32_t* largest) {
+  return scale_blocks_as(coef, blocks, ratio, largest);
+}
+
 [[nodiscard]] std::size_t scale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio, std::int32_t* largest) {
   std::int16_t narrow[DCTSIZE2];
   for (int k = 0; k < DCTSIZE2; ++k) {
     if (ratio[k] > 32767) return scale_blocks_as(coef, blocks, ratio, largest);
     narrow[k] = static_cast<std::int16_t>(ratio[k]);
   }
-  return scale_blocks_as(coef, blocks, narrow, largest);
+  return scale_blocks_narrow(coef, blocks, narrow, largest);
 }
 
 void unscale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio) {
