@@ -144,12 +144,21 @@ void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JB
 }
 
 // The sink of a mirror made while reading: each band, mirrored, into the
-// source's own rows, which the decoder never writes.
+// source's own rows, which the decoder never writes. Every row the encoder
+// reads is written here, so they are not cleared first; their pages are
+// faulted in on another thread from the first band on.
 void mirror_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
   auto* info = static_cast<TransformOptions*>(context);
   if (ci >= info->component_count) return;
   const TransformOptions::Span& t = info->spans[ci];
   PartialSource* src = info->reader;
+  if (!info->warmer.started()) {
+    for (int c = 0; c < info->component_count; ++c)
+      for (JDIMENSION y = 0; y < info->spans[c].out_high; ++y)
+        info->warmer.add(src->standard_access(common(info->reading), src->arrays[c], y, 1, TRUE)[0],
+                         std::size_t(info->spans[c].out_wide) * sizeof(JBLOCK));
+    info->warmer.start();
+  }
   const BlockTransform turn = block_transform(Rotation::FlipHorizontal);
   JBLOCKARRAY rows = src->standard_access(common(info->reading), src->arrays[ci], start_row, count, TRUE);
   for (JDIMENSION r = 0; r < count && start_row + r < t.out_high; ++r) {
@@ -230,6 +239,7 @@ bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
   info->reading = srcinfo;
   info->reader = src;
   if (!pass_bands(srcinfo, src, in_place ? mirror_band : turn_band, info)) return false;
+  src->sink_fills_arrays = in_place;
   info->turned_while_reading = true;
   return true;
 }

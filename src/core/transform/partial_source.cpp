@@ -185,7 +185,8 @@ void sort_warning(j_common_ptr cinfo, int level) {
 jvirt_barray_ptr catch_request(j_common_ptr cinfo, int pool, boolean pre_zero, JDIMENSION blocks_per_row,
                                JDIMENSION rows, JDIMENSION max_access) {
   PartialSource* src = source_of(cinfo);
-  jvirt_barray_ptr array = src->standard_request(cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
+  const boolean zero = src->sink && src->sink_fills_arrays ? FALSE : pre_zero;
+  jvirt_barray_ptr array = src->standard_request(cinfo, pool, zero, blocks_per_row, rows, max_access);
   if (src->array_count < MAX_COMPONENTS) {
     src->array_widths[src->array_count] = blocks_per_row;
     src->arrays[src->array_count++] = array;

@@ -64,6 +64,9 @@ struct PartialSource {
   // decoder has moved on from it, and nothing is kept in the arrays.
   void (*sink)(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band) = nullptr;
   void* sink_context = nullptr;
+  // The sink writes every row of the decoder's arrays itself: they need not
+  // be cleared first.
+  bool sink_fills_arrays = false;
   JDIMENSION pending_start[MAX_COMPONENTS] = {}, pending_rows[MAX_COMPONENTS] = {};
   // The scan's restart markers, found once by frame_verdict when it needs
   // them (several frames of one source ask).
