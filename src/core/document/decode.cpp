@@ -7,6 +7,7 @@
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
 #include "core/transform/lossless.h"
+#include "core/transform/page_warmer.h"
 #include "core/transform/partial_source.h"
 
 namespace quiltwin {
@@ -54,6 +55,7 @@ struct Decode {
   TransformControl control;
   int reduce;
   DecodeResult* result;
+  PageWarmer warmer;  // the bitmap's pages
 };
 
 // What the decoder holds besides the bitmap: a file of several scans is
@@ -133,6 +135,15 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
   const std::size_t stride = static_cast<std::size_t>(dib_stride(header));
   std::uint8_t* pixels = dib_pixels(header);
   const JDIMENSION height = d->cinfo.output_height;
+  // The bitmap is new memory, faulted in beside the decoding: from its end,
+  // where the top lines go.
+  constexpr std::size_t kChunk = 8 << 20;
+  for (std::size_t end = stride * height; end > 0;) {
+    const std::size_t start = end > kChunk ? end - kChunk : 0;
+    d->warmer.add(pixels + start, end - start);
+    end = start;
+  }
+  d->warmer.start();
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
     // The top line goes to the last row of the bottom-up bitmap.
     JSAMPROW row = pixels + (height - 1 - d->cinfo.output_scanline) * stride;
@@ -159,6 +170,7 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
   d.err.cancel = control.cancel;
   d.cinfo.err = &d.err.pub;
   const bool ok = decode(&d);
+  d.warmer.finish();
   result.warnings = static_cast<int>(d.err.pub.num_warnings);
   result.damaged_at = d.err.first_warning_at;
   jpeg_destroy_decompress(&d.cinfo);
