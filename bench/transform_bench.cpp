@@ -368,23 +368,26 @@ int main(int argc, char** argv) {
 
     // The first painted view of a photo fitted into a 1600 x 1000 view: the
     // codec's reduced decode that still covers the fitted size, against the
-    // full decode.
+    // codec's full decode (the opening's own reference: the full decode here
+    // is faster than it, which leaves the first look less to gain on it).
     {
       const double fit = std::min(1600.0 / width, 1000.0 / height);
       const int reduce = reduction_covering(fit);
-      const std::vector<bench::Measure> fl =
-          bench::run_interleaved(self, {{"first-look", {photo, std::to_string(reduce)}}, {"open", {photo}}}, runs);
+      const std::vector<bench::Measure> fl = bench::run_interleaved(
+          self, {{"first-look", {photo, std::to_string(reduce)}}, {"decode-floor", {photo}}, {"open", {photo}}}, runs);
       const double tr = fl[0].seconds / fl[1].seconds;
       const double bitmap_ratio = double(((width + reduce - 1) / reduce) * 3 + 3) / 4 * 4 *
                                   ((height + reduce - 1) / reduce) / (double((width * 3 + 3) / 4 * 4) * height);
       const bool met = tr <= 0.65 && bitmap_ratio <= 0.1;
       all_ok = all_ok && met;
       std::printf("%-24s %9.3f %9.3f %7.2f  bitmap %.3f x, peak %.1f against %.1f MiB  %s\n", "first look",
-                  fl[0].seconds, fl[1].seconds, tr, bitmap_ratio, fl[0].peak_mib, fl[1].peak_mib,
+                  fl[0].seconds, fl[1].seconds, tr, bitmap_ratio, fl[0].peak_mib, fl[2].peak_mib,
                   met ? "met" : "MISSED");
+      std::printf("%-24s %9.3f %9.3f %7.2f  against the full decode to a bitmap\n", "", fl[0].seconds, fl[2].seconds,
+                  fl[0].seconds / fl[2].seconds);
       std::printf(
           "goals: opening <= 1.05 x the codec's decode and 1.1 x its bitmap's memory; first painted view <= "
-          "0.65 x the full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
+          "0.65 x the codec's full decode, its bitmap <= 1/10 of the full one (1/%d)\n",
           reduce);
     }
   }
