@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "core/vocabulary/operation.h"
+
 namespace quiltwin {
 
 void PageWarmer::add(const void* start, std::size_t bytes) {
@@ -25,7 +27,8 @@ void PageWarmer::start() {
   for (const auto& [from, to] : ranges_) bytes += to - from;
   // Below this, starting a thread costs about what it saves.
   constexpr std::uintptr_t kWorthIt = 4 << 20;
-  if (bytes < kWorthIt || page == 0 || (page & (page - 1)) != 0) return;
+  // On one core the faults would only change hands.
+  if (bytes < kWorthIt || page == 0 || (page & (page - 1)) != 0 || usable_cores() < 2) return;
   try {
     thread_ = std::thread([ranges = std::move(ranges_), page] {
       for (const auto& [from, to] : ranges) {

@@ -23,7 +23,7 @@ class PageWarmer {
   // adjoins the last one (within a page) joins it.
   void add(const void* start, std::size_t bytes);
   // Once: faults in the ranges added, on another thread when there is one
-  // to be had (else not at all).
+  // to be had and another core to run it (else not at all).
   void start();
   [[nodiscard]] bool started() const { return started_; }
   // Waits for the thread; before the memory is given back.
