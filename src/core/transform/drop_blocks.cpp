@@ -170,8 +170,17 @@ template <class Ratio>
 }
 
 // Twice as wide where the processor has it: this pass goes over every
-// block of a frame whose logo or legend rescales it.
-#if defined(__x86_64__)
+// block of a frame whose logo or legend rescales it. Not under a sanitizer,
+// whose runtime is not up yet when the loader picks the copy.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUILTWIN_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUILTWIN_SANITIZED
+#endif
+#if defined(__x86_64__) && !defined(QUILTWIN_SANITIZED)
 #define QUILTWIN_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define QUILTWIN_WIDEST_VECTORS
