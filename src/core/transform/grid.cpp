@@ -548,7 +548,12 @@ GridOutcome GridJob::run(const std::string& path) {
   GridOutcome out;
   const std::size_t n = plan_.cells.size();
   if (n == 0) return out;
-  plan_places();
+  try {
+    plan_places();
+  } catch (const std::exception&) {  // out of memory, most likely: every frame is copied in
+    direct_.assign(n, 0);
+    seen_.clear();
+  }
   const std::size_t count = std::min<std::size_t>(usable_cores(), sources_.size());
   for (std::size_t t = 0; t < count; ++t) {
     try {
