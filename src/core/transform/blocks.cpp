@@ -27,10 +27,7 @@ bool turn_image(BlockImage* image, Rotation rotation, std::string* refusal) {
   out.height = plan.out_height;
   out.sampling = image->sampling;
   out.tables = image->tables;
-  if (swap) {
-    for (int ci = 0; ci < out.components; ++ci) std::swap(out.sampling.h[ci], out.sampling.v[ci]);
-    std::swap(out.sampling.max_h, out.sampling.max_v);
-  }
+  if (swap) out.sampling.transpose();
   for (auto& q : out.tables.q) transform_table(rotation, q);
   const BlockLayout layout = out.layout();
   const BlockTransform turn = block_transform(rotation);

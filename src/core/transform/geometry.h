@@ -2,7 +2,10 @@
 // functions, so the rules can be checked without a codec.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "core/vocabulary/operation.h"
 
@@ -54,6 +57,15 @@ struct SamplingFactors {
   int v[10] = {};
   int max_h = 1;
   int max_v = 1;
+  // As an image turned a quarter has them.
+  void transpose() {
+    std::swap_ranges(std::begin(h), std::end(h), std::begin(v));
+    std::swap(max_h, max_v);
+  }
+  bool operator==(const SamplingFactors& o) const {
+    return count == o.count && max_h == o.max_h && max_v == o.max_v && std::equal(std::begin(h), std::end(h), o.h) &&
+           std::equal(std::begin(v), std::end(v), o.v);
+  }
 };
 
 struct SamplingMismatch {

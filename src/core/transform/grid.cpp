@@ -48,11 +48,8 @@ struct Seen {
   SamplingFactors sampling;
   long long file_bytes = 0;  // the memory budget looks at it
   bool operator==(const Seen& o) const {
-    const SamplingFactors &a = sampling, &b = o.sampling;
     return opened == o.opened && width == o.width && height == o.height && components == o.components &&
-           precision == o.precision && color == o.color && file_bytes == o.file_bytes && a.count == o.sampling.count &&
-           a.max_h == b.max_h && a.max_v == b.max_v && std::equal(std::begin(a.h), std::end(a.h), std::begin(b.h)) &&
-           std::equal(std::begin(a.v), std::end(a.v), std::begin(b.v));
+           precision == o.precision && color == o.color && file_bytes == o.file_bytes && sampling == o.sampling;
   }
 };
 
@@ -233,10 +230,7 @@ void GridJob::shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first
   grid_.color = src.color_space();
   grid_.precision = src.precision();
   grid_.sampling = src.written_sampling();
-  if (transposes(plan_.cells[0].turn)) {  // the grid is as its first frame turned
-    for (int ci = 0; ci < grid_.components; ++ci) std::swap(grid_.sampling.h[ci], grid_.sampling.v[ci]);
-    std::swap(grid_.sampling.max_h, grid_.sampling.max_v);
-  }
+  if (transposes(plan_.cells[0].turn)) grid_.sampling.transpose();  // the grid is as its first frame turned
   grid_.width = plan_.width;
   grid_.height = plan_.height;
   if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
@@ -288,10 +282,7 @@ void GridJob::plan_places() {
         // smaller frame.
         shape.width = cell.turn_room_width;
         shape.height = cell.turn_room_height;
-        if (transposes(cell.turn)) {
-          for (int ci = 0; ci < shape.components; ++ci) std::swap(shape.sampling.h[ci], shape.sampling.v[ci]);
-          std::swap(shape.sampling.max_h, shape.sampling.max_v);
-        }
+        if (transposes(cell.turn)) shape.sampling.transpose();
       }
       const Grid& g = steps_.grid();
       if (i == 0) {  // the grid's top-left corner
