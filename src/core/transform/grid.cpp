@@ -223,6 +223,12 @@ Seen seen_of(const SourceBlocks& src, bool opened) {
   return s;
 }
 
+// The frame a cut of src gives, as placing it depends on it.
+FrameShape shape_of(const SourceBlocks& src, const SourceBlocks::Cut& cut) {
+  return {cut.region.result_width, cut.region.result_height, src.components(), src.color_space(),
+          src.written_sampling()};
+}
+
 // The grid's shape, from the first frame's source and cut.
 void GridJob::shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first) {
   Grid& grid_ = steps_.grid();
@@ -275,9 +281,9 @@ void GridJob::plan_places() {
       const SourceBlocks::Cut cut = src.plan(cell.crop);
       if (i == 0) shape_grid(src, cut);
       if (!cut.refusal.empty()) continue;
-      FrameShape shape{cut.region.result_width, cut.region.result_height, src.components(), src.color_space(),
-                       src.written_sampling()};
-      if (cell.turn != Rotation::None) {
+      FrameShape shape = shape_of(src, cut);
+      const bool turned = cell.turn != Rotation::None;
+      if (turned) {
         // Turned, at most its room, and a drop takes no more iMCUs of a
         // smaller frame.
         shape.width = cell.turn_room_width;
@@ -290,15 +296,14 @@ void GridJob::plan_places() {
         reach[i] = {0, 0, (shape.width + w - 1) / w, (shape.height + h - 1) / h};
         continue;
       }
-      Rendered where;
-      candidate[i] = cell.turn == Rotation::None && cell.logo_path.empty() && cell.legend_path.empty() &&
-                     steps_.lands_whole(i, shape, &where);
-      if (!candidate[i]) where = steps_.locate(i, shape);
-      if (cell.turn != Rotation::None) {
-        reach[i] = where.refusal.empty() && !where.empty && !where.bogus ? where.imcus
-                                                                         : std::array<JDIMENSION, 4>{0, 0, all, all};
-      } else if (where.refusal.empty() && !where.empty && !where.bogus) {
+      const Rendered where = steps_.locate(i, shape);
+      candidate[i] = !turned && cell.logo_path.empty() && cell.legend_path.empty() && steps_.lands_whole(shape, where);
+      // A turned frame placed by its room that does not land may land as
+      // turned and trimmed.
+      if (where.lands()) {
         reach[i] = where.imcus;
+      } else if (turned) {
+        reach[i] = {0, 0, all, all};
       }
     }
   }
@@ -403,11 +408,10 @@ void GridJob::read_source(std::size_t s) {
   Grid& grid = steps_.grid();
   for (std::size_t n = 0; n < cuts.size(); ++n) {
     const int i = source.cells[n];
-    if (!direct_.empty() && direct_[i] && cuts[n].refusal.empty() && grid_state_ == GridState::Ready &&
-        steps_.lands_whole(i,
-                           {cuts[n].region.result_width, cuts[n].region.result_height, src.components(),
-                            src.color_space(), src.written_sampling()},
-                           &where[n]))
+    if (direct_.empty() || !direct_[i] || !cuts[n].refusal.empty() || grid_state_ != GridState::Ready) continue;
+    const FrameShape shape = shape_of(src, cuts[n]);
+    where[n] = steps_.locate(i, shape);
+    if (steps_.lands_whole(shape, where[n]))
       for (int ci = 0; ci < grid.components; ++ci) {
         into[n].rows[ci] = grid.rows[ci] + where[n].row0[ci];
         into[n].col[ci] = where[n].col0[ci];

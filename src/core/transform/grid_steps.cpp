@@ -163,13 +163,12 @@ Rendered GridSteps::locate(int i, const FrameShape& frame) const {
   return r;
 }
 
-bool GridSteps::lands_whole(int i, const FrameShape& frame, Rendered* where) const {
-  *where = locate(i, frame);
-  if (!where->refusal.empty() || where->empty || where->bogus || frame.components != grid_.components) return false;
+bool GridSteps::lands_whole(const FrameShape& frame, const Rendered& where) const {
+  if (!where.lands() || frame.components != grid_.components) return false;
   const BlockLayout planes =
       layout_for(frame.components, frame.sampling.h, frame.sampling.v, frame.width, frame.height, grid_.precision);
   for (int ci = 0; ci < grid_.components; ++ci)
-    if (planes.width_in_blocks[ci] > where->cols[ci] || planes.height_in_blocks[ci] > where->rows[ci]) return false;
+    if (planes.width_in_blocks[ci] > where.cols[ci] || planes.height_in_blocks[ci] > where.rows[ci]) return false;
   return true;
 }
 
@@ -179,7 +178,7 @@ void GridSteps::place(int i, const BlockImage& frame) {
   r.refusal = at.refusal;
   r.empty = at.empty;
   r.bogus = at.bogus;
-  if (!r.refusal.empty() || r.empty || r.bogus) return;
+  if (!r.lands()) return;
   claim(&r, at);
   for (int ci = 0; ci < grid_.components; ++ci) {
     if (ci >= frame.components) continue;  // zero

@@ -58,6 +58,8 @@ struct Rendered {
   // The grid's iMCUs it covers, before the grid's edges cut them: x, y,
   // width, height.
   std::array<JDIMENSION, 4> imcus = {};
+  // Its place is one its blocks go to.
+  [[nodiscard]] bool lands() const { return refusal.empty() && !empty && !bogus; }
 };
 
 // What placing a frame depends on.
@@ -135,12 +137,12 @@ class GridSteps {
   // Where frame i of that shape goes, as place() puts it: refusal, empty,
   // bogus and the blocks it covers.
   [[nodiscard]] Rendered locate(int i, const FrameShape& frame) const;
-  // Whether all of frame i's blocks, and nothing else, go into the grid;
-  // where says where.
-  [[nodiscard]] bool lands_whole(int i, const FrameShape& frame, Rendered* where) const;
-  // Frame i, whose blocks were written into the grid where lands_whole
-  // said: summarized and placed as place() would have it. frame holds its
-  // tables and shape.
+  // Whether all of a frame's blocks, and nothing else, go into the grid,
+  // where locate put it.
+  [[nodiscard]] bool lands_whole(const FrameShape& frame, const Rendered& where) const;
+  // Frame i, whose blocks were written into the grid where it lands whole:
+  // summarized and placed as place() would have it. frame holds its tables
+  // and shape.
   void adopt(int i, const BlockImage& frame, const Rendered& where);
   // Zero where a frame written into the grid was: it fails.
   void clear(const Rendered& where);
