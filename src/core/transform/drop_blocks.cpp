@@ -185,6 +185,8 @@ template <class Ratio>
 #else
 #define QUILTWIN_WIDEST_VECTORS
 #endif
+// (clang takes no nodiscard beside target_clones; scale_blocks, which
+// returns its result, has it.)
 QUILTWIN_WIDEST_VECTORS std::size_t scale_blocks_narrow(JCOEF* coef, std::size_t blocks, const std::int16_t* ratio,
                                                         std::int32_t* largest) {
   return scale_blocks_as(coef, blocks, ratio, largest);
@@ -241,19 +243,12 @@ void unscale_blocks(JCOEF* coef, std::size_t blocks, const int* ratio) {
     }
     dc_in_reach[ci] = dc >= 0 && 2 * dc <= bounds.dc_difference;
   }
-  const BlockLayout layout = frame.layout();
-  RangeCheck check(layout, coding, true);
-  for (int ci = 0; ci < frame.components && !check.found; ++ci) {
-    if (dc_in_reach[ci]) continue;
-    const Plane& p = frame.planes[ci];
-    const JDIMENSION v = check.band_rows(ci), height = layout.height_in_blocks[ci];
-    for (JDIMENSION r = 0; r < height && !check.found; r += v) {
-      JBLOCKROW band[MAX_SAMP_FACTOR];
-      for (JDIMENSION j = 0; j < v && r + j < height; ++j)
-        band[j] = const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(p.block(r + j, 0)));
-      check.band(ci, r, band);
-    }
-  }
+  RangeCheck check(frame.layout(), coding, true);
+  for (int ci = 0; ci < frame.components && !check.found; ++ci)
+    if (!dc_in_reach[ci])
+      check.bands_of(ci, [&frame](int c, JDIMENSION r) {
+        return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(frame.planes[c].block(r, 0)));
+      });
   return !check.found;
 }
 

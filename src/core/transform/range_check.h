@@ -97,17 +97,22 @@ class RangeCheck {
   // The band of component ci whose first block row is r; rows[j] is row r + j.
   void band(int ci, JDIMENSION r, const JBLOCKROW* rows);
 
-  // Every band, from the start; row_at(ci, r) gives block row r of ci.
+  // Every band of component ci, from the start; row_at(ci, r) gives block
+  // row r of ci.
+  template <class RowAt>
+  void bands_of(int ci, RowAt&& row_at) {
+    const JDIMENSION v = band_rows(ci);
+    for (JDIMENSION r = 0; r < layout_.height_in_blocks[ci] && !found; r += v) {
+      JBLOCKROW rows[MAX_SAMP_FACTOR];
+      for (JDIMENSION j = 0; j < v && r + j < layout_.height_in_blocks[ci]; ++j) rows[j] = row_at(ci, r + j);
+      band(ci, r, rows);
+    }
+  }
+
+  // Every band of every component.
   template <class RowAt>
   void all(RowAt&& row_at) {
-    for (int ci = 0; ci < layout_.components && !found; ++ci) {
-      const JDIMENSION v = band_rows(ci);
-      for (JDIMENSION r = 0; r < layout_.height_in_blocks[ci] && !found; r += v) {
-        JBLOCKROW rows[MAX_SAMP_FACTOR];
-        for (JDIMENSION j = 0; j < v && r + j < layout_.height_in_blocks[ci]; ++j) rows[j] = row_at(ci, r + j);
-        band(ci, r, rows);
-      }
-    }
+    for (int ci = 0; ci < layout_.components && !found; ++ci) bands_of(ci, row_at);
   }
 
   // The bands of each component from block row first[ci] (a band's first
