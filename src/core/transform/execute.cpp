@@ -120,21 +120,25 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
   }
 }
 
-// The sink of a turn made while reading. The first band comes once the
-// workspace exists; its pages are faulted in meanwhile on another thread.
+// Once, at a sink's first band, when the arrays it fills exist: their
+// pages faulted in on another thread while the rest is read. Each row is
+// taken for writing, in order, as the sink will take it; none is cleared
+// (the workspace is not, nor are a mirror's arrays).
+void warm(TransformOptions* info, jvirt_barray_ptr* arrays) {
+  if (info->warmer.started()) return;
+  for (int c = 0; c < info->component_count; ++c)
+    for (JDIMENSION y = 0; y < info->spans[c].out_high; ++y)
+      info->warmer.add(info->reader->standard_access(common(info->reading), arrays[c], y, 1, TRUE)[0],
+                       std::size_t(info->spans[c].out_wide) * sizeof(JBLOCK));
+  info->warmer.start();
+}
+
+// The sink of a turn made while reading.
 void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
   auto* info = static_cast<TransformOptions*>(context);
   j_decompress_ptr srcinfo = info->reading;
   if (ci >= info->component_count) return;
-  if (!info->warmer.started()) {
-    for (int c = 0; c < info->component_count; ++c) {
-      const TransformOptions::Span& s = info->spans[c];
-      const JBLOCKARRAY rows =
-          (*srcinfo->mem->access_virt_barray)(common(srcinfo), info->workspace_arrays[c], 0, s.out_high, TRUE);
-      for (JDIMENSION y = 0; y < s.out_high; ++y) info->warmer.add(rows[y], std::size_t(s.out_wide) * sizeof(JBLOCK));
-    }
-    info->warmer.start();
-  }
+  warm(info, info->workspace_arrays);
   const TransformOptions::Span& t = info->spans[ci];
   const BlockTransform turn = block_transform(info->rotation);
   JBLOCKARRAY rows =
@@ -145,20 +149,13 @@ void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JB
 
 // The sink of a mirror made while reading: each band, mirrored, into the
 // source's own rows, which the decoder never writes. Every row the encoder
-// reads is written here, so they are not cleared first; their pages are
-// faulted in on another thread from the first band on.
+// reads is written here, so they are not cleared first.
 void mirror_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JBLOCKARRAY band) {
   auto* info = static_cast<TransformOptions*>(context);
   if (ci >= info->component_count) return;
   const TransformOptions::Span& t = info->spans[ci];
   PartialSource* src = info->reader;
-  if (!info->warmer.started()) {
-    for (int c = 0; c < info->component_count; ++c)
-      for (JDIMENSION y = 0; y < info->spans[c].out_high; ++y)
-        info->warmer.add(src->standard_access(common(info->reading), src->arrays[c], y, 1, TRUE)[0],
-                         std::size_t(info->spans[c].out_wide) * sizeof(JBLOCK));
-    info->warmer.start();
-  }
+  warm(info, src->arrays);
   const BlockTransform turn = block_transform(Rotation::FlipHorizontal);
   JBLOCKARRAY rows = src->standard_access(common(info->reading), src->arrays[ci], start_row, count, TRUE);
   for (JDIMENSION r = 0; r < count && start_row + r < t.out_high; ++r) {
