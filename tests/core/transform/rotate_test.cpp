@@ -109,12 +109,14 @@ struct Sampling {
 const Sampling kSamplings[] = {{"4:4:4", 3, 1, 1}, {"4:2:2", 3, 2, 1}, {"4:2:0", 3, 2, 2}, {"grey", 1, 1, 1}};
 
 // The output's blocks are the source's moved by the definition, over the
-// part of the source that stays (a trimmed edge left out).
+// part of the source that stays (a trimmed edge left out). At the largest
+// size the memory filled is large enough to be faulted in beside the read.
 TEST(Rotate, EveryTransformMovesTheBlocksAsDefined) {
   TempDir dir;
   const std::string src = dir.file("src.jpg"), out = dir.file("out.jpg");
   for (const Sampling& s : kSamplings) {
-    for (const auto& size : {std::pair<int, int>{64, 48}, std::pair<int, int>{75, 53}}) {
+    for (const auto& size :
+         {std::pair<int, int>{64, 48}, std::pair<int, int>{75, 53}, std::pair<int, int>{1715, 1237}}) {
       write_file(src, make_jpeg(sized(size.first, size.second, s.components, s.h0, s.v0, 3)));
       const Coefficients in = read_coefficients(src);
       ASSERT_TRUE(in.ok);
