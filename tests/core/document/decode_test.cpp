@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
@@ -44,22 +46,28 @@ TEST_F(Decode, BlockSizes) {
   }
 }
 
+// 3 pixels: 9 data bytes in a 12-byte row. The larger bitmap's pages are
+// faulted in beside the decoding.
 TEST_F(Decode, ColourRowsAreBottomUpBgrWithZeroPadding) {
-  JpegSpec s;
-  s.width = 3;  // 9 data bytes in a 12-byte row
-  s.height = 5;
-  s.h0 = s.v0 = 1;
-  write_file(path, make_jpeg(s));
-  DibHandle d = open(path);
-  ASSERT_TRUE(d);
-  Pixels px = decode_pixels(path);
-  const std::uint8_t* rows = dib_pixels(d->data());
-  ASSERT_EQ(dib_stride(d->data()), 12u);
-  for (int y = 0; y < 5; ++y) {
-    const std::uint8_t* row = rows + (4 - y) * 12;
-    for (int x = 0; x < 3; ++x)
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(row[3 * x + k], px.data[(y * 3 + x) * 3 + (2 - k)]);
-    for (int pad = 9; pad < 12; ++pad) EXPECT_EQ(row[pad], 0);
+  for (const auto& [w, h] : {std::pair<int, int>{3, 5}, std::pair<int, int>{1715, 1237}}) {
+    SCOPED_TRACE(w);
+    JpegSpec s;
+    s.width = w;
+    s.height = h;
+    s.h0 = s.v0 = 1;
+    write_file(path, make_jpeg(s));
+    DibHandle d = open(path);
+    ASSERT_TRUE(d);
+    Pixels px = decode_pixels(path);
+    const std::uint8_t* rows = dib_pixels(d->data());
+    const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(dib_stride(d->data()), stride);
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = rows + std::size_t(h - 1 - y) * stride;
+      for (int x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(row[3 * x + k], px.data[(std::size_t(y) * w + x) * 3 + (2 - k)]);
+      for (std::size_t pad = std::size_t(w) * 3; pad < stride; ++pad) EXPECT_EQ(row[pad], 0);
+    }
   }
 }
 

@@ -76,6 +76,13 @@ TEST_P(CropSampling, RegionAtFarEdgesKeepsPartialCells) { expect_region(203 - 61
 
 TEST_P(CropSampling, WholeImageIsUnchanged) { expect_region(0, 0, 203, 117); }
 
+// Planes large enough to be faulted in beside the read.
+TEST_P(CropSampling, LargeFrameCopiesSourceBlocks) {
+  JpegSpec spec = sized(1903, 1417, GetParam().components, GetParam().h0, GetParam().v0);
+  write_file(src, make_jpeg(spec));
+  expect_region(37, 21, 1800, 1300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samplings, CropSampling, ::testing::ValuesIn(kSamplings),
                          [](const auto& info) { return std::string(info.param.name); });
 
