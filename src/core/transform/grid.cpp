@@ -292,8 +292,9 @@ void GridJob::plan_places() {
       }
       const Grid& g = steps_.grid();
       if (i == 0) {  // the grid's top-left corner
-        const JDIMENSION w = DCTSIZE * g.sampling.max_h, h = DCTSIZE * g.sampling.max_v;
-        reach[i] = {0, 0, (shape.width + w - 1) / w, (shape.height + h - 1) / h};
+        const std::uint64_t w = DCTSIZE * g.sampling.max_h, h = DCTSIZE * g.sampling.max_v;
+        reach[i] = {0, 0, static_cast<JDIMENSION>((shape.width + w - 1) / w),
+                    static_cast<JDIMENSION>((shape.height + h - 1) / h)};
         continue;
       }
       const Rendered where = steps_.locate(i, shape);
