@@ -71,25 +71,31 @@ DibHandle dib_from_pasted_bmp(const std::uint8_t* data, std::size_t size) {
   const int bits = dib_bit_count(data);
   const std::int32_t width = dib_width(data), height = dib_height(data);
   const bool keep = get32(data) == kInfoHeaderSize && (bits == 8 || bits == 24);
-  const std::uint32_t rows = static_cast<std::uint32_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+  // Many programs put their rows top-down (a negative height); the
+  // document's bitmap is always bottom-up.
+  const bool top_down = height < 0;
+  const std::uint32_t rows = static_cast<std::uint32_t>(top_down ? -static_cast<std::int64_t>(height) : height);
   const std::uint64_t stride = dib_stride(data);
-  const std::size_t used = get32(data) + dib_color_table_size(data) + rows * stride;
+  const std::uint8_t* src = dib_pixels(data);
+  auto source_row = [&](std::uint32_t y) { return src + (top_down ? rows - 1 - y : y) * stride; };
   if (keep) {
-    auto copy = std::make_unique<DibBlock>(used);
+    const std::size_t head = get32(data) + dib_color_table_size(data);
+    auto copy = std::make_unique<DibBlock>(head + rows * stride);
     if (!copy->data()) return nullptr;
-    std::memcpy(copy->data(), data, used);
+    std::memcpy(copy->data(), data, head);
+    put32(copy->data() + 8, rows);
+    std::uint8_t* dst = dib_pixels(copy->data());
+    for (std::uint32_t y = 0; y < rows; ++y) std::memcpy(dst + y * stride, source_row(y), stride);
     return copy;
   }
-  // Other depths and core headers become 24 bits, rows in the same order.
+  // Other depths and core headers become 24 bits.
   DibHandle out = allocate_dib(static_cast<std::uint32_t>(width), rows, 24);
   if (!out) return nullptr;
-  if (height < 0) put32(out->data() + 8, static_cast<std::uint32_t>(height));
-  const std::uint8_t* src = dib_pixels(data);
   std::uint8_t* dst = dib_pixels(out->data());
   const std::uint64_t out_stride = dib_stride(out->data());
   for (std::uint32_t y = 0; y < rows; ++y)
     for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x)
-      pixel_of(data, src + y * stride, x, dst + y * out_stride + 3 * x);
+      pixel_of(data, source_row(y), x, dst + y * out_stride + 3 * x);
   return out;
 }
 

@@ -14,8 +14,8 @@ namespace quiltwin {
 std::vector<std::uint8_t> bmp_file_from_dib(const DibBlock& block);
 
 // The bitmap of a pasted image/bmp (file header optional), checked and
-// brought to 8 or 24 bits per pixel so that it can be shown; none when the
-// data is not a well-formed bitmap.
+// brought to 8 or 24 bits per pixel and to bottom-up rows so that it can be
+// shown; none when the data is not a well-formed bitmap.
 DibHandle dib_from_pasted_bmp(const std::uint8_t* data, std::size_t size);
 
 // A 24-bit bitmap from top-down blue-green-red rows.

@@ -83,5 +83,39 @@ TEST(ClipboardDib, IndexPastTheTableShowsTheFirstColour) {
   EXPECT_EQ(px[3], 9);
 }
 
+// Rows stored top-down (a negative height, as many programs paste them)
+// come out bottom-up, every depth alike.
+TEST(ClipboardDib, TopDownRowsComeOutBottomUp) {
+  const struct {
+    int bits;
+    std::vector<std::uint8_t> table, top, bottom;  // rows padded to 4 bytes
+    std::uint8_t top_blue, bottom_blue;            // pixel 0 as blue, green, red
+  } cases[] = {
+      {24, {}, {1, 2, 3, 0}, {4, 5, 6, 0}, 1, 4},
+      {8, {10, 10, 10, 0, 20, 20, 20, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, 20, 10},
+      {1, {30, 30, 30, 0, 40, 40, 40, 0}, {0x80, 0, 0, 0}, {0, 0, 0, 0}, 40, 30},
+      {32, {}, {7, 8, 9, 0}, {11, 12, 13, 0}, 7, 11},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> b = header(1, -2, c.bits, static_cast<std::uint32_t>(c.table.size() / 4));
+    b.insert(b.end(), c.table.begin(), c.table.end());
+    b.insert(b.end(), c.top.begin(), c.top.end());
+    b.insert(b.end(), c.bottom.begin(), c.bottom.end());
+    DibHandle d = dib_from_pasted_bmp(b.data(), b.size());
+    ASSERT_TRUE(d) << c.bits;
+    EXPECT_EQ(dib_height(d->data()), 2) << c.bits;
+    const std::uint8_t* px = dib_pixels(d->data());
+    const std::uint64_t stride = dib_stride(d->data());
+    const int bytes = dib_bit_count(d->data()) / 8;
+    // Bottom-up: the first stored row is the picture's bottom one.
+    auto blue = [&](int row) {
+      const std::uint8_t* p = px + row * stride;
+      return bytes == 1 ? d->data()[40 + 4 * p[0]] : p[0];
+    };
+    EXPECT_EQ(blue(0), c.bottom_blue) << c.bits;
+    EXPECT_EQ(blue(1), c.top_blue) << c.bits;
+  }
+}
+
 }  // namespace
 }  // namespace quiltwin
