@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -27,6 +29,7 @@
 #include "core/view/orientation.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/quiltwin_app.h"
+#include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
 #include "gui/view/dib_view.h"
@@ -132,8 +135,8 @@ class CommandsTest : public GuiFixture {
     frame()->action(ActionId::Paste)->trigger();
     idle();
     QCOMPARE(b->doc_size, QSize(100, 60));
-    QCOMPARE(b->dib->size(), a->dib->size());
-    QCOMPARE(std::memcmp(b->dib->data(), a->dib->data(), a->dib->size()), 0);
+    QCOMPARE(b->dib()->size(), a->dib()->size());
+    QCOMPARE(std::memcmp(b->dib()->data(), a->dib()->data(), a->dib()->size()), 0);
     QVERIFY(b->is_modified());
     QCOMPARE(view()->frame().left, 8);  // the frame stays
     QCOMPARE(b->path_name(), QString::fromStdString(dir_->file("b.jpg")));
@@ -150,7 +153,7 @@ class CommandsTest : public GuiFixture {
     QCOMPARE(read_coefficients(dir_->file("frame.jpg")).width, 16 + 8);
 
     // A forged bitmap on the clipboard changes nothing.
-    const DibBlock* before = b->dib.get();
+    const DibBlock* before = b->dib().get();
     QByteArray forged("BM\\0\\0\\0\\0\\0\\0\\0\\0\\x36\\0\\0\\0", 14);
     QByteArray header(40, 0);
     header[0] = 40;
@@ -164,7 +167,7 @@ class CommandsTest : public GuiFixture {
     QApplication::clipboard()->setMimeData(mime);
     frame()->action(ActionId::Paste)->trigger();
     idle();
-    QCOMPARE(b->dib.get(), before);
+    QCOMPARE(b->dib().get(), before);
     QCOMPARE(b->doc_size, QSize(100, 60));
 
     // An ordinary image from another program is converted.
@@ -488,7 +491,7 @@ class CommandsTest : public GuiFixture {
     QVERIFY(zoom.contains("loading the full image"));
     idle();
     QVERIFY(!doc->is_reduced());
-    QCOMPARE(dib_width(doc->dib->data()), 4000);
+    QCOMPARE(dib_width(doc->dib()->data()), 4000);
     QCOMPARE(qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData()).width(), 4000);
     port()->repaint();
     QCOMPARE(view()->status_text(), QString(" 4000x3000+0+0"));
@@ -534,6 +537,57 @@ class CommandsTest : public GuiFixture {
     QVERIFY(answers_->boxes.contains("Quiltwin Application|Cannot print the photo"));
   }
 
+  // A smooth reduction reads its own count of the bitmap: stepping, pasting
+  // and closing the window while it waits or runs free nothing it reads
+  // (the sanitized run would see it), its result for a bitmap replaced
+  // meanwhile is never shown, and once it ends the old bitmap is freed.
+  void aReductionHoldsTheBitmapItReads_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("step") << "step";
+    QTest::newRow("paste") << "paste";
+    QTest::newRow("close") << "close";
+  }
+  void aReductionHoldsTheBitmapItReads() {
+    QFETCH(QString, action);
+    photo("a.jpg", 2400, 1600, 1);
+    photo("b.jpg", 2400, 1600, 2);
+    start(std::vector<std::string>{dir_->file("a.jpg")});
+    CDibDoc* doc = view()->document();
+    QVERIFY(view()->zoom() < 1 && !doc->is_reduced());
+    // Every thread of the pool busy: the reduction waits in its queue.
+    QThreadPool* pool = &beside_window();
+    QSemaphore gate;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) pool->start([&gate] { gate.acquire(); });
+    view()->set_zoom(view()->zoom() * 0.9);
+    port()->repaint();
+    QVERIFY(view()->scaling());
+    const std::weak_ptr<const DibBlock> read = doc->dib();
+    const QPointer<CDibDoc> alive(doc);
+    if (action == "step") {
+      QTest::keyClick(view(), Qt::Key_Space);
+      QTRY_COMPARE(doc->title(), QString("b.jpg"));
+    } else if (action == "paste") {
+      doc->replace_image(allocate_dib(300, 200, 24));
+    } else {
+      frame()->mdi_area()->activeSubWindow()->close();
+      QTRY_VERIFY(!alive);
+    }
+    QVERIFY(!alive || alive->dib() != read.lock());
+    QVERIFY(!read.expired());  // the reduction still holds it
+    gate.release(threads);
+    QVERIFY(pool->waitForDone(30000));
+    QApplication::processEvents();
+    QTRY_VERIFY(read.expired());
+    if (alive) {
+      // The new picture's reduction comes, and is kept.
+      port()->repaint();
+      QTRY_VERIFY(!view()->scaling());
+      port()->repaint();
+      QVERIFY(!view()->scaling());
+    }
+  }
+
   // A full decode that ends after another photo is shown is dropped: the
   // photo stepped to keeps its own bitmap (of the same width here).
   void aStaleFullDecodeIsDropped() {
@@ -546,7 +600,7 @@ class CommandsTest : public GuiFixture {
     CDibDoc* doc = view()->document();
     QCOMPARE(doc->title(), QString("b-next.jpg"));
     QCOMPARE(doc->image_height(), 2000);
-    QCOMPARE(dib_height(doc->dib->data()), 2000);
+    QCOMPARE(dib_height(doc->dib()->data()), 2000);
     QVERIFY(!doc->is_reduced());
   }
 

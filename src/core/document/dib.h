@@ -29,6 +29,9 @@ class DibBlock {
 };
 
 using DibHandle = std::unique_ptr<DibBlock>;  // null: none
+// A bitmap read on several threads: whoever reads it holds a count, so
+// replacing it frees nothing that is still read.
+using SharedDib = std::shared_ptr<const DibBlock>;
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
 

@@ -71,4 +71,28 @@ Point to_file(Point p, int w, int h, int tag) {
   return {std::clamp(r.x_offset, 0, std::max(0, w - 1)), std::clamp(r.y_offset, 0, std::max(0, h - 1))};
 }
 
+Edge shown_edge(Edge file_edge, int tag) {
+  // The edge's outward direction in the file, through the turn's linear part.
+  const Affine m = file_to_upright(1, 1, tag);
+  const bool along_x = file_edge == Edge::Left || file_edge == Edge::Right;
+  const int sign = file_edge == Edge::Right || file_edge == Edge::Bottom ? 1 : -1;
+  const int dx = sign * (along_x ? m.a : m.b), dy = sign * (along_x ? m.d : m.e);
+  if (dx != 0) return dx > 0 ? Edge::Right : Edge::Left;
+  return dy > 0 ? Edge::Bottom : Edge::Top;
+}
+
+CropFrame kept_frame(const CropRect& wanted, const ImageGrid& file, int tag) {
+  const Point up = upright_size(file.width, file.height, tag);
+  const int w = std::clamp(wanted.width, 1, std::max(1, up.x)), h = std::clamp(wanted.height, 1, std::max(1, up.y));
+  const int x = std::clamp(wanted.x_offset, 0, std::max(0, up.x - w));
+  const int y = std::clamp(wanted.y_offset, 0, std::max(0, up.y - h));
+  const CropRect in_file = to_file(CropRect{w, h, x, y}, file.width, file.height, tag);
+  CropFrame f;
+  f.left = snap_down(in_file.x_offset, file.block_width);
+  f.top = snap_down(in_file.y_offset, file.block_height);
+  f.right_margin = file.width - (f.left + in_file.width);
+  f.bottom_margin = file.height - (f.top + in_file.height);
+  return f;
+}
+
 }  // namespace quiltwin

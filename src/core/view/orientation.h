@@ -35,4 +35,17 @@ CropRect to_file(const CropRect& upright, int w, int h, int tag);
 // The file's pixel under an upright one (w x h: the file's size).
 Point to_file(Point upright, int w, int h, int tag);
 
+enum class Edge { Left, Top, Right, Bottom };
+
+// Where an edge of the file shows in the upright picture.
+Edge shown_edge(Edge file_edge, int tag);
+
+// A frame kept while stepping to another photo, where it is shown: wanted
+// is its rectangle in the upright picture as it was last set. On the new
+// photo (its file's grid, shown with tag) it keeps that size where the
+// picture is large enough and is cut to the picture where not, moved inside
+// it; then its left and top edges in the file go onto the block grid, its
+// size kept. So a frame cut on a small photo grows back on a larger one.
+CropFrame kept_frame(const CropRect& wanted, const ImageGrid& file, int tag);
+
 }  // namespace quiltwin

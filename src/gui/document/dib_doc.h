@@ -48,9 +48,12 @@ class CDibDoc : public QObject {
   void set_drop_logo(int on) { drop_logo = on; }
   void set_drop_legend(int legend) { drop_legend = legend; }
 
-  [[nodiscard]] bool has_dib() const { return dib != nullptr; }
-  // The bitmap's rows as an image in storage order (bottom row first); it
-  // refers to the bitmap's memory, nothing is copied.
+  [[nodiscard]] bool has_dib() const { return dib_ != nullptr; }
+  // The bitmap, counted: a thread that reads it holds a copy.
+  const SharedDib& dib() const { return dib_; }
+  // The bitmap's rows as an image in storage order (bottom row first),
+  // over the bitmap's memory (nothing is copied). Each copy of it holds a
+  // count of the bitmap, so it may go to another thread.
   const QImage& storage_image() const { return image_; }
   int image_width() const;
   int image_height() const;
@@ -89,7 +92,6 @@ class CDibDoc : public QObject {
   int block_height = 8;
   int drop_logo = 0;
   int drop_legend = 0;
-  DibHandle dib;
   QSize doc_size{1, 1};
 
  signals:
@@ -107,9 +109,9 @@ class CDibDoc : public QObject {
   void message(const QString& text);
 
  private:
-  // The image over the bitmap's rows; false (and no bitmap) when its size
-  // cannot be shown.
-  [[nodiscard]] bool refresh_image();
+  // The bitmap shown from now on (one the views can show); the one before,
+  // and its image, are freed beside the window.
+  void show_bitmap(DibHandle bitmap);
   [[nodiscard]] bool take(const std::string& native, DecodeResult& decoded);
   // The full decode's result for the picture it was started for.
   void take_full(int picture, DecodeResult& full);
@@ -118,6 +120,7 @@ class CDibDoc : public QObject {
   std::string native_path_;  // the file as the system names it
   QString title_;
   bool modified_ = false;
+  SharedDib dib_;
   QImage image_;
   int views_ = 0;
   int orientation_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <exception>
 #include <mutex>
@@ -76,6 +77,32 @@ void JobQueue::add_on_window(const QString& what, std::function<void()> run) {
   });
 }
 
+void JobQueue::add_question(const QString& what, std::function<void(QueueHold)> ask, bool next) {
+  push(
+      JobKind::Read, what,
+      [this, ask = std::move(ask)]() -> JobWork {
+        QueueHold held = hold();
+        // Outside the job: its box shows once start has returned.
+        QMetaObject::invokeMethod(
+            this, [ask, held] { ask(held); }, Qt::QueuedConnection);
+        return {};
+      },
+      {}, next);
+}
+
+QueueHold JobQueue::hold() {
+  ++holds_;
+  const QPointer<JobQueue> self(this);
+  return QueueHold(nullptr, [self](void*) {
+    if (!self) return;
+    --self->holds_;
+    // From an event of its own: the answer that let go may be inside a box's
+    // signal, which the next job must not run in.
+    QMetaObject::invokeMethod(
+        self.data(), [self] { self->next(); }, Qt::QueuedConnection);
+  });
+}
+
 void JobQueue::push(JobKind kind, const QString& what, std::function<JobWork()> start,
                     std::function<void(const QString&)> failed, bool front) {
   auto job = std::make_shared<Job>();
@@ -91,7 +118,7 @@ void JobQueue::push(JobKind kind, const QString& what, std::function<JobWork()> 
 }
 
 void JobQueue::next() {
-  while (!running_ && !holding_ && !queue_.empty()) {
+  while (!running_ && !holding_ && holds_ == 0 && !queue_.empty()) {
     std::shared_ptr<Job> job = queue_.front();
     queue_.pop_front();
     running_ = job;

@@ -9,6 +9,10 @@
 // happen on the window's thread; that comes back through a queued call,
 // and is dropped when the job was cancelled meanwhile. An exception that
 // leaves the work (no memory, no thread) becomes the job's failure message.
+//
+// Neither start nor done asks anything: a question runs in the queue's
+// turn as a job of its own (add_question), shown without an event loop of
+// its own, and the queue waits for its answer, which queues what follows.
 #pragma once
 
 #include <QObject>
@@ -37,6 +41,11 @@ enum class JobKind {
   Background,  // the full decode: cancelled by any later job that shows another picture
 };
 
+// While one is held, the queue starts nothing: a question is open whose
+// answer queues what comes next. Released when the last copy goes, also
+// after the queue is gone.
+using QueueHold = std::shared_ptr<void>;
+
 class JobQueue : public QObject {
   Q_OBJECT
 
@@ -50,10 +59,17 @@ class JobQueue : public QObject {
            std::function<void(const QString&)> failed = {});
   // A job that needs no work off the window's thread: it runs in its turn.
   void add_on_window(const QString& what, std::function<void()> run);
-  // The job to run next, before any other queued (a question the running
-  // job asked was answered, and its follow-up must not be overtaken).
+  // The job to run next, before any other queued (a question was
+  // answered, and what it asked for must not be overtaken).
   void add_next(JobKind kind, const QString& what, std::function<JobWork()> start,
                 std::function<void(const QString&)> failed = {});
+  // A question in its turn: ask runs on the window's thread once the jobs
+  // before it have ended, from an event of its own. It shows a box that
+  // does not block (open()) and keeps the hold until the answer has queued
+  // what it asks for (add_next); dropping the hold unanswered goes on.
+  // next: before any other queued (a job's done asks about what it found).
+  void add_question(const QString& what, std::function<void(QueueHold)> ask, bool next = false);
+  [[nodiscard]] QueueHold hold();
 
   // Cancels the background decode, running or queued.
   void cancel_background();
@@ -62,7 +78,7 @@ class JobQueue : public QObject {
   // Blocks until the running work has ended (after cancel_all: quickly).
   void wait();
 
-  [[nodiscard]] bool busy() const { return running_ != nullptr || !queue_.empty(); }
+  [[nodiscard]] bool busy() const { return running_ != nullptr || !queue_.empty() || holds_ > 0; }
   // A file is being written (saving, turning).
   [[nodiscard]] bool writing() const;
   // What runs now, for the status bar; empty when idle.
@@ -90,9 +106,9 @@ class JobQueue : public QObject {
 
   std::deque<std::shared_ptr<Job>> queue_;
   std::shared_ptr<Job> running_;
-  // Inside a job's start or done: what they queue waits until they return
-  // (a question they ask must not let a later command overtake them).
+  // Inside a job's start or done: what they queue waits until they return.
   bool holding_ = false;
+  int holds_ = 0;  // questions open (hold())
 };
 
 }  // namespace quiltwin

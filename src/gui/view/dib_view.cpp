@@ -21,6 +21,8 @@
 
 #include "core/document/clipboard_dib.h"
 #include "core/view/orientation.h"
+#include "core/view/reduce.h"
+#include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
 #include "gui/document/job_queue.h"
 #include "gui/view/define_frame_dlg.h"
@@ -154,7 +156,10 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
   update_scroll_bars();
 }
 
-CDibView::~CDibView() { doc_->detach_view(); }
+CDibView::~CDibView() {
+  if (reduction_) reduction_->store(true);
+  doc_->detach_view();
+}
 
 // A grip's cursor as the upright picture shows its edge.
 Qt::CursorShape CDibView::shown_cursor(FrameGrip g) const {
@@ -176,39 +181,64 @@ Qt::CursorShape CDibView::shown_cursor(FrameGrip g) const {
 
 void CDibView::request_scaled(double zoom_dpr, qint64 key, int shown_tag) {
   if (scaling_ && want_zoom_ == zoom_dpr && want_key_ == key && want_tag_ == shown_tag) return;  // on its way
+  if (reduction_) reduction_->store(true);  // what an earlier zoom asked for is of no use now
   scaling_ = true;
   want_zoom_ = zoom_dpr;
   want_key_ = key;
   want_tag_ = shown_tag;
-  const int generation = ++scale_generation_;
-  const QImage source = doc_->storage_image();  // shared, read only
+  // The task holds its own count of the bitmap: stepping, a paste or closing
+  // the window frees nothing it reads.
+  const SharedDib bitmap = doc_->dib();
   const int w = doc_->image_width(), h = doc_->image_height();
   const Affine m = file_to_upright(w, h, shown_tag);
-  const QSize device(static_cast<int>(std::ceil(w * zoom_dpr)), static_cast<int>(std::ceil(h * zoom_dpr)));
+  const QSize device = reduced_size(zoom_dpr);
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  reduction_ = cancel;
   const QPointer<CDibView> self(this);
   // The hand-over lock orders what this thread set up before what the
   // worker reads, in a way the race checker sees (the pool's own is in Qt).
   static std::mutex handover;
   std::lock_guard<std::mutex> giving(handover);
-  QThreadPool::globalInstance()->start([self, source, device, m, shown_tag, zoom_dpr, key, generation] {
+  beside_window().start([self, bitmap, device, m, shown_tag, zoom_dpr, key, cancel] {
     { std::lock_guard<std::mutex> taking(handover); }
-    QImage out = device == source.size()
-                     ? source.mirrored(false, true)
-                     : source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(false, true);
-    if (shown_tag != 1) out = turned(out, m);
+    if (cancel->load()) return;
+    auto reduced =
+        std::make_shared<ReducedPicture>(reduce_picture(*bitmap, device.width(), device.height(), cancel.get()));
+    if (cancel->load()) return;  // a later request or the view's end took over
+    QImage out;
+    if (!reduced->empty()) {
+      // Over the reduction's own memory, which the image keeps.
+      out = QImage(
+          reduced->pixels.data(), reduced->width, reduced->height, static_cast<qsizetype>(reduced->stride),
+          QImage::Format_BGR888, [](void* held) { delete static_cast<std::shared_ptr<ReducedPicture>*>(held); },
+          new std::shared_ptr<ReducedPicture>(reduced));
+      if (shown_tag != 1) out = turned(out, m);
+    }
     // To the application, which outlives the view: the view is looked at on
     // the window's thread only.
-    post_to(QCoreApplication::instance(), [self, out, zoom_dpr, key, shown_tag, generation] {
-      if (!self || generation != self->scale_generation_) return;  // a later zoom asked again
+    post_to(QCoreApplication::instance(), [self, out, zoom_dpr, key, shown_tag, cancel] {
+      if (!self || self->reduction_ != cancel) return;  // the view is gone, or asked again since
+      self->reduction_ = nullptr;
+      self->scaling_ = false;
+      if (key != self->doc_->storage_image().cacheKey()) {  // made of a bitmap replaced since
+        self->viewport()->update();
+        return;
+      }
+      if (out.isNull()) return;  // the view keeps sampling the bitmap
       self->scaled_ = out;
       self->scaled_.setDevicePixelRatio(self->devicePixelRatioF());
       self->scaled_zoom_ = zoom_dpr;
       self->scaled_key_ = key;
       self->scaled_tag_ = shown_tag;
-      self->scaling_ = false;
       self->viewport()->update();
     });
   });
+}
+
+// The bitmap's size at this zoom (in the screen's pixels), as stored.
+QSize CDibView::reduced_size(double zoom_dpr) const {
+  const int w = doc_->image_width(), h = doc_->image_height();
+  return QSize(static_cast<int>(std::ceil(w * zoom_dpr)), static_cast<int>(std::ceil(h * zoom_dpr)));
 }
 
 void CDibView::set_upright(bool upright) {
@@ -463,14 +493,20 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
       // Made in the screen's own pixels, so that a high-density screen shows
       // them sharp (at one image pixel per screen pixel: the image itself).
       const double dpr = devicePixelRatioF();
+      const QImage& bitmap = doc_->storage_image();
       if (scaled_zoom_ == zoom_ * dpr && scaled_key_ == key && scaled_tag_ == tag()) {
         const QRectF from(QPointF(shown.translated(s).topLeft()) * dpr, QSizeF(shown.size()) * dpr);
         p.drawImage(QRectF(shown), scaled_, from);
       } else {
-        request_scaled(zoom_ * dpr, key, tag());
-        const QImage& bitmap = doc_->storage_image();
+        // A bitmap no larger than the view's picture (a first look from a
+        // reduced decode) is drawn enlarged, smoothly; a larger one is
+        // reduced beside the window.
+        const QSize device = reduced_size(zoom_ * dpr);
+        const bool reducible = device.width() < bitmap.width() && device.height() < bitmap.height();
+        if (reducible) request_scaled(zoom_ * dpr, key, tag());
         const double k = double(w) / bitmap.width();
         p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, !reducible);
         p.setClipRect(shown);
         p.setTransform(QTransform(1, 0, 0, -1, 0, bitmap.height()) * QTransform::fromScale(k, k) * turn *
                        QTransform::fromScale(zoom_, zoom_) * QTransform::fromTranslate(-s.x(), -s.y()));
@@ -803,7 +839,7 @@ void CDibView::copy_image() {
   if (!doc_->has_dib()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto* mime = new QMimeData;
-  const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib);
+  const std::vector<std::uint8_t> bmp = bmp_file_from_dib(*doc_->dib());
   mime->setData("image/bmp", QByteArray(reinterpret_cast<const char*>(bmp.data()), static_cast<int>(bmp.size())));
   // Other programs take an ordinary image; its rows run top-down, and it
   // stands as the window shows it.

@@ -13,6 +13,8 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "core/app/app_options.h"
@@ -172,8 +174,11 @@ class CDibView : public QAbstractScrollArea {
   void nudge_frame(int direction);
   void draw_new_frame(Point p, const ImageGrid& g, bool snap);
   Qt::CursorShape shown_cursor(FrameGrip g) const;
-  // The picture smoothly reduced for this zoom, made off the window's thread.
+  // The picture smoothly reduced for this zoom, made off the window's
+  // thread; a later request or the view's end cancels it, and a result for
+  // a bitmap replaced meanwhile is dropped.
   void request_scaled(double zoom_dpr, qint64 key, int shown_tag);
+  QSize reduced_size(double zoom_dpr) const;
 
   CDibDoc* doc_;
   AppOptions* options_;
@@ -192,7 +197,7 @@ class CDibView : public QAbstractScrollArea {
   double want_zoom_ = 0;
   qint64 want_key_ = 0;
   int want_tag_ = 1;
-  int scale_generation_ = 0;
+  std::shared_ptr<std::atomic<bool>> reduction_;  // the one on its way: its cancel flag
   bool upright_ = true;
   QTimer* autoscroll_ = nullptr;
   QPoint last_client_;
