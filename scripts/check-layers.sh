@@ -5,7 +5,8 @@
 # (vocabulary < messages, files < transform < document < view < project < app),
 # and inside the engine a file includes only those of its own level or below
 # (the codec's pieces < the steps of an operation < the operations' entry
-# points). An include path may not climb with "..".
+# points). In the application, likewise (gui_level below). An include path
+# may not climb with "..".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -58,6 +59,33 @@ while IFS= read -r -d '' file; do
     fi
   done < <(grep -n '#[[:space:]]*include' "$file")
 done < <(find src/core \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+# The application's layers likewise: its documents < their views < the
+# project's dialogs < the commands and the rest of the shell < the main
+# window < the application object < main(). The commands speak to the
+# main window through an interface of their own, never through its header.
+gui_level() {
+  case "$1" in
+    gui/document/*) echo 0 ;; gui/view/*) echo 1 ;; gui/project/*) echo 2 ;;
+    gui/app/main_frame) echo 4 ;; gui/app/quiltwin_app) echo 5 ;; gui/app/main) echo 6 ;;
+    gui/app/*) echo 3 ;; *) echo 9 ;;
+  esac
+}
+while IFS= read -r -d '' file; do
+  stem=${file#src/}
+  stem=${stem%.*}
+  own=$(gui_level "$stem")
+  while IFS= read -r line; do
+    n=${line%%:*}
+    text=${line#*:}
+    if [[ $text =~ \#[[:space:]]*include[[:space:]]*\"(gui/[a-z_]+/[a-z_]+)\.h\" ]]; then
+      other=$(gui_level "${BASH_REMATCH[1]}")
+      if [ "$other" -gt "$own" ]; then
+        echo "$file:$n: includes ${BASH_REMATCH[1]}.h, above its own layer: $text" >&2
+        status=1
+      fi
+    fi
+  done < <(grep -n '#[[:space:]]*include' "$file")
+done < <(find src/gui \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 # Outside the core too, no include path climbs with "..".
 while IFS= read -r hit; do
   echo "$hit: includes a path that climbs with .." >&2

@@ -841,10 +841,10 @@ class CommandsTest : public GuiFixture {
   }
 
   // A photo of 64 x 48 (16 x 16 blocks) whose Exif block records the tag.
-  std::string turned_photo(const std::string& name, int tag) {
+  std::string turned_photo(const std::string& name, int tag, int width = 64, int height = 48) {
     JpegSpec spec;
-    spec.width = 64;
-    spec.height = 48;
+    spec.width = width;
+    spec.height = height;
     spec.jfif = false;
     spec.markers.push_back({0xE1, {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
                                    8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(tag),
@@ -945,17 +945,20 @@ class CommandsTest : public GuiFixture {
     QVERIFY(frame()->close());
   }
 
-  // View > Photo Info lists what the photo is, read in its document's turn.
+  // View > Photo Info lists what the photo is, read in its document's
+  // turn, in a window beside the photo that waits for nothing.
   void photoInfoListsThePhoto() {
     start(std::vector<std::string>{photo("photo.jpg", 100, 60)});
-    QStringList rows;
-    answers_->on_dialog = [&rows](QDialog* d) {
-      for (QLabel* l : d->findChildren<QLabel*>()) rows << l->text();
-    };
     QTest::keySequence(frame(), QKeySequence("Ctrl+I"));
     idle();
-    QCOMPARE(answers_->dialogs, QStringList({"Photo Info - photo.jpg"}));
+    auto* info = frame()->findChild<QDialog*>("photo_info");
+    QVERIFY(info && info->isVisible() && !info->isModal());
+    QCOMPARE(info->windowTitle(), QString("Photo Info - photo.jpg"));
+    QStringList rows;
+    for (QLabel* l : info->findChildren<QLabel*>()) rows << l->text();
     QVERIFY2(rows.contains("100 x 60") && rows.contains("Pixel size:"), qPrintable(rows.join("|")));
+    QVERIFY(answers_->dialogs.isEmpty());
+    info->close();
   }
 
   // Enlarged, a turned picture shows each upright pixel as a square: the
@@ -1004,7 +1007,11 @@ class CommandsTest : public GuiFixture {
       expected.push_back(read_file(out));
       std::filesystem::remove(out);
     }
-    start(std::vector<std::string>{shown});
+    // Open in windows too: one upright, one that only a trim could turn.
+    // Neither is asked about, and each is counted for what it is.
+    const std::string odd = turned_photo("odd.jpg", 6, 100, 60);
+    const Bytes odd_before = read_file(odd);
+    start(std::vector<std::string>{up, odd, shown});
     answers_->button = QMessageBox::Ok;
     QStringList said;
     connect(frame()->statusBar(), &QStatusBar::messageChanged, [&said](const QString& m) { said << m; });
@@ -1020,11 +1027,15 @@ class CommandsTest : public GuiFixture {
     QVERIFY(read_file(shown) == expected[2]);  // in its window's turn
     QCOMPARE(view()->document()->orientation(), 1);
     QVERIFY(read_file(up) == up_before);
-    QVERIFY2(said.join("\n").contains("Turned 2 photos upright in " + QString::fromStdString(dir_->path()) +
+    QVERIFY(read_file(odd) == odd_before);
+    QVERIFY2(said.join("\n").contains("Turned 3 photos upright in " + QString::fromStdString(dir_->path()) +
                                       "; 1 were already upright"),
              qPrintable(said.join("\n")));
-    QVERIFY(answers_->boxes.contains("Quiltwin Application|These photos were left as they were:"));
-    QVERIFY2(answers_->details.join("\n").contains("junk.jpg: not a JPEG file"),
+    QCOMPARE(answers_->boxes.size(), 2);  // the question before, and what was left
+    QVERIFY(answers_->boxes[0].contains("Turn every photo in"));
+    QCOMPARE(answers_->boxes[1], QString("Quiltwin Application|These photos were left as they were:"));
+    QVERIFY2(answers_->details.join("\n").contains("junk.jpg: not a JPEG file") &&
+                 answers_->details.join("\n").contains("odd.jpg: not exact without trimming"),
              qPrintable(answers_->details.join("\n")));
   }
 
@@ -1147,8 +1158,10 @@ class CommandsTest : public GuiFixture {
     // A settings file that cannot be replaced: Save says so.
     std::filesystem::remove(dir_->file("quiltwin.inf"));
     std::filesystem::create_directory(dir_->file("quiltwin.inf"));
-    answers_->on_dialog = [](QDialog* d) {
+    answers_->on_dialog = [this](QDialog* d) {
       d->findChild<QPushButton*>("save")->click();
+      QTRY_VERIFY2(answers_->boxes.contains("Quiltwin Application|Cannot save the settings"),
+                   qPrintable(answers_->boxes.join("; ")));
       d->reject();
     };
     frame()->action(ActionId::Preferences)->trigger();

@@ -163,11 +163,17 @@ class GuiFixture : public QObject {
     idle();
     return *app_;
   }
-  // Waits, the events going on, until no file is being opened and no
-  // document or the project has work running or queued.
+  // Waits, the events going on, until no file is being opened, no
+  // document or the project has work running or queued, and every box
+  // shown has been answered (boxes do not block: they are answered from
+  // the event loop).
   void idle() {
-    QTRY_VERIFY_WITH_TIMEOUT(!app_ || !app_->busy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_ || (!app_->busy() && !answering()), 30000);
     QApplication::processEvents();
+  }
+  static bool answering() {
+    QWidget* w = QApplication::activeModalWidget();
+    return w && w->isVisible() && !qobject_cast<QProgressDialog*>(w);
   }
   CMainFrame* frame() { return app_->main_frame(); }
   CDibView* view() { return frame()->active_view(); }

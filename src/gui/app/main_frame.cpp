@@ -47,8 +47,6 @@ namespace {
 const char kCaption[] = "Quiltwin Windows Application";
 const char kCropspecTemplate[] = "WWWWxHHHH+XXXX+YYYY";
 
-ActionId legend_action(int legend) { return static_cast<ActionId>(static_cast<int>(ActionId::NoLegend) + legend); }
-
 QString plain_name(QString text) {
   text = text.section('\t', 0, 0);
   text.remove('&');
@@ -93,7 +91,7 @@ class ChildFrame : public QMdiSubWindow {
       return;
     }
     const QPointer<ChildFrame> self(this);
-    if (last && !frame_->commands().can_close(doc, [self] {
+    if (last && !frame_->commands().files.can_close(doc, [self] {
           if (self) self->close();
         })) {
       event->ignore();
@@ -147,7 +145,7 @@ CMainFrame::CMainFrame(AppContext* app) : app_(app) {
   row->addWidget(turn);
   row->addWidget(later);
   connect(turn, &QPushButton::clicked, this, [this] {
-    if (CDibDoc* d = active_document()) rotate_document(d, Rotation::Auto);
+    if (CDibDoc* d = active_document()) commands_.turns.rotate(d, Rotation::Auto);
   });
   connect(later, &QPushButton::clicked, this, [this] {
     if (CDibDoc* d = active_document()) not_now_ << d->path_name();
@@ -162,6 +160,9 @@ CMainFrame::CMainFrame(AppContext* app) : app_(app) {
   build_status_bar();
   build_menus();
   switch_menus(false);
+  // The join and the folder's turns write files too: closing waits for them.
+  connect(&commands_.project.jobs(), &JobQueue::busy_changed, this, &CMainFrame::update_work_status);
+  connect(&commands_.folder.jobs(), &JobQueue::busy_changed, this, &CMainFrame::update_work_status);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { on_activated(); });
   // Where the window last was, else most of the screen; kept on it once
   // shown (keep_on_screen).
@@ -173,7 +174,18 @@ CMainFrame::CMainFrame(AppContext* app) : app_(app) {
 
 void CMainFrame::keep_on_screen() {
   if (isFullScreen() || isMaximized()) return;
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  // The screen that holds most of the window (one placed from a saved
+  // geometry may lie beyond a smaller screen now), else the primary one.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  qint64 most = 0;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect common = s->availableGeometry().intersected(frameGeometry());
+    const qint64 area = qint64(common.width()) * common.height();
+    if (!common.isEmpty() && area > most) {
+      most = area;
+      screen = s;
+    }
+  }
   if (!screen) return;
   const QRect room = screen->availableGeometry();
   // The window's own frame (title bar, borders) counts: the status bar at
@@ -193,179 +205,175 @@ CMainFrame::~CMainFrame() {
   disconnect(mdi_, nullptr, this, nullptr);
 }
 
-// An action with its prompt ("status text\ntool tip") and the accelerator
-// written after a tab in its text; without a handler it is shown disabled.
-QAction* CMainFrame::make(ActionId id, const QString& text, const QString& prompt, std::function<void()> handler) {
-  auto* a = new QAction(text.section('\t', 0, 0), this);
-  const QString keys = text.section('\t', 1);
-  if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
-  const QString status = prompt.section('\n', 0, 0), tip = prompt.section('\n', 1);
-  a->setStatusTip(status);
-  a->setToolTip(tip.isEmpty() ? plain_name(text) : tip);
-  if (handler)
-    connect(a, &QAction::triggered, this, std::move(handler));
-  else
-    a->setEnabled(false);
-  addAction(a);  // accelerators work with either menu set
-  actions_[static_cast<int>(id)] = a;
-  return a;
-}
-
-void CMainFrame::build_actions() {
-  make(ActionId::Open, QCoreApplication::translate("Quiltwin", "&Open...\tCtrl+O"),
-       QCoreApplication::translate("Quiltwin", "Open an existing document\nOpen File"), [this] { on_open(); });
-  // Ctrl+W is the photo window's own: it closes that window.
-  make(ActionId::Close, QCoreApplication::translate("Quiltwin", "&Close"),
-       QCoreApplication::translate("Quiltwin", "Close the active document"), [this] { on_close(); });
-  make(ActionId::SaveFrameAs, QCoreApplication::translate("Quiltwin", "&Save Frame As...\tCtrl+S"),
-       QCoreApplication::translate("Quiltwin", "Save active frame as new document\nSave Frame"),
-       [this] { on_save_frame(); });
-  make(ActionId::Preferences, QCoreApplication::translate("Quiltwin", "Pr&eferences..."),
-       QCoreApplication::translate("Quiltwin", "Select Preferences"), [this] { on_preferences(); });
-  make(ActionId::Print, QCoreApplication::translate("Quiltwin", "&Print...\tCtrl+P"),
-       QCoreApplication::translate("Quiltwin", "Print the active document\nPrint Image"), [this] { on_print(); });
-  make(ActionId::PrintPreview, QCoreApplication::translate("Quiltwin", "Print Pre&view"),
-       QCoreApplication::translate("Quiltwin", "Display full pages"), [this] { on_print_preview(); });
-  make(ActionId::PrintSetup, QCoreApplication::translate("Quiltwin", "P&rint Setup..."),
-       QCoreApplication::translate("Quiltwin", "Change the printer and printing options"),
-       [this] { on_print_setup(); });
-  make(ActionId::Exit, QCoreApplication::translate("Quiltwin", "E&xit\tCtrl+Q"),
-       QCoreApplication::translate("Quiltwin", "Quit the application; prompts to save documents"), [this] { close(); });
-  make(ActionId::AddFrame, QCoreApplication::translate("Quiltwin", "&Add Frame"),
-       QCoreApplication::translate("Quiltwin", "Add Frame\nAdd Frame"), [this] { on_add_frame(); });
-  make(ActionId::ShowFrameList, QCoreApplication::translate("Quiltwin", "Show Frame &List"),
-       QCoreApplication::translate("Quiltwin", "Show Frame List\nShow Frame List"), [this] { on_show_frame_list(); });
-  make(ActionId::SaveProjectAs, QCoreApplication::translate("Quiltwin", "&Save Project As..."),
-       QCoreApplication::translate("Quiltwin", "Save Project\nSave Project"), [this] { on_save_project(); });
-  make(ActionId::Copy, QCoreApplication::translate("Quiltwin", "Copy"), "", [this] {
-    on_copy();
-  })->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")});
-  make(ActionId::Paste, QCoreApplication::translate("Quiltwin", "Paste"), "", [this] {
-    on_paste();
-  })->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Insert")});
-  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
-  make(ActionId::DropLogo, QCoreApplication::translate("Quiltwin", "Drop &Logo"),
-       QCoreApplication::translate("Quiltwin", "Drop Logo\nDrop Logo"), [this] { on_drop_logo(); })
-      ->setCheckable(true);
-  const char* legends[4] = {
-      QT_TRANSLATE_NOOP("Quiltwin", "&No Legend"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &1"),
-      QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &2"), QT_TRANSLATE_NOOP("Quiltwin", "Drop Legend &3")};
-  for (int i = 0; i < 4; ++i)
-    make(legend_action(i), QCoreApplication::translate("Quiltwin", legends[i]), "", [this, i] {
-      if (CDibDoc* d = active_document()) d->set_drop_legend(i);
-      update_options_menu();
-    })->setCheckable(true);
-  // Application-wide switches: checked (and pressed on the tool bar) while on.
-  auto toggle = [this](ActionId id, const QString& text, const QString& prompt, int AppOptions::*flag,
-                       void (AppContext::*flip)()) {
-    QAction* a = make(id, text, prompt, [this, id, flag, flip] {
-      (app_->*flip)();
-      action(id)->setChecked(app_->options.*flag);
-    });
-    a->setCheckable(true);
-    a->setChecked(app_->options.*flag);
-  };
-  toggle(ActionId::EndpointSnap, QCoreApplication::translate("Quiltwin", "&Endpoint Snap"),
-         QCoreApplication::translate("Quiltwin",
-                                     "While dragging the frame snap the endpoint on the block grid\nEndpoint Snap"),
-         &AppOptions::endpoint_snap, &AppContext::on_endpoint_snap);
-  make(ActionId::Undo, QCoreApplication::translate("Quiltwin", "&Undo\tCtrl+Z"),
-       QCoreApplication::translate("Quiltwin", "Undo the last action"),
-       [this] {
-         if (CDibView* v = active_view()) v->undo();
-       })
-      ->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
-  make(ActionId::Redo, QCoreApplication::translate("Quiltwin", "&Redo\tCtrl+Shift+Z"),
-       QCoreApplication::translate("Quiltwin", "Redo the last action undone"), [this] {
-         if (CDibView* v = active_view()) v->redo();
-       });
-  toggle(ActionId::BlockGrid, QCoreApplication::translate("Quiltwin", "&Block Grid"),
-         QCoreApplication::translate("Quiltwin", "Show or hide the block grid\nBlock Grid"),
-         &AppOptions::show_block_grid, &AppContext::on_block_grid);
-  make(ActionId::NewWindow, QCoreApplication::translate("Quiltwin", "&New Window"),
-       QCoreApplication::translate("Quiltwin", "Open another window for the active document"),
-       [this] { on_new_window(); });
-  make(ActionId::Cascade, QCoreApplication::translate("Quiltwin", "&Cascade"),
-       QCoreApplication::translate("Quiltwin", "Arrange windows so they overlap"),
-       [this] { mdi_->cascadeSubWindows(); });
-  make(ActionId::Tile, QCoreApplication::translate("Quiltwin", "&Tile"),
-       QCoreApplication::translate("Quiltwin", "Arrange windows as non-overlapping tiles"),
-       [this] { mdi_->tileSubWindows(); });
-  make(ActionId::ArrangeIcons, QCoreApplication::translate("Quiltwin", "&Arrange Icons"),
-       QCoreApplication::translate("Quiltwin", "Arrange icons at the bottom of the window"),
-       [this] { on_arrange_icons(); });
-  make(ActionId::About, QCoreApplication::translate("Quiltwin", "&About Quiltwin..."),
-       QCoreApplication::translate("Quiltwin",
-                                   "Display program information, version number and copyright\nAbout Quiltwin"),
-       [this] { show_about(); });
-  const struct {
-    ActionId id;
-    const char* text;
-    const char* prompt;
-    Rotation rotation;
-  } turns[] = {
-      {ActionId::RotateRight, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &Right\tCtrl+R"),
-       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo a quarter clockwise, without loss"), Rotation::Rotate90},
-      {ActionId::RotateLeft, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &Left\tCtrl+Shift+R"),
-       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo a quarter anticlockwise, without loss"), Rotation::Rotate270},
-      {ActionId::Rotate180, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &180"),
-       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo upside down, without loss"), Rotation::Rotate180},
-      {ActionId::FlipHorizontal, QT_TRANSLATE_NOOP("Quiltwin", "Flip &Horizontal"),
-       QT_TRANSLATE_NOOP("Quiltwin", "Mirror the photo left to right, without loss"), Rotation::FlipHorizontal},
-      {ActionId::FlipVertical, QT_TRANSLATE_NOOP("Quiltwin", "Flip &Vertical"),
-       QT_TRANSLATE_NOOP("Quiltwin", "Mirror the photo top to bottom, without loss"), Rotation::FlipVertical},
-      {ActionId::RotateUpright, QT_TRANSLATE_NOOP("Quiltwin", "Rotate &Upright"),
-       QT_TRANSLATE_NOOP("Quiltwin", "Turn the photo as its camera's orientation tag asks"), Rotation::Auto},
-  };
-  for (const auto& t : turns) {
-    const Rotation r = t.rotation;
-    make(t.id, QCoreApplication::translate("Quiltwin", t.text), QCoreApplication::translate("Quiltwin", t.prompt),
-         [this, r] { rotate_document(active_document(), r); });
-  }
-  make(ActionId::TurnFolderUpright, QCoreApplication::translate("Quiltwin", "Turn &Folder Upright..."),
-       QCoreApplication::translate(
-           "Quiltwin",
-           "Turn every photo of this photo's folder that its camera's orientation tag says is stored turned"),
-       [this] { commands_.turn_folder_upright(active_document()); });
-  auto on_view = [this](void (CDibView::*command)()) {
+std::function<void()> CMainFrame::handler(ActionId id) {
+  auto on_view = [this](void (CDibView::*command)()) -> std::function<void()> {
     return [this, command] {
       if (CDibView* v = active_view()) (v->*command)();
     };
   };
-  make(ActionId::FitToWindow, QCoreApplication::translate("Quiltwin", "&Fit to Window\tCtrl+0"),
-       QCoreApplication::translate("Quiltwin", "Show the whole photo in its window"),
-       on_view(&CDibView::fit_to_window));
-  make(ActionId::ActualSize, QCoreApplication::translate("Quiltwin", "&Actual Size\tCtrl+1"),
-       QCoreApplication::translate("Quiltwin", "Show the photo pixel for pixel"), [this] {
-         if (CDibView* v = active_view()) v->actual_size();
-       });
-  make(ActionId::ZoomIn, QCoreApplication::translate("Quiltwin", "Zoom &In\tCtrl++"),
-       QCoreApplication::translate("Quiltwin", "Enlarge the view"), on_view(&CDibView::zoom_in))
-      ->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
-  make(ActionId::ZoomOut, QCoreApplication::translate("Quiltwin", "Zoom &Out\tCtrl+-"),
-       QCoreApplication::translate("Quiltwin", "Reduce the view"), on_view(&CDibView::zoom_out));
-  make(ActionId::New, QCoreApplication::translate("Quiltwin", "New\tCtrl+N"), "",
-       [this] { app_->new_document(); });  // no menu item: the key only
-  QAction* keep = make(
-      ActionId::KeepFrameWhenStepping, QCoreApplication::translate("Quiltwin", "&Keep Frame When Stepping"),
-      QCoreApplication::translate("Quiltwin",
-                                  "Keep the frame, on the next photo's block grid, when stepping through the folder"),
-      [this] { QSettings().setValue("KeepFrameWhenStepping", action(ActionId::KeepFrameWhenStepping)->isChecked()); });
-  keep->setCheckable(true);
-  keep->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
-  make(ActionId::PhotoInfo, QCoreApplication::translate("Quiltwin", "Photo &Info...\tCtrl+I"),
-       QCoreApplication::translate("Quiltwin", "Show the photo's size, date, camera and exposure"),
-       [this] { commands_.show_photo_info(active_document()); });
-  make(ActionId::FullScreen, QCoreApplication::translate("Quiltwin", "F&ull Screen\tF11"),
-       QCoreApplication::translate("Quiltwin", "Show the window on the whole screen; Escape leaves it"),
-       [this] {
-         if (isFullScreen())
-           showNormal();
-         else
-           showFullScreen();
-         action(ActionId::FullScreen)->setChecked(isFullScreen());
-       })
-      ->setCheckable(true);
+  auto turn = [this](Rotation r) -> std::function<void()> {
+    return [this, r] { commands_.turns.rotate(active_document(), r); };
+  };
+  auto legend = [this](int i) -> std::function<void()> {
+    return [this, i] {
+      if (CDibDoc* d = active_document()) d->set_drop_legend(i);
+      update_options_menu();
+    };
+  };
+  switch (id) {
+    case ActionId::Open:
+      return [this] { on_open(); };
+    case ActionId::Close:
+      return [this] { on_close(); };
+    case ActionId::SaveFrameAs:
+      return [this] { save_frame_as(active_document()); };
+    case ActionId::Preferences:
+      return [this] { on_preferences(); };
+    case ActionId::Print:
+      return [this] { commands_.files.print(active_view()); };
+    case ActionId::PrintPreview:
+      return [this] { commands_.files.print_preview(active_view()); };
+    case ActionId::PrintSetup:
+      return [this] { on_print_setup(); };
+    case ActionId::Exit:
+      return [this] { close(); };
+    case ActionId::AddFrame:
+      return [this] { commands_.project.add_frame_of(active_document(), active_view()); };
+    case ActionId::ShowFrameList:
+      return [this] {
+        CFrameListDlg dialog(app_->frames, this);
+        dialog.exec();
+      };
+    case ActionId::SaveProjectAs:
+      return [this] { commands_.project.save_project(); };
+    case ActionId::Copy:
+      return [this] { commands_.files.copy(active_view()); };
+    case ActionId::Paste:
+      return [this] { on_paste(); };
+    case ActionId::DropLogo:
+      return [this] {
+        if (CDibDoc* d = active_document()) d->set_drop_logo(!d->drop_logo);
+        update_options_menu();
+      };
+    case ActionId::NoLegend:
+      return legend(0);
+    case ActionId::DropLegend1:
+      return legend(1);
+    case ActionId::DropLegend2:
+      return legend(2);
+    case ActionId::DropLegend3:
+      return legend(3);
+    case ActionId::EndpointSnap:
+      return [this] {
+        app_->on_endpoint_snap();
+        action(ActionId::EndpointSnap)->setChecked(app_->options.endpoint_snap);
+      };
+    case ActionId::BlockGrid:
+      return [this] {
+        app_->on_block_grid();
+        action(ActionId::BlockGrid)->setChecked(app_->options.show_block_grid);
+      };
+    case ActionId::Undo:
+      return on_view(&CDibView::undo);
+    case ActionId::Redo:
+      return on_view(&CDibView::redo);
+    case ActionId::NewWindow:
+      return [this] {
+        if (CDibDoc* d = active_document()) app_->new_window(d);
+      };
+    case ActionId::Cascade:
+      return [this] { mdi_->cascadeSubWindows(); };
+    case ActionId::Tile:
+      return [this] { mdi_->tileSubWindows(); };
+    case ActionId::ArrangeIcons:
+      return [this] {
+        int x = 0;
+        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+          if (!sub->isMinimized()) continue;
+          sub->move(x, mdi_->viewport()->height() - sub->height());
+          x += sub->width();
+        }
+      };
+    case ActionId::About:
+      return [this] { show_about(); };
+    case ActionId::New:
+      return [this] { app_->new_document(); };
+    case ActionId::RotateRight:
+      return turn(Rotation::Rotate90);
+    case ActionId::RotateLeft:
+      return turn(Rotation::Rotate270);
+    case ActionId::Rotate180:
+      return turn(Rotation::Rotate180);
+    case ActionId::FlipHorizontal:
+      return turn(Rotation::FlipHorizontal);
+    case ActionId::FlipVertical:
+      return turn(Rotation::FlipVertical);
+    case ActionId::RotateUpright:
+      return turn(Rotation::Auto);
+    case ActionId::TurnFolderUpright:
+      return [this] { commands_.folder.turn_folder_upright(active_document()); };
+    case ActionId::FitToWindow:
+      return on_view(&CDibView::fit_to_window);
+    case ActionId::ActualSize:
+      return on_view(&CDibView::actual_size);
+    case ActionId::ZoomIn:
+      return on_view(&CDibView::zoom_in);
+    case ActionId::ZoomOut:
+      return on_view(&CDibView::zoom_out);
+    case ActionId::KeepFrameWhenStepping:
+      return [this] {
+        QSettings().setValue("KeepFrameWhenStepping", action(ActionId::KeepFrameWhenStepping)->isChecked());
+      };
+    case ActionId::FullScreen:
+      return [this] { toggle_full_screen(); };
+    case ActionId::PhotoInfo:
+      return [this] { commands_.files.show_photo_info(active_document()); };
+    case ActionId::Toolbar:
+    case ActionId::StatusBar:
+    case ActionId::Count:
+      break;
+  }
+  return {};
+}
+
+// Each action from its entry of the table: its prompt ("status text\ntool
+// tip"), the accelerator written after a tab in its text and any further
+// keys; without a handler it is shown disabled.
+void CMainFrame::build_actions() {
+  for (std::size_t i = 0; i < kActionCount; ++i) {
+    const ActionSpec& spec = action_spec(static_cast<ActionId>(i));
+    if (spec.flags & kOfWidget) continue;  // made by the bars they show (build_tool_bar, build_status_bar)
+    const QString text = QCoreApplication::translate("Quiltwin", spec.text);
+    const QString prompt = *spec.prompt ? QCoreApplication::translate("Quiltwin", spec.prompt) : QString();
+    auto* a = new QAction(text.section('\t', 0, 0), this);
+    QList<QKeySequence> keys;
+    if (!text.section('\t', 1).isEmpty()) keys << QKeySequence(text.section('\t', 1));
+    if (spec.more_keys)
+      for (const QString& k : QString(spec.more_keys).split(';')) keys << QKeySequence(k);
+    a->setShortcuts(keys);
+    const QString tip = prompt.section('\n', 1);
+    a->setStatusTip(prompt.section('\n', 0, 0));
+    a->setToolTip(tip.isEmpty() ? plain_name(text) : tip);
+    a->setCheckable(spec.flags & kCheckable);
+    if (std::function<void()> run = handler(spec.id))
+      connect(a, &QAction::triggered, this, std::move(run));
+    else
+      a->setEnabled(false);
+    addAction(a);  // accelerators work with either menu set
+    actions_[i] = a;
+  }
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::update_clipboard_actions);
+  action(ActionId::EndpointSnap)->setChecked(app_->options.endpoint_snap);
+  action(ActionId::BlockGrid)->setChecked(app_->options.show_block_grid);
+  action(ActionId::KeepFrameWhenStepping)->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
+}
+
+void CMainFrame::toggle_full_screen() {
+  if (isFullScreen())
+    showNormal();
+  else
+    showFullScreen();
+  action(ActionId::FullScreen)->setChecked(isFullScreen());
 }
 
 void CMainFrame::build_tool_bar() {
@@ -391,9 +399,9 @@ void CMainFrame::build_tool_bar() {
     tool_bar_->addAction(a);
   }
   QAction* toggle = tool_bar_->toggleViewAction();
-  toggle->setText(QCoreApplication::translate("Quiltwin", "&Toolbar"));
-  toggle->setStatusTip(QCoreApplication::translate("Quiltwin", "Show or hide the toolbar"));
-  actions_[static_cast<int>(ActionId::Toolbar)] = toggle;
+  toggle->setText(QCoreApplication::translate("Quiltwin", action_spec(ActionId::Toolbar).text));
+  toggle->setStatusTip(QCoreApplication::translate("Quiltwin", action_spec(ActionId::Toolbar).prompt));
+  actions_[static_cast<std::size_t>(ActionId::Toolbar)] = toggle;
 }
 
 void CMainFrame::build_status_bar() {
@@ -431,12 +439,12 @@ void CMainFrame::build_status_bar() {
     for (int i = 0; i < 3; ++i) lock_panes_[i]->setEnabled(on[i]);
   });
   poll->start(300);
-  auto* toggle = new QAction(QCoreApplication::translate("Quiltwin", "&Status Bar"), this);
+  auto* toggle = new QAction(QCoreApplication::translate("Quiltwin", action_spec(ActionId::StatusBar).text), this);
   toggle->setCheckable(true);
   toggle->setChecked(true);
-  toggle->setStatusTip(QCoreApplication::translate("Quiltwin", "Show or hide the status bar"));
+  toggle->setStatusTip(QCoreApplication::translate("Quiltwin", action_spec(ActionId::StatusBar).prompt));
   connect(toggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
-  actions_[static_cast<int>(ActionId::StatusBar)] = toggle;
+  actions_[static_cast<std::size_t>(ActionId::StatusBar)] = toggle;
 }
 
 void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
@@ -552,14 +560,9 @@ void CMainFrame::switch_menus(bool image) {
   menuBar()->clear();
   for (QMenu* m : image ? image_menus_list_ : plain_menus_) menuBar()->addMenu(m);
   // Commands of an image window do nothing without one.
-  for (ActionId id :
-       {ActionId::Close, ActionId::SaveFrameAs, ActionId::DropLogo, ActionId::NewWindow, ActionId::ArrangeIcons,
-        ActionId::Print, ActionId::PrintPreview, ActionId::AddFrame, ActionId::RotateRight, ActionId::RotateLeft,
-        ActionId::Rotate180, ActionId::FlipHorizontal, ActionId::FlipVertical, ActionId::FitToWindow,
-        ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut, ActionId::PhotoInfo})
-    action(id)->setEnabled(image);
+  for (std::size_t i = 0; i < kActionCount; ++i)
+    if (action_spec(static_cast<ActionId>(i)).flags & kNeedsImage) actions_[i]->setEnabled(image);
   update_image_menu();
-  for (int i = 0; i < 4; ++i) action(legend_action(i))->setEnabled(image);
 }
 
 QStringList CMainFrame::menu_titles() const {
@@ -590,10 +593,8 @@ void CMainFrame::update_options_menu() {
 void CMainFrame::update_image_menu() {
   const CDibDoc* doc = active_document();
   action(ActionId::RotateUpright)->setEnabled(doc && doc->orientation() >= 2 && doc->orientation() <= 8);
-  action(ActionId::TurnFolderUpright)->setEnabled(doc && !doc->native_path().empty() && !commands_.turning_folder());
+  action(ActionId::TurnFolderUpright)->setEnabled(doc && !doc->native_path().empty() && !commands_.folder.busy());
 }
-
-void CMainFrame::offer_upright(CDibDoc*) { update_upright_bar(); }
 
 CDibView* CMainFrame::active_view() const {
   QMdiSubWindow* sub = mdi_->activeSubWindow();
@@ -610,35 +611,50 @@ void CMainFrame::add_child(CDibView* view) {
   connect(view, &CDibView::zoom_changed, this, [this, view](const QString& text) {
     if (active_view() == view) zoom_->setText(text);
   });
-  connect(view, &CDibView::step_requested, this, [this, view](Step step) { commands_.step(view->document(), step); });
+  connect(view, &CDibView::step_requested, this,
+          [this, view](Step step) { commands_.files.step(view->document(), step); });
   // The status bar shows the active view's frame alone.
   connect(view, &CDibView::status_text_changed, this, [this, view](const QString& text) {
     if (active_view() == view) set_cropspec(text);
   });
+  // Another photo, or the photo turned: its window sized for it as on
+  // opening, and the picture fitted anew.
+  connect(view->document(), &CDibDoc::image_replaced, view, [this, view](int, int, bool other_photo) {
+    if (other_photo) fit_window_to_photo(view);
+  });
+  connect(view->document(), &CDibDoc::reloaded, view, [this, view] { fit_window_to_photo(view); });
   auto* child = new ChildFrame(app_, this, view);
   mdi_->addSubWindow(child);
   connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { update_caption(); });
   retitle_windows(view->document());
   child->show();
-  // Its view as large as the photo, as far as the window area allows: the
-  // frame around the view is measured, not guessed.
-  const Point shown = view->shown_size();  // as the photo is shown
-  const QSize image = view->document()->has_dib() ? QSize(shown.x, shown.y) : QSize(320, 240);
-  const QSize border = child->size() - view->room();
-  const QSize area = mdi_->viewport()->size();
-  const QSize most = (area - border).expandedTo(QSize(200, 150));
-  const QSize inside = image.boundedTo(view->document()->has_dib() && CDibView::opens_fitted() ? most : image);
-  child->resize((inside.expandedTo(QSize(200, 150)) + border).boundedTo(area.expandedTo(QSize(200, 150) + border)));
-  // Inside the window area: a cascaded window that would run past it
-  // starts at its left or top edge.
-  QPoint at = child->pos();
-  if (at.x() + child->width() > area.width()) at.setX(std::max(0, area.width() - child->width()));
-  if (at.y() + child->height() > area.height()) at.setY(std::max(0, area.height() - child->height()));
-  child->move(at);
+  fit_window_to_photo(view);
   mdi_->setActiveSubWindow(child);
+  on_activated();
+}
+
+void CMainFrame::fit_window_to_photo(CDibView* view) {
+  auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  if (child && !child->isMaximized() && !child->isMinimized()) {
+    // Its view as large as the photo, as far as the window area allows: the
+    // frame around the view is measured, not guessed.
+    const Point shown = view->shown_size();  // as the photo is shown
+    const bool photo = view->document()->has_dib();
+    const QSize image = photo ? QSize(shown.x, shown.y) : QSize(320, 240);
+    const QSize border = child->size() - view->room();
+    const QSize area = mdi_->viewport()->size();
+    const QSize most = (area - border).expandedTo(QSize(200, 150));
+    const QSize inside = image.boundedTo(photo && CDibView::opens_fitted() ? most : image);
+    child->resize((inside.expandedTo(QSize(200, 150)) + border).boundedTo(area.expandedTo(QSize(200, 150) + border)));
+    // Inside the window area: a window that would run past it starts at
+    // its left or top edge.
+    QPoint at = child->pos();
+    if (at.x() + child->width() > area.width()) at.setX(std::max(0, area.width() - child->width()));
+    if (at.y() + child->height() > area.height()) at.setY(std::max(0, area.height() - child->height()));
+    child->move(at);
+  }
   // A photo larger than its window opens fitted, unless asked otherwise.
   view->fit_by_preference();
-  on_activated();
 }
 
 void CMainFrame::set_cropspec(const QString& text) { cropspec_->setText(text); }
@@ -707,9 +723,11 @@ void CMainFrame::on_activated() {
   if (view) view->on_activate();
 }
 
-bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool keep_frame) {
+void CMainFrame::show_status(const QString& text, int timeout_ms) { statusBar()->showMessage(text, timeout_ms); }
+
+bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool other_photo) {
   const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
-  const bool shown = keep_frame ? doc->load_other(path, std::move(decoded)) : doc->load(path, std::move(decoded));
+  const bool shown = other_photo ? doc->load_other(path, std::move(decoded)) : doc->load(path, std::move(decoded));
   if (!shown)
     show_information(QCoreApplication::translate("Quiltwin", "Cannot load image"), shown_path(path) + ": " + why);
   update_caption();
@@ -782,7 +800,7 @@ void CMainFrame::update_clipboard_actions() {
 }
 
 void CMainFrame::on_paste() {
-  if (CDibDoc* doc = active_document()) commands_.paste(doc, CDibView::pasted_image());
+  if (CDibDoc* doc = active_document()) commands_.files.paste(doc, CDibView::pasted_image());
 }
 
 void CMainFrame::on_preferences() {
@@ -795,11 +813,6 @@ void CMainFrame::on_preferences() {
 
 void CMainFrame::on_print_setup() {
   QPageSetupDialog dialog(&printer_, this);
-  dialog.exec();
-}
-
-void CMainFrame::on_show_frame_list() {
-  CFrameListDlg dialog(app_->frames, this);
   dialog.exec();
 }
 
@@ -822,8 +835,9 @@ void CMainFrame::on_close() {
         4000);
     return;
   }
-  if (!commands_.can_close(doc, [this, doc] {
-        if (bring_forward(doc)) on_close();
+  const QPointer<CDibDoc> guard(doc);
+  if (!commands_.files.can_close(doc, [this, guard] {
+        if (guard && bring_forward(guard)) on_close();
       }))
     return;
   doc->set_modified(false);  // answered: its last window must not ask again
@@ -846,14 +860,14 @@ CropRect CMainFrame::frame_of(CDibDoc* doc, const CDibView* view) const {
 }
 
 bool CMainFrame::writing() const {
-  if (commands_.joining() || commands_.turning_folder()) return true;
+  if (commands_.project.joining() || commands_.folder.busy()) return true;
   for (CDibDoc* doc : app_->documents())
     if (doc->jobs().writing()) return true;
   return false;
 }
 
 bool CMainFrame::busy() const {
-  if (commands_.joining() || commands_.turning_folder()) return true;
+  if (commands_.project.joining() || commands_.folder.busy()) return true;
   for (QMdiSubWindow* sub : mdi_->subWindowList())
     if (auto* v = qobject_cast<CDibView*>(sub->widget()); v && v->scaling()) return true;
   for (CDibDoc* doc : app_->documents())
@@ -865,41 +879,14 @@ void CMainFrame::update_work_status() {
   CDibDoc* doc = active_document();
   const QString what = doc ? doc->jobs().what() : QString();
   ready_->setText(what.isEmpty() ? QString(QCoreApplication::translate("Quiltwin", "Ready")) : what);
-}
-
-void CMainFrame::on_save_frame() { save_frame_as(active_document()); }
-
-void CMainFrame::save_frame_as(CDibDoc* doc) { commands_.save_frame_as(doc, active_view()); }
-
-void CMainFrame::rotate_document(CDibDoc* doc, Rotation rotation) { commands_.rotate(doc, rotation); }
-
-void CMainFrame::on_copy() { commands_.copy(active_view()); }
-
-void CMainFrame::on_print() { commands_.print(active_view()); }
-
-void CMainFrame::on_print_preview() { commands_.print_preview(active_view()); }
-
-void CMainFrame::on_add_frame() { commands_.add_frame_of(active_document(), active_view()); }
-
-void CMainFrame::on_save_project() { commands_.save_project(); }
-
-void CMainFrame::on_drop_logo() {
-  if (CDibDoc* d = active_document()) d->set_drop_logo(!d->drop_logo);
-  update_options_menu();
-}
-
-void CMainFrame::on_new_window() {
-  if (CDibDoc* d = active_document()) app_->new_window(d);
-}
-
-void CMainFrame::on_arrange_icons() {
-  int x = 0;
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    if (!sub->isMinimized()) continue;
-    sub->move(x, mdi_->viewport()->height() - sub->height());
-    x += sub->width();
+  // Asked to close while a file was written: it closes now that none is.
+  if (quit_when_written_ && !writing()) {
+    quit_when_written_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
   }
 }
+
+void CMainFrame::save_frame_as(CDibDoc* doc) { commands_.files.save_frame_as(doc, active_view()); }
 
 void CMainFrame::show_about() {
   QDialog box(this);
@@ -936,14 +923,15 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (writing()) {  // a file is being written: it must be whole first
+  if (writing()) {  // a file is being written: it must be whole first, then the window closes
     event->ignore();
+    quit_when_written_ = true;
     statusBar()->showMessage(
         QCoreApplication::translate("Quiltwin", "Still working: Quiltwin closes when the file is done"), 4000);
     return;
   }
   // Frames never saved into a grid would be lost without a word.
-  if (commands_.project_unsaved() &&
+  if (commands_.project.unsaved() &&
       QMessageBox::question(
           this, kAppCaption,
           QString(QCoreApplication::translate(

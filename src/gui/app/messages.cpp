@@ -13,26 +13,49 @@ namespace {
 // Wide enough that the caption shows whole, however short the text.
 void widen(QMessageBox& box) { box.setStyleSheet("QLabel#qt_msgbox_label { min-width: 320px; }"); }
 
+// Shown over the window it speaks of, not on the screen's centre, and gone
+// once answered.
+QMessageBox* box_of(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                    QMessageBox::StandardButtons buttons, QWidget* parent) {
+  auto* box = new QMessageBox(icon, caption, text, buttons, parent ? parent : QApplication::activeWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  widen(*box);
+  return box;
+}
+
+void tell(QMessageBox::Icon icon, const QString& caption, const QString& text, const QString& details,
+          std::function<void()> closed) {
+  QMessageBox* box = box_of(icon, caption, text, QMessageBox::Ok, nullptr);
+  if (!details.isEmpty()) box->setInformativeText(details);
+  if (closed) QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)](int) { closed(); });
+  box->open();
+}
+
 }  // namespace
 
-void show_information(const QString& text, const QString& details) {
-  // Centred on the window it speaks of, not on the screen.
-  QMessageBox box(QMessageBox::Information, kAppCaption, text, QMessageBox::Ok, QApplication::activeWindow());
-  if (!details.isEmpty()) box.setInformativeText(details);
-  widen(box);
-  box.exec();
+void show_information(const QString& text, const QString& details, std::function<void()> closed) {
+  tell(QMessageBox::Information, kAppCaption, text, details, std::move(closed));
+}
+
+void show_warning(const QString& caption, const QString& text, const QString& details, std::function<void()> closed) {
+  tell(QMessageBox::Warning, caption, text, details, std::move(closed));
+}
+
+void ask_question(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                  QMessageBox::StandardButton default_button,
+                  std::function<void(QMessageBox::StandardButton)> answered) {
+  QMessageBox* box = box_of(icon, kAppCaption, text, buttons, parent);
+  box->setDefaultButton(default_button);
+  QObject::connect(box, &QDialog::finished, box, [box, answered = std::move(answered)](int) {
+    QAbstractButton* clicked = box->clickedButton();
+    answered(clicked ? box->standardButton(clicked) : QMessageBox::Cancel);
+  });
+  box->open();
 }
 
 std::string native_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString shown_path(const std::string& native) { return QFile::decodeName(QByteArray::fromStdString(native)); }
-
-void show_warning(const QString& caption, const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
-  if (!details.isEmpty()) box.setInformativeText(details);
-  widen(box);
-  box.exec();
-}
 
 QMessageBox::StandardButton ask_save_changes(const QString& name) {
   QMessageBox box(QMessageBox::Question, kAppCaption,

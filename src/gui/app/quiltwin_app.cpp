@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "core/app/settings_file.h"
@@ -98,7 +100,8 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
 
 CDibView* CQuiltwinApp::attach_view(CDibDoc* doc) {
   auto* view = new CDibView(doc, &options);
-  connect(view, &CDibView::save_frame_requested, main_frame_, [this, doc] { main_frame_->save_frame_as(doc); });
+  connect(view, &CDibView::save_frame_requested, main_frame_,
+          [this, view] { main_frame_->save_frame_as(view->document()); });
   main_frame_->add_child(view);
   return view;
 }
@@ -129,26 +132,34 @@ DecodeResult decode_for_window(const std::string& native, QSize room, const Tran
 }
 
 // Says why a file cannot be shown; collected, when several were given,
-// for one message about all of them.
-void report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded,
-                     QStringList* collected) {
+// for one message about all of them. True when a box shows it, which calls
+// closed once it is closed.
+bool report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded,
+                     QStringList* collected, const std::function<void()>& closed) {
   const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
   if (!decoded.message.empty())
     static_cast<void>(std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData()));
   if (collected) {
     *collected << path + ": " + reason;
-    return;
+    return false;
   }
+  // Every failure ends in "Cannot load image", after the decoder's own box
+  // where it has one.
+  auto cannot_load = [path, reason, closed] {
+    show_information(QCoreApplication::translate("Quiltwin", "Cannot load image"), path + ": " + reason, closed);
+  };
   const DecodeFailure why = decoded.failure;
   if (why == DecodeFailure::NonRgb)
     show_warning(QCoreApplication::translate("Quiltwin", "JPEG Error"),
                  QCoreApplication::translate("Quiltwin", "We do not support non-RGB color spaces"),
-                 path + ": " + reason);
-  if (why == DecodeFailure::NoDibHandle)
+                 path + ": " + reason, cannot_load);
+  else if (why == DecodeFailure::NoDibHandle)
     show_warning(QCoreApplication::translate("Quiltwin", "JPEG Error"),
-                 QCoreApplication::translate("Quiltwin", "Failed to create a DIB Handle"), path + ": " + reason);
-  if (!decoded.dib)
-    show_information(QCoreApplication::translate("Quiltwin", "Cannot load image"), path + ": " + reason);
+                 QCoreApplication::translate("Quiltwin", "Failed to create a DIB Handle"), path + ": " + reason,
+                 cannot_load);
+  else
+    cannot_load();
+  return true;
 }
 
 }  // namespace
@@ -165,50 +176,79 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
   }
   auto* doc = make_document();
   opening_.insert(doc, canonical);
-  queue_open(doc, native, TransformControl{});
+  queue_open(doc, native, TransformControl{}, false);
   return doc;
 }
 
-void CQuiltwinApp::queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed) {
+void CQuiltwinApp::queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed, bool next) {
   // The full bitmap of a reduced first look follows in the background.
   const QSize room = QSettings().value("OpenFitted", true).toBool() ? main_frame_->mdi_area()->size() * 0.9 : QSize();
+  const QPointer<CDibDoc> guard(doc);
   // One file after the other, so that their windows come in the order asked.
-  opens_.add(JobKind::Read, QCoreApplication::translate("Quiltwin", "Opening..."),
-             [this, doc, native, room, allowed]() -> JobWork {
-               return [this, doc, native, room, allowed](const std::atomic<bool>& cancel) -> JobDone {
-                 TransformControl control = allowed;
-                 control.cancel = &cancel;
-                 auto decoded = std::make_shared<DecodeResult>(decode_for_window(native, room, control));
-                 return [this, doc, native, decoded] { finish_open(doc, native, std::move(*decoded)); };
-               };
-             });
+  auto start = [this, guard, native, room, allowed]() -> JobWork {
+    if (!guard) return {};
+    return [this, guard, native, room, allowed](const std::atomic<bool>& cancel) -> JobDone {
+      TransformControl control = allowed;
+      control.cancel = &cancel;
+      auto decoded = std::make_shared<DecodeResult>(decode_for_window(native, room, control));
+      return [this, guard, native, decoded] {
+        if (guard) finish_open(guard, native, std::move(*decoded));
+      };
+    };
+  };
+  if (next)
+    opens_.add_next(JobKind::Read, QCoreApplication::translate("Quiltwin", "Opening..."), start);
+  else
+    opens_.add(JobKind::Read, QCoreApplication::translate("Quiltwin", "Opening..."), start);
 }
 
 void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded) {
   const QString path = shown_path(native);
-  // A likely decompression bomb is decoded only when the user asks for it.
-  if (decoded.likely_bomb &&
-      QMessageBox::question(
-          nullptr, kAppCaption,
-          QString(QCoreApplication::translate(
-                      "Quiltwin", "%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?"))
-              .arg(path, QString::fromStdString(decoded.message)),
-          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
-    TransformControl allowed;
-    allowed.allow_large = true;
-    queue_open(doc, native, allowed);
+  // A likely decompression bomb is decoded only when the user asks for it:
+  // the open ends, the question comes next, and Yes opens it again.
+  if (decoded.likely_bomb) {
+    const QPointer<CDibDoc> guard(doc);
+    const QString text =
+        QString(QCoreApplication::translate(
+                    "Quiltwin", "%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?"))
+            .arg(path, QString::fromStdString(decoded.message));
+    auto failed = std::make_shared<DecodeResult>(std::move(decoded));
+    opens_.add_question(
+        QCoreApplication::translate("Quiltwin", "Opening..."),
+        [this, guard, native, text, failed](const QueueHold& hold) {
+          if (!guard) return;
+          ask_question(main_frame_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                       [this, guard, native, failed, hold](QMessageBox::StandardButton answer) {
+                         if (!guard) return;
+                         if (answer == QMessageBox::Yes) {
+                           TransformControl allowed;
+                           allowed.allow_large = true;
+                           queue_open(guard, native, allowed, true);
+                         } else {
+                           failed->likely_bomb = false;
+                           finish_open(guard, native, std::move(*failed));
+                         }
+                       });
+        },
+        true);
     return;
   }
   opening_.remove(doc);
   const bool decoded_ok = decoded.dib != nullptr;
   const bool in_batch = batch_left_ > 0;
   if (in_batch) --batch_left_;
-  if (!decoded_ok) report_unopened(native, path, decoded, in_batch ? &batch_failures_ : nullptr);
   if (!decoded_ok || !doc->load(native, std::move(decoded))) {
-    if (decoded_ok) show_information(QCoreApplication::translate("Quiltwin", "Image is too large"), path);
+    // The program may end after this message (a file given at start): the
+    // failure is told once the box is closed.
+    auto failed = [this, path] {
+      emit open_failed(path);
+      finish_batch();
+    };
+    if (decoded_ok)
+      show_information(QCoreApplication::translate("Quiltwin", "Image is too large"), path, failed);
+    else if (!report_unopened(native, path, decoded, in_batch ? &batch_failures_ : nullptr, failed))
+      failed();
     delete doc;
-    emit open_failed(path);
-    finish_batch();
     return;
   }
   add_recent_file(doc->path_name());
@@ -216,7 +256,7 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   attach_view(doc);
   emit opened(doc);
   doc->decode_full_in_background();  // after what opened queued
-  if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->offer_upright(doc);
+  if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->update_upright_bar();
   finish_batch();
 }
 

@@ -72,7 +72,8 @@ class CQuiltwinApp : public QObject, public AppContext {
   void startup_failed();
 
  private:
-  void queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed);
+  // next: before the other files queued (a question about this one was answered).
+  void queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed, bool next);
   void finish_open(CDibDoc* doc, const std::string& native, DecodeResult decoded);
   CDibView* attach_view(CDibDoc* doc);
   CDibDoc* make_document();
