@@ -629,6 +629,37 @@ class AppTest : public GuiFixture {
     QCOMPARE(view()->document()->title(), QString("b.jpg"));
   }
 
+  // The window of a photo stepped to, or turned, is sized for it as a
+  // window opened on it is: stepping from a small photo does not leave a
+  // large one in a small window.
+  void windowsAreSizedForThePhotoShown() {
+    const std::string small = photo("a-small.jpg", 64, 48, 1);
+    const std::string large = photo("b-large.jpg", 640, 320, 2);
+    start(QStringList{QString::fromStdString(small)});
+    auto window_of = [this] { return qobject_cast<QMdiSubWindow*>(view()->parentWidget())->size(); };
+    const QSize small_window = window_of();
+    QTest::keyClick(view(), Qt::Key_Space);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("b-large.jpg"));
+    const QSize stepped = window_of();
+    QVERIFY(stepped.width() > small_window.width());
+    app_->open_document_file(QString::fromStdString(photo("c-fresh.jpg", 640, 320, 3)));
+    idle();
+    QCOMPARE(window_of(), stepped);  // as a window opened on such a photo
+    // Turned a quarter, the photo stands: its window follows.
+    frame()->mdi_area()->subWindowList()[0]->close();
+    idle();
+    frame()->action(ActionId::RotateRight)->trigger();
+    idle();
+    QCOMPARE(view()->shown_size().y, 640);
+    const QSize turned = window_of();
+    QVERIFY(turned.height() > stepped.height());
+    std::filesystem::copy_file(dir_->file("c-fresh.jpg"), dir_->file("d-copy.jpg"));
+    app_->open_document_file(QString::fromStdString(dir_->file("d-copy.jpg")));
+    idle();
+    QCOMPARE(window_of(), turned);
+  }
+
   // Files given together each open; the one that fails is named in one
   // message, and the program goes on.
   void severalFilesOpenTogether() {
@@ -652,6 +683,15 @@ class AppTest : public GuiFixture {
     f->resize(5000, 4000);
     f->keep_on_screen();
     QVERIFY(f->screen()->availableGeometry().contains(f->frameGeometry()));
+    // Placed from a saved geometry of a larger screen, far beyond this one.
+    f->setGeometry(3000, 2500, 1800, 1400);
+    f->keep_on_screen();
+    QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(f->frameGeometry()),
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(f->frameGeometry().x())
+                            .arg(f->frameGeometry().y())
+                            .arg(f->width())
+                            .arg(f->height())));
     for (const char* pane : {"lock_CAP", "lock_NUM", "lock_SCRL"}) QVERIFY(f->statusBar()->findChild<QLabel*>(pane));
     qobject_cast<QMdiSubWindow*>(view()->parentWidget())->showMaximized();
     QApplication::processEvents();

@@ -346,8 +346,13 @@ class CommandsTest : public GuiFixture {
       if (QString(k.title) == "c9.jpg" && k.key == Qt::Key_Space)
         QVERIFY2(frame()->statusBar()->currentMessage().contains("bad.jpg"),
                  qPrintable(frame()->statusBar()->currentMessage()));
+      // Only a step that goes nowhere says there is nowhere to go.
+      const QString said = frame()->statusBar()->currentMessage();
       if (&k == &keys[3])
-        QCOMPARE(frame()->statusBar()->currentMessage(), QString("This is the last photo in the folder"));
+        QCOMPARE(said, QString("This is the last photo in the folder"));
+      else
+        QVERIFY2(!said.contains("photo in the folder"), qPrintable(said));
+      frame()->statusBar()->clearMessage();
       QCOMPARE(view()->status_text(), QString(" 32x16+16+16"));  // the frame stays where it fits
     }
     QCOMPARE(frame()->mdi_area()->subWindowList().size(), 1);
@@ -358,6 +363,55 @@ class CommandsTest : public GuiFixture {
     drag_to(port(), {40, 25});
     release(port(), {40, 25});
     QCOMPARE(frame()->cropspec(), view()->status_text());
+  }
+
+  // Keep Frame When Stepping keeps the frame where the picture shows it,
+  // whatever each photo's orientation tag: moved inside a smaller photo,
+  // cut to it, and at its own size again on a larger one.
+  void aKeptFrameStaysWhereItIsShown() {
+    turned_photo("a.jpg", 1, 160, 96);
+    turned_photo("b.jpg", 6, 96, 160);  // shown 160 x 96 too
+    turned_photo("c.jpg", 1, 64, 48);
+    turned_photo("d.jpg", 1, 160, 96);
+    QSettings().setValue("KeepFrameWhenStepping", true);
+    start(std::vector<std::string>{dir_->file("a.jpg")});
+    view()->set_frame(CropFrame{32, 16, 64, 48});  // 64x32+32+16
+    QCOMPARE(view()->status_text(), QString(" 64x32+32+16"));
+    for (const auto& [title, shown] :
+         {std::pair{"b.jpg", " 64x32+32+16"}, std::pair{"c.jpg", " 64x32+0+16"}, std::pair{"d.jpg", " 64x32+32+16"}}) {
+      QTest::keyClick(view(), Qt::Key_Space);
+      idle();
+      QCOMPARE(view()->document()->title(), QString(title));
+      QCOMPARE(view()->status_text(), QString(shown));
+    }
+    // A frame set anew is kept from where it was set.
+    view()->set_frame(CropFrame{0, 0, 80, 48});  // 80x48+0+0
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    idle();
+    QCOMPARE(view()->document()->title(), QString("c.jpg"));
+    QCOMPARE(view()->status_text(), QString(" 64x48+0+0"));
+    QTest::keyClick(view(), Qt::Key_Space);
+    idle();
+    QCOMPARE(view()->status_text(), QString(" 80x48+0+0"));
+  }
+
+  // Quit while a file is written: the window says it closes once the file
+  // is whole, and then it does.
+  void quittingWhileAFileIsWrittenQuitsWhenItIsDone() {
+    start(std::vector<std::string>{photo("a.jpg")});
+    QSemaphore gate;
+    view()->document()->jobs().add(JobKind::Write, "writing", [&gate]() -> JobWork {
+      return [&gate](const std::atomic<bool>&) -> JobDone {
+        gate.acquire();
+        return {};
+      };
+    });
+    QTest::keySequence(frame(), QKeySequence("Ctrl+Q"));
+    QApplication::processEvents();
+    QVERIFY(frame()->isVisible());
+    QCOMPARE(frame()->statusBar()->currentMessage(), QString("Still working: Quiltwin closes when the file is done"));
+    gate.release();
+    QTRY_VERIFY(!frame()->isVisible());
   }
 
   // A frame dragged at any zoom is the frame of those image pixels: saved,
@@ -838,6 +892,19 @@ class CommandsTest : public GuiFixture {
     idle();
     QCOMPARE(view()->document()->image_width(), 32);
     QCOMPARE(read_coefficients(file).height, 64);
+
+    // On a photo shown upright the edge is named where the picture shows
+    // it: the file's bottom row of a photo stored turned a quarter (tag 6)
+    // is the left edge of what the window shows.
+    answers_->boxes.clear();
+    answers_->button = QMessageBox::Cancel;
+    app_->open_document_file(QString::fromStdString(turned_photo("turned.jpg", 6, 64, 40)));
+    idle();
+    frame()->action(ActionId::RotateRight)->trigger();
+    idle();
+    QCOMPARE(answers_->boxes.size(), 1);
+    QVERIFY2(answers_->boxes[0].contains("8 pixels at the left edge would be left out."),
+             qPrintable(answers_->boxes[0]));
   }
 
   // A photo of 64 x 48 (16 x 16 blocks) whose Exif block records the tag.

@@ -41,25 +41,6 @@ void keep_frame_on_resize(CropFrame& f, int old_w, int old_h, int new_w, int new
   keep_axis(f.top, f.bottom_margin, old_h, new_h);
 }
 
-void keep_frame_on_grid(CropFrame& f, int old_w, int old_h, const ImageGrid& g) {
-  if (f == CropFrame{}) return;  // the whole photo stays the whole photo
-  if ((f.right_margin >= 0 && f.left >= g.width) || (f.bottom_margin >= 0 && f.top >= g.height)) {
-    f = CropFrame{};
-    return;
-  }
-  auto snap_axis = [](int& near_edge, int& margin, int old_size, int new_size, int block) {
-    if (margin < 0) {  // still pending: resolved against the new size
-      near_edge = snap_down(std::min(near_edge, new_size - 1), block);
-      return;
-    }
-    const int end = std::max(near_edge, old_size - margin);
-    near_edge = snap_down(near_edge, block);
-    margin = new_size - std::clamp(end, near_edge + 1, new_size);
-  };
-  snap_axis(f.left, f.right_margin, old_w, g.width, g.block_width);
-  snap_axis(f.top, f.bottom_margin, old_h, g.height, g.block_height);
-}
-
 void start_new_frame(CropFrame& f, Point anchor, Point current, const ImageGrid& g, bool snap) {
   f.left = snap_down(std::min(anchor.x, g.width - 1), g.block_width);
   f.top = snap_down(std::min(anchor.y, g.height - 1), g.block_height);

@@ -50,11 +50,6 @@ void apply_defined_frame(CropFrame& f, CropRect& values, const ImageGrid& g);
 // The image under the frame changed size (a paste): the frame keeps its
 // place and size as far as the new image reaches.
 void keep_frame_on_resize(CropFrame& f, int old_width, int old_height, int new_width, int new_height);
-// Another photo under the frame (a step through the folder): the frame keeps
-// its rectangle as far as the new photo reaches, its left and top edges
-// moved left and up onto the new photo's block grid; a frame that starts
-// beyond the new photo becomes the whole photo, and so does the whole photo.
-void keep_frame_on_grid(CropFrame& f, int old_width, int old_height, const ImageGrid& g);
 FrameGrip hit_test_grip(const CropFrame& f, Point p, int image_width, int image_height, int tolerance = 1);
 
 }  // namespace quiltwin

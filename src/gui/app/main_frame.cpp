@@ -619,7 +619,7 @@ void CMainFrame::add_child(CDibView* view) {
   });
   // Another photo, or the photo turned: its window sized for it as on
   // opening, and the picture fitted anew.
-  connect(view->document(), &CDibDoc::image_replaced, view, [this, view](int, int, bool other_photo) {
+  connect(view->document(), &CDibDoc::image_replaced, view, [this, view](int, int, int, bool other_photo) {
     if (other_photo) fit_window_to_photo(view);
   });
   connect(view->document(), &CDibDoc::reloaded, view, [this, view] { fit_window_to_photo(view); });

@@ -107,9 +107,9 @@ bool CDibDoc::load(const std::string& native, DecodeResult decoded) {
 }
 
 bool CDibDoc::load_other(const std::string& native, DecodeResult decoded) {
-  const int old_w = image_width(), old_h = image_height();
+  const int old_w = image_width(), old_h = image_height(), old_tag = orientation_;
   if (!take(native, decoded)) return false;
-  emit image_replaced(old_w, old_h, true);
+  emit image_replaced(old_w, old_h, old_tag, true);
   emit redraw_requested();
   return true;
 }
@@ -151,7 +151,7 @@ void CDibDoc::replace_image(DibHandle block) {
   show_bitmap(std::move(block));
   modified_ = true;
   pasted_ = true;
-  emit image_replaced(old_w, old_h, false);
+  emit image_replaced(old_w, old_h, orientation_, false);
   emit redraw_requested();
 }
 

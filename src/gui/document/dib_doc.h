@@ -98,8 +98,9 @@ class CDibDoc : public QObject {
   void title_changed();
   void redraw_requested();
   // The image was replaced by one of another size (or the same): a pasted
-  // picture, or another photo (other_photo).
-  void image_replaced(int old_width, int old_height, bool other_photo);
+  // picture, or another photo (other_photo); old_orientation: the tag of
+  // the one before.
+  void image_replaced(int old_width, int old_height, int old_orientation, bool other_photo);
   // The file was read again (after it was turned): the picture is another.
   void reloaded();
   void full_ready();

@@ -125,10 +125,10 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     show_status_text();
     redraw();
   });
-  connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h, bool other_photo) {
+  connect(doc_, &CDibDoc::image_replaced, this, [this](int old_w, int old_h, int old_tag, bool other_photo) {
     if (other_photo) {  // a photo of its own: fitted anew, its own block grid
       if (QSettings().value("KeepFrameWhenStepping", false).toBool())
-        keep_frame_on_grid(frame_, old_w, old_h, grid());
+        keep_frame_where_shown(old_w, old_h, upright_ ? shown_orientation(old_tag) : 1);
       else
         frame_ = CropFrame{};
       drawn_frame_ = frame_;
@@ -870,6 +870,23 @@ DibHandle CDibView::pasted_image() {
   }
   QApplication::restoreOverrideCursor();
   return pasted;  // null: not a bitmap that holds what it declares
+}
+
+void CDibView::keep_frame_where_shown(int old_w, int old_h, int old_tag) {
+  // Where the frame was last set, unless it was set anew since the last
+  // step: a frame cut on a small photo grows back on a larger one.
+  if (!kept_ || !(frame_ == kept_->placed)) {
+    CropFrame f = frame_;
+    resolve_pending(f, old_w, old_h);
+    if (f == CropFrame{}) {  // the whole photo stays the whole photo
+      frame_ = f;
+      kept_.reset();
+      return;
+    }
+    kept_ = KeptFrame{to_upright(crop_rect_of(f, old_w, old_h), old_w, old_h, old_tag), {}};
+  }
+  frame_ = kept_frame(kept_->wanted, grid(), tag());
+  kept_->placed = frame_;
 }
 
 void CDibView::keep_frame(int old_width, int old_height) {

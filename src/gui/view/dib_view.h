@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/app/app_options.h"
@@ -90,6 +91,10 @@ class CDibView : public QAbstractScrollArea {
   [[nodiscard]] static DibHandle pasted_image();
   // The document's image changed size: the frame stays where it was.
   void keep_frame(int old_width, int old_height);
+  // Another photo is shown (a step): the frame stays where the picture
+  // showed it (old_tag: how the photo before was shown), moved inside the
+  // new one and cut to it where it must be, on its block grid.
+  void keep_frame_where_shown(int old_width, int old_height, int old_tag);
   // Draws the image onto a printer's page; the rectangle it filled.
   QRect print_to(QPrinter* printer);
 
@@ -209,6 +214,13 @@ class CDibView : public QAbstractScrollArea {
   // drag's outline until the next one.
   CropFrame drawn_frame_;
   QRegion last_painted_;
+  // The frame kept while stepping: where it was set, in the upright
+  // picture, and where it was placed on the photo shown since.
+  struct KeptFrame {
+    CropRect wanted;
+    CropFrame placed;
+  };
+  std::optional<KeptFrame> kept_;
 };
 
 }  // namespace quiltwin

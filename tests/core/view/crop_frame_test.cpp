@@ -149,30 +149,5 @@ TEST(CropFrame, KeptWhenTheImageChangesSize) {
   EXPECT_EQ(crop_rect_of(pending, 300, 300), (CropRect{208, 208, 0, 0}));
 }
 
-// Another photo under the frame (a step): its rectangle on the new photo's
-// block grid, cut at its edges, or the whole photo when it starts beyond it.
-TEST(CropFrame, KeptOnTheGridOfAnotherPhoto) {
-  struct {
-    CropFrame before;
-    int old_w, old_h;
-    ImageGrid grid;
-    CropRect after;
-  } cases[] = {
-      {{8, 8, 0, 0}, 100, 60, {640, 480, 16, 16}, {100, 60, 0, 0}},      // 92x52+8+8 onto 16x16 blocks
-      {{16, 8, 20, 20}, 100, 60, {100, 60, 8, 8}, {64, 32, 16, 8}},      // already on the grid
-      {{24, 24, 4, 4}, 64, 64, {40, 40, 16, 16}, {24, 24, 16, 16}},      // cut at the new edges
-      {{48, 32, 0, 0}, 64, 64, {40, 20, 16, 16}, {40, 20, 0, 0}},        // starts beyond: the whole photo
-      {{0, 0, 0, 0}, 64, 48, {320, 240, 16, 16}, {320, 240, 0, 0}},      // the whole photo stays so
-      {{40, 40, 10, 10}, 100, 100, {50, 50, 16, 16}, {18, 18, 32, 32}},  // its end beyond: to the edge
-  };
-  for (auto c : cases) {
-    CropFrame f = c.before;
-    keep_frame_on_grid(f, c.old_w, c.old_h, c.grid);
-    EXPECT_EQ(crop_rect_of(f, c.grid.width, c.grid.height), c.after) << format_cropspec(c.after);
-    EXPECT_EQ(f.left % c.grid.block_width, 0);
-    EXPECT_EQ(f.top % c.grid.block_height, 0);
-  }
-}
-
 }  // namespace
 }  // namespace quiltwin
