@@ -1,11 +1,14 @@
 // How long the window's thread stalls while a large photo opens, while its
-// full bitmap arrives, and on each zoom step: an event-loop probe (a timer
-// that should fire every millisecond notes the longest gap) on the
-// offscreen platform.
-//   quiltwin_window_bench [--size WxH] [--runs N]
+// full bitmap arrives, on each zoom step, stepping to the next photo and
+// turning it: an event-loop probe (a timer that should fire every
+// millisecond notes the longest gap) on the offscreen platform. And the
+// memory held after passes through a folder of photos and after windows
+// opened and closed: a second pass must cost no more than the first.
+//   quiltwin_window_bench [--size WxH] [--runs N] [--folder N]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,8 +17,12 @@
 #include <filesystem>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench_util.h"
+#include "core/app/folder.h"
 #include "gui/app/main_frame.h"
+#include "gui/app/memory_policy.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/dib_view.h"
@@ -66,28 +73,43 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The process's resident memory now, in MiB.
+double resident_mib() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    static_cast<void>(std::fclose(f));
+  }
+  return resident * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  int width = 12000, height = 8000, runs = 3;
+  quiltwin::return_memory_promptly();  // as the application does
+  int width = 12000, height = 8000, runs = 3, folder_photos = 12;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::printf("usage: quiltwin_window_bench [--size WxH] [--runs N]\n");
+      std::printf("usage: quiltwin_window_bench [--size WxH] [--runs N] [--folder N]\n");
       return 0;
     }
     if (i + 1 < argc && !std::strcmp(argv[i], "--size")) std::sscanf(argv[++i], "%dx%d", &width, &height);
     if (i + 1 < argc && !std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[++i]);
+    if (i + 1 < argc && !std::strcmp(argv[i], "--folder")) folder_photos = std::atoi(argv[++i]);
   }
   QApplication qt(argc, argv);
   QApplication::setOrganizationName("QuiltwinBench");
   const std::string dir = (std::filesystem::temp_directory_path() / "quiltwin-window-bench").string();
-  std::filesystem::create_directories(dir);
-  const std::string photo = dir + "/photo.jpg";
-  std::printf("generating %dx%d photo (%.1f megapixels)...\n", width, height, width * double(height) / 1e6);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "/large");
+  std::filesystem::create_directories(dir + "/folder");
+  std::printf("generating two %dx%d photos (%.1f megapixels)...\n", width, height, width * double(height) / 1e6);
+  const std::string photo = dir + "/large/a.jpg";
   bench::write_photo(photo, width, height, 90, 1);
+  bench::write_photo(dir + "/large/b.jpg", width, height, 90, 2);
 
-  std::vector<double> open, full, zoom;
+  std::vector<double> open, full, zoom, step, turn;
   for (int r = 0; r < runs; ++r) {
     quiltwin::CQuiltwinApp app;
     static_cast<void>(app.startup({}, {}));
@@ -101,27 +123,92 @@ int main(int argc, char** argv) {
     Paints paints;
     if (view) view->viewport()->installEventFilter(&paints);
     double worst = 0;
-    for (int step = 0; step < 4 && view; ++step) {
-      step % 2 ? view->zoom_in() : view->zoom_out();
+    for (int i = 0; i < 4 && view; ++i) {
+      i % 2 ? view->zoom_in() : view->zoom_out();
       worst = std::max(worst, probe.run_until([&] { return !app.busy(); }, 400));
     }
     zoom.push_back(worst);
     if (view) view->viewport()->removeEventFilter(&paints);
     if (paints.count == 0) std::printf("warning: the view was not painted; the zoom steps say nothing\n");
+    // To the other photo and back, and a turn of the one shown, each until
+    // its picture is shown whole.
+    worst = 0;
+    for (quiltwin::Step s : {quiltwin::Step::Next, quiltwin::Step::Previous}) {
+      app.main_frame()->commands().files.step(doc, s);
+      worst = std::max(worst, probe.run_until([&] { return !app.busy(); }, 400));
+    }
+    step.push_back(worst);
+    app.main_frame()->commands().turns.rotate(doc, quiltwin::Rotation::Rotate90);
+    turn.push_back(probe.run_until([&] { return !app.busy(); }, 400));
     for (quiltwin::CDibDoc* d : app.documents()) d->set_modified(false);
   }
+
+  // Memory: passes through a folder of photos, one window stepping from
+  // the first to the last; then windows opened on them and closed.
+  std::printf("generating %d photos of 6000x4000 for the passes...\n", folder_photos);
+  for (int i = 0; i < folder_photos; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/folder/p%02d.jpg", i);
+    bench::write_photo(dir + name, 6000, 4000, 90, 10 + static_cast<unsigned>(i));
+  }
+  std::vector<double> after_pass;
+  double after_windows = 0;
+  {
+    quiltwin::CQuiltwinApp app;
+    static_cast<void>(app.startup({}, {}));
+    Probe probe;
+    quiltwin::CDibDoc* doc = nullptr;
+    QObject::connect(&app, &quiltwin::CQuiltwinApp::opened, [&doc](quiltwin::CDibDoc* d) { doc = d; });
+    app.open_document_file(QString::fromStdString(dir + "/folder/p00.jpg"));
+    probe.run_until([&] { return doc != nullptr && !app.busy(); });
+    for (int pass = 0; pass < 3 && doc; ++pass) {
+      for (int i = 1; i < folder_photos; ++i) {
+        app.main_frame()->commands().files.step(doc, quiltwin::Step::Next);
+        probe.run_until([&] { return !app.busy(); }, 50);
+      }
+      app.main_frame()->commands().files.step(doc, quiltwin::Step::First);
+      probe.run_until([&] { return !app.busy(); }, 200);
+      after_pass.push_back(resident_mib());
+    }
+    for (int i = 0; i < 10; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/folder/p%02d.jpg", 1 + i % (folder_photos - 1));
+      app.open_document_file(QString::fromStdString(dir + name));
+      probe.run_until([&] { return !app.busy(); }, 50);
+      if (QMdiSubWindow* sub = app.main_frame()->mdi_area()->activeSubWindow()) sub->close();
+      probe.run_until([&] { return !app.busy(); }, 50);
+    }
+    probe.run_until([] { return false; }, 300, 300);  // what is freed beside the window
+    after_windows = resident_mib();
+  }
+
   std::printf("\n%-34s %9s  goal\n", "window's thread, longest stall", "ms");
   const struct {
     const char* name;
     double ms;
-  } rows[] = {{"opening", median(open)}, {"the full bitmap arriving", median(full)}, {"a zoom step", median(zoom)}};
+  } rows[] = {{"opening", median(open)},
+              {"the full bitmap arriving", median(full)},
+              {"a zoom step", median(zoom)},
+              {"stepping", median(step)},
+              {"a turn", median(turn)}};
   bool ok = true;
   for (const auto& row : rows) {
     const bool met = row.ms <= 16;
     ok = ok && met;
     std::printf("%-34s %9.1f  %s\n", row.name, row.ms, met ? "met" : "MISSED");
   }
-  std::printf("goal: no stall above 16 ms (medians of %d runs)\n", runs);
+  std::printf("goal: no stall above 16 ms (medians of %d runs, %.0f megapixels)\n\n", runs,
+              width * double(height) / 1e6);
+  if (after_pass.size() == 3) {
+    const double ratio = after_pass[1] / after_pass[0];
+    const bool met = ratio <= 1.05;
+    ok = ok && met;
+    std::printf(
+        "memory after passes through %d photos: %.0f, %.0f, %.0f MiB; ten windows opened and closed: %.0f MiB\n",
+        folder_photos, after_pass[0], after_pass[1], after_pass[2], after_windows);
+    std::printf("%-34s %9.2f  %s (goal: at most 1.05 x)\n", "second pass against the first", ratio,
+                met ? "met" : "MISSED");
+  }
   std::filesystem::remove_all(dir);
   return ok ? 0 : 3;
 }

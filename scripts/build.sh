@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds. --sanitize builds the core with ASan and UBSan in
-# build-sanitize/, --tsan the core and the application's tests with
+# Configures and builds. --sanitize builds everything but the benchmarks
+# with ASan and UBSan in build-sanitize/, --tsan likewise with
 # ThreadSanitizer in build-tsan/, --clang everything with clang in
 # build-clang/ (warnings fail the build with either compiler).
 set -euo pipefail
@@ -10,7 +10,7 @@ dir=build
 flags=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  flags+=(-DQUILTWIN_SANITIZE=ON -DQUILTWIN_BUILD_GUI=OFF -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  flags+=(-DQUILTWIN_SANITIZE=ON -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   flags+=(-DQUILTWIN_TSAN=ON -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)

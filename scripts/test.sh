@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the test suite.
-# --sanitize: the core tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-# --tsan: the core tests and the application's tests (offscreen) under
-# ThreadSanitizer.
+# --sanitize: the core tests, the application's tests and a minute of
+# random input to the window (offscreen) under AddressSanitizer and
+# UndefinedBehaviorSanitizer; --tsan: the same under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
   bash scripts/build.sh --sanitize
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --test-dir build-sanitize -L core --output-on-failure -j "$(nproc)"
+  ctest --test-dir build-sanitize -L "core|gui" --output-on-failure -j "$(nproc)"
 elif [ "${1:-}" = "--tsan" ]; then
   bash scripts/build.sh --tsan
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp

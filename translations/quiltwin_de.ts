@@ -12,18 +12,6 @@
         <translation>%1 Pixel</translation>
     </message>
     <message>
-        <source>%1 at the right edge and %2 at the bottom</source>
-        <translation>%1 am rechten Rand und %2 unten</translation>
-    </message>
-    <message>
-        <source> at the right edge</source>
-        <translation> am rechten Rand</translation>
-    </message>
-    <message>
-        <source> at the bottom edge</source>
-        <translation> am unteren Rand</translation>
-    </message>
-    <message>
         <source>Cannot %1 the photo</source>
         <translation>Das Foto kann nicht %1 werden</translation>
     </message>
@@ -1028,6 +1016,34 @@ Trotzdem öffnen?</translation>
     <message>
         <source>print</source>
         <translation>gedruckt</translation>
+    </message>
+    <message>
+        <source>left edge</source>
+        <translation>linken Rand</translation>
+    </message>
+    <message>
+        <source>top edge</source>
+        <translation>oberen Rand</translation>
+    </message>
+    <message>
+        <source>right edge</source>
+        <translation>rechten Rand</translation>
+    </message>
+    <message>
+        <source>bottom edge</source>
+        <translation>unteren Rand</translation>
+    </message>
+    <message>
+        <source>%1 at the %2 and %3 at the %4</source>
+        <translation>%1 am %2 und %3 am %4</translation>
+    </message>
+    <message>
+        <source>%1 at the %2</source>
+        <translation>%1 am %2</translation>
+    </message>
+    <message>
+        <source>Waiting for an answer...</source>
+        <translation>Wartet auf eine Antwort...</translation>
     </message>
 </context>
 </TS>

@@ -16,10 +16,13 @@
 #include <filesystem>
 
 #include "gui/app/main_frame.h"
+#include "gui/app/preferences_dlg.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/app/translations.h"
 #include "gui/document/dib_doc.h"
 #include "gui/gui_support.h"
+#include "gui/project/project_dialogs.h"
+#include "gui/view/define_frame_dlg.h"
 #include "gui/view/dib_view.h"
 #include "support/jpeg_fixtures.h"
 
@@ -73,6 +76,32 @@ class AppTest : public GuiFixture {
     QDialogButtonBox qt_own(QDialogButtonBox::Cancel);
     QCOMPARE(qt_own.button(QDialogButtonBox::Cancel)->text(), QString("Abbrechen"));
     tear_down();  // the windows go before their translators
+  }
+
+  // At twice the scale (QT_SCALE_FACTOR=2), every dialog fits a screen of
+  // 1280 x 800 pixels, in English and in German: 640 x 400 of its own
+  // units, which do not change with the scale.
+  void dialogsFitASmallScreenAtTwiceTheScale() {
+    for (bool german : {false, true}) {
+      QObject owner;
+      if (german) QVERIFY(install_translations(QLocale(QLocale::German, QLocale::Germany), &owner));
+      AppOptions options;
+      FrameList frames;
+      ProjectLayout layout;
+      CropRect defined{};
+      const std::unique_ptr<QDialog> dialogs[] = {
+          std::make_unique<CPreferencesDlg>(options), std::make_unique<CAddFrameDlg>(options, 0, 0),
+          std::make_unique<CFrameListDlg>(frames), std::make_unique<CSaveProjectDlg>(layout, options),
+          std::make_unique<CDefineFrameDlg>(defined)};
+      for (const auto& d : dialogs) {
+        d->adjustSize();
+        QVERIFY2(d->width() <= 640 && d->height() <= 400, qPrintable(QString("%1 (%2): %3 x %4")
+                                                                         .arg(d->metaObject()->className())
+                                                                         .arg(german ? "German" : "English")
+                                                                         .arg(d->width())
+                                                                         .arg(d->height())));
+      }
+    }
   }
 
   void startupWithBadFileFails() {

@@ -609,10 +609,9 @@ class CommandsTest : public GuiFixture {
     CDibDoc* doc = view()->document();
     QVERIFY(view()->zoom() < 1 && !doc->is_reduced());
     // Every thread of the pool busy: the reduction waits in its queue.
-    QThreadPool* pool = &beside_window();
     QSemaphore gate;
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i) pool->start([&gate] { gate.acquire(); });
+    const int threads = beside_window_threads();
+    for (int i = 0; i < threads; ++i) run_beside_window([&gate] { gate.acquire(); });
     view()->set_zoom(view()->zoom() * 0.9);
     port()->repaint();
     QVERIFY(view()->scaling());
@@ -630,7 +629,7 @@ class CommandsTest : public GuiFixture {
     QVERIFY(!alive || alive->dib() != read.lock());
     QVERIFY(!read.expired());  // the reduction still holds it
     gate.release(threads);
-    QVERIFY(pool->waitForDone(30000));
+    QVERIFY(wait_beside_window(30000));
     QApplication::processEvents();
     QTRY_VERIFY(read.expired());
     if (alive) {

@@ -3,10 +3,12 @@
 
 #include "core/document/photo_info.h"
 #include "core/files/safe_output.h"
+#include "gui/app/memory_policy.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/app/translations.h"
 
 int main(int argc, char** argv) {
+  quiltwin::return_memory_promptly();
   QApplication qt(argc, argv);
   QApplication::setOrganizationName("Quiltwin");
   QApplication::setApplicationName("Quiltwin");

@@ -201,8 +201,9 @@ void CMainFrame::keep_on_screen() {
 }
 
 CMainFrame::~CMainFrame() {
-  // Child windows going away must not touch a main window that is going too.
-  disconnect(mdi_, nullptr, this, nullptr);
+  // Child windows going away (after this destructor, with the widget) must
+  // not call into a main window that is no longer one.
+  for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
 std::function<void()> CMainFrame::handler(ActionId id) {

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -94,22 +95,26 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   connect(save, &QPushButton::clicked, this, &CPreferencesDlg::on_save);
   connect(load, &QPushButton::clicked, this, &CPreferencesDlg::on_load);
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(group(" Entropy Coding Method ", {coding_[0], coding_[1], coding_[2]}));
-  left->addWidget(group(" Marker Copy Option ", {copy_[0], copy_[1], copy_[2]}));
+  // The groups side by side above the wide one and the buttons, so that
+  // the dialog fits a small screen at a large scale factor.
+  auto* layout = new QGridLayout(this);
+  auto* coding = group(" Entropy Coding Method ", {coding_[0], coding_[1], coding_[2]});
+  auto* copy = group(" Marker Copy Option ", {copy_[0], copy_[1], copy_[2]});
+  for (QGroupBox* g : {coding, copy}) static_cast<QVBoxLayout*>(g->layout())->addStretch();
+  layout->addWidget(coding, 0, 0);
+  layout->addWidget(copy, 0, 1);
+  layout->addWidget(presets, 0, 2);
   auto* opening = new QGroupBox(" Opening ");
   auto* opening_layout = new QVBoxLayout(opening);
   opening_layout->addWidget(open_fitted_);
   opening_layout->addWidget(show_upright_);
   opening_layout->addWidget(keep_date_);
-  left->addWidget(opening);
-  auto* buttons = new QVBoxLayout;
-  for (QPushButton* b : {ok, cancel, save, load}) buttons->addWidget(b);
+  layout->addWidget(opening, 1, 0, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {save, load}) buttons->addWidget(b);
   buttons->addStretch();
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left);
-  layout->addWidget(presets);
-  layout->addLayout(buttons);
+  for (QPushButton* b : {ok, cancel}) buttons->addWidget(b);
+  layout->addLayout(buttons, 2, 0, 1, 3);
   select_buttons();
 }
 

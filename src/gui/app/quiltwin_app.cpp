@@ -19,6 +19,7 @@
 #include "core/messages/reasons.h"
 #include "core/view/zoom.h"
 #include "gui/app/main_frame.h"
+#include "gui/app/memory_policy.h"
 #include "gui/app/messages.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/dib_view.h"
@@ -282,6 +283,9 @@ bool CQuiltwinApp::busy() const { return opens_.busy() || !opening_.isEmpty() ||
 void CQuiltwinApp::close_document(CDibDoc* doc) {
   documents_.removeAll(doc);
   doc->deleteLater();
+  // Once its bitmap has gone (beside the window too): what it held goes
+  // back to the system.
+  QTimer::singleShot(0, this, [] { trim_memory_beside_window(); });
 }
 
 void CQuiltwinApp::on_block_grid() {

@@ -143,7 +143,7 @@ void TurnCommands::ask_trim(const DocGuard& doc, Rotation rotation, const JpegIn
   if (!doc) return;
   const int tag = shown_tag_of(doc);
   doc->jobs().add_question(
-      QCoreApplication::translate("Quiltwin", "Asking..."),
+      QCoreApplication::translate("Quiltwin", "Waiting for an answer..."),
       [this, doc, rotation, info, trimmed, tag](const QueueHold& hold) {
         if (!doc) return;
         const QString text =
@@ -171,7 +171,7 @@ void TurnCommands::offer_new_file(const DocGuard& doc, const std::string& path, 
                                   const std::string& why) {
   if (!doc) return;
   doc->jobs().add_question(
-      QCoreApplication::translate("Quiltwin", "Asking..."),
+      QCoreApplication::translate("Quiltwin", "Waiting for an answer..."),
       [this, doc, path, rotation, trim, why](const QueueHold& hold) {
         if (!doc) return;
         const QString text =

@@ -3,21 +3,26 @@
 // of ours must not hold.
 #pragma once
 
-#include <QThreadPool>
-
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace quiltwin {
 
-QThreadPool& beside_window();
+// Runs work on that pool, after what this thread did before the call.
+void run_beside_window(std::function<void()> work);
+
+// The pool's threads, and a wait until its work has ended (for tests;
+// false on timeout).
+int beside_window_threads();
+[[nodiscard]] bool wait_beside_window(int timeout_ms);
 
 // Drops what it holds on that pool: the last count of a large bitmap gives
 // its pages back to the system (munmap), which must not stall the window.
 template <class T>
 void release_beside_window(T held) {
   auto box = std::make_shared<T>(std::move(held));  // the pool's task is copied: one box for it
-  beside_window().start([box]() mutable { *box = T(); });
+  run_beside_window([box] { *box = T(); });
 }
 
 }  // namespace quiltwin

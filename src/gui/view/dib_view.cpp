@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -195,12 +194,7 @@ void CDibView::request_scaled(double zoom_dpr, qint64 key, int shown_tag) {
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   reduction_ = cancel;
   const QPointer<CDibView> self(this);
-  // The hand-over lock orders what this thread set up before what the
-  // worker reads, in a way the race checker sees (the pool's own is in Qt).
-  static std::mutex handover;
-  std::lock_guard<std::mutex> giving(handover);
-  beside_window().start([self, bitmap, device, m, shown_tag, zoom_dpr, key, cancel] {
-    { std::lock_guard<std::mutex> taking(handover); }
+  run_beside_window([self, bitmap, device, m, shown_tag, zoom_dpr, key, cancel] {
     if (cancel->load()) return;
     auto reduced =
         std::make_shared<ReducedPicture>(reduce_picture(*bitmap, device.width(), device.height(), cancel.get()));
