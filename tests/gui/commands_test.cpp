@@ -178,6 +178,27 @@ class CommandsTest : public GuiFixture {
     idle();
     QCOMPARE(b->doc_size, QSize(7, 5));
     QCOMPARE(b->storage_image().pixel(3, 2), qRgb(10, 20, 30));
+
+    // A bitmap whose rows run top-down (a negative height, as many
+    // programs put it there) pastes like any other: red above, blue below.
+    QByteArray top_down(40, 0);
+    top_down[0] = 40;
+    top_down[4] = 1;  // width 1
+    for (int i = 8; i < 12; ++i) top_down[i] = static_cast<char>(0xFF);
+    top_down[8] = static_cast<char>(0xFE);  // height -2
+    top_down[12] = 1;
+    top_down[14] = 24;
+    top_down += QByteArray("\0\0\xff\0\xff\0\0\0", 8);  // blue, green, red rows: red, then blue
+    mime = new QMimeData;
+    mime->setData("image/bmp", top_down);
+    QApplication::clipboard()->setMimeData(mime);
+    frame()->action(ActionId::Paste)->trigger();
+    idle();
+    QVERIFY2(answers_->boxes.isEmpty(), qPrintable(answers_->boxes.join("; ")));
+    QCOMPARE(b->doc_size, QSize(1, 2));
+    const QImage shown = b->storage_image().mirrored(false, true);  // stored bottom row first
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(0, 1), qRgb(0, 0, 255));
   }
 
   void printingFillsThePageWidth() {

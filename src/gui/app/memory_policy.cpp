@@ -13,8 +13,10 @@ namespace quiltwin {
 void return_memory_promptly() {
   // A fixed threshold: the allocator's own one rises after each large free,
   // so that later bitmaps of a few megabytes stay in the arenas for good.
-  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 1 << 20));
-  static_cast<void>(mallopt(M_ARENA_MAX, std::max(2, 2 * QThread::idealThreadCount())));
+  // Once, before any thread starts.
+  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 1 << 20));  // NOLINT(concurrency-mt-unsafe)
+  static_cast<void>(
+      mallopt(M_ARENA_MAX, std::max(2, 2 * QThread::idealThreadCount())));  // NOLINT(concurrency-mt-unsafe)
 }
 
 void trim_memory_beside_window() {

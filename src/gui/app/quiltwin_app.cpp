@@ -238,17 +238,19 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   const bool decoded_ok = decoded.dib != nullptr;
   const bool in_batch = batch_left_ > 0;
   if (in_batch) --batch_left_;
-  if (!decoded_ok || !doc->load(native, std::move(decoded))) {
-    // The program may end after this message (a file given at start): the
-    // failure is told once the box is closed.
-    auto failed = [this, path] {
-      emit open_failed(path);
-      finish_batch();
-    };
-    if (decoded_ok)
-      show_information(QCoreApplication::translate("Quiltwin", "Image is too large"), path, failed);
-    else if (!report_unopened(native, path, decoded, in_batch ? &batch_failures_ : nullptr, failed))
-      failed();
+  // The program may end after a failure's message (a file given at start):
+  // the failure is told once the box is closed.
+  auto failed = [this, path] {
+    emit open_failed(path);
+    finish_batch();
+  };
+  if (!decoded_ok) {
+    if (!report_unopened(native, path, decoded, in_batch ? &batch_failures_ : nullptr, failed)) failed();
+    delete doc;
+    return;
+  }
+  if (!doc->load(native, std::move(decoded))) {
+    show_information(QCoreApplication::translate("Quiltwin", "Image is too large"), path, failed);
     delete doc;
     return;
   }
