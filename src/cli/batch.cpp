@@ -1,12 +1,15 @@
 #include "cli/batch.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "core/files/safe_output.h"
 #include "core/vocabulary/operation.h"
@@ -64,6 +67,7 @@ class Progress {
         err_ << done_;
         break;
       case BatchResult::Unchanged:
+      case BatchResult::Duplicate:
         err_ << r.message;
         break;
       default:
@@ -99,23 +103,42 @@ std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, cons
   std::vector<BatchItem> items;
   std::string dir_error;
   if (!out_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    if (!std::filesystem::is_directory(out_dir))
-      dir_error = "cannot make the folder " + out_dir + (ec ? ": " + ec.message() : std::string());
+    std::error_code made, looked;
+    std::filesystem::create_directories(out_dir, made);
+    if (!std::filesystem::is_directory(out_dir, looked))
+      dir_error = "cannot make the folder " + out_dir + ": " + (made ? made : looked).message();
   }
+  // Each file as it is on the disk, by device and inode: the index of its
+  // first naming.
+  std::map<std::pair<unsigned long long, unsigned long long>, std::size_t> files;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    struct stat st;
+    if (stat(sources[i].c_str(), &st) == 0) files.emplace(std::pair{st.st_dev, st.st_ino}, i);
+  }
+  auto naming_of = [&files](const std::string& path) -> std::optional<std::size_t> {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    const auto at = files.find({st.st_dev, st.st_ino});
+    return at == files.end() ? std::nullopt : std::optional<std::size_t>(at->second);
+  };
   std::map<std::string, std::string> taken;  // output name -> the source it is for
-  for (const std::string& source : sources) {
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::string& source = sources[i];
     BatchItem item;
     item.source = source;
-    if (out_dir.empty()) {
-      item.target = source;
-    } else {
+    item.target = source;
+    const std::optional<std::size_t> first = naming_of(source);
+    if (first && *first != i) {
+      item.duplicate_of = sources[*first];
+    } else if (!out_dir.empty()) {
       item.target = (std::filesystem::path(out_dir) / file_name(source)).string();
+      const std::optional<std::size_t> replaced = naming_of(item.target);
       if (!dir_error.empty()) {
         item.refusal = dir_error;
-      } else if (same_file(source, item.target)) {
+      } else if (replaced && *replaced == i) {
         item.refusal = "its output would replace it (" + item.target + "); --in-place does that";
+      } else if (replaced) {
+        item.refusal = "its output " + item.target + " would replace " + sources[*replaced] + ", a file of this run";
       } else {
         auto [at, fresh] = taken.emplace(file_name(source), source);
         if (!fresh) item.refusal = "its output " + item.target + " is already that of " + at->second;
@@ -138,7 +161,9 @@ int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsign
       const std::size_t i = next.fetch_add(1);
       if (i >= items.size()) return;
       progress.started(file_name(items[i].source));
-      if (!items[i].refusal.empty()) {
+      if (!items[i].duplicate_of.empty()) {
+        results[i] = {BatchResult::Duplicate, "the same file as " + items[i].duplicate_of + ": done once"};
+      } else if (!items[i].refusal.empty()) {
         results[i] = {BatchResult::Failed, items[i].refusal};
       } else {
         try {
@@ -153,12 +178,13 @@ int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsign
   run_on_threads(std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size()))), work);
   progress.end();
 
-  std::size_t written = 0, unchanged = 0, failed = 0, not_started = 0;
+  std::size_t written = 0, unchanged = 0, failed = 0, not_started = 0, twice = 0;
   for (const BatchResult& r : results) {
     written += r.kind == BatchResult::Written;
     unchanged += r.kind == BatchResult::Unchanged;
     failed += r.kind == BatchResult::Failed;
     not_started += r.kind == BatchResult::NotStarted;
+    twice += r.kind == BatchResult::Duplicate;
   }
   err << "quiltwin-cli: " << items.size() << (items.size() == 1 ? " file: " : " files: ") << written << " " << done;
   if (unchanged) {
@@ -166,6 +192,7 @@ int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsign
                                     [](const BatchResult& r) { return r.kind == BatchResult::Unchanged; });
     err << ", " << unchanged << " " << first->message;
   }
+  if (twice) err << ", " << twice << " named again (done once)";
   if (failed) err << ", " << failed << " failed";
   if (not_started) err << ", " << not_started << " not started (interrupted)";
   err << "\n";

@@ -11,20 +11,23 @@ namespace quiltwin::cli {
 
 struct BatchItem {
   std::string source;
-  std::string target;   // the source itself when in place
-  std::string refusal;  // refused before it starts (a clash of names, say)
+  std::string target;        // the source itself when in place
+  std::string refusal;       // refused before it starts (a clash of names, say)
+  std::string duplicate_of;  // the source named before that is the same file: done once, there
 };
 
 struct [[nodiscard]] BatchResult {
-  enum Kind { Written, Unchanged, Failed, NotStarted } kind = NotStarted;
+  enum Kind { Written, Unchanged, Failed, NotStarted, Duplicate } kind = NotStarted;
   std::string message;  // why it failed, or what was left unchanged
 };
 
 using BatchStep = std::function<BatchResult(const BatchItem&)>;
 
 // Items for sources: in place, or DIR/<file name> (created when missing).
-// A source whose output would replace it, or another source's output, is
-// refused; DIR that cannot be made refuses them all.
+// Files are known by what they are (device and inode), not by their names:
+// a file named again (another spelling, a link) is done once, at its first
+// naming. An output that would replace any source of the run, or another
+// source's output, is refused; DIR that cannot be made refuses them all.
 std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, const std::string& out_dir);
 
 // Runs step for every item on jobs threads, at most one file per thread at

@@ -496,6 +496,21 @@ TEST_F(CliMany, OutputsThatWouldClashOrReplaceTheirSourceAreRefused) {
   EXPECT_NE(err().find("is already that of " + a), std::string::npos) << err();
   EXPECT_EQ(cli("rotate 180 " + a + " --out-dir " + dir.path() + " --trim"), 1);
   EXPECT_NE(err().find("--in-place does that"), std::string::npos) << err();
+  // An output that is another source of the run: neither is written over,
+  // whatever order they come in.
+  const std::string x = photo("x.jpg", 1), other_x = photo("other/x.jpg", 6);
+  const Bytes x_before = read_file(x), other_before = read_file(other_x);
+  EXPECT_EQ(cli("rotate 90 " + x + " " + other_x + " --out-dir " + dir.file("other")), 1);
+  EXPECT_NE(err().find("would replace " + other_x + ", a file of this run"), std::string::npos) << err();
+  EXPECT_EQ(read_file(other_x), other_before);
+  EXPECT_EQ(read_file(x), x_before);
+  // An out-dir that cannot be looked at is a message, not an abort.
+  std::filesystem::create_symlink("loop", dir.file("loop"));
+  EXPECT_EQ(cli("rotate 90 " + x + " --out-dir " + dir.file("loop/sub")), 1);
+  EXPECT_NE(err().find("cannot make the folder"), std::string::npos) << err();
+  EXPECT_EQ(cli("rotate 90 " + x + " --out-dir " + dir.file(std::string(300, 'n'))), 1);
+  EXPECT_NE(err().find("File name too long"), std::string::npos) << err();
+  EXPECT_EQ(read_file(x), x_before);
   // Usage errors: nothing runs.
   EXPECT_EQ(cli("rotate 180 " + a + " --in-place --out-dir " + dir.file("out")), 2);
   EXPECT_EQ(cli("rotate 180 --in-place"), 2);
@@ -503,6 +518,24 @@ TEST_F(CliMany, OutputsThatWouldClashOrReplaceTheirSourceAreRefused) {
   EXPECT_EQ(cli("crop 16x16 " + a + " --in-place"), 2);
   EXPECT_EQ(cli("rotate " + a + " " + dst + " 90 --jobs 2"), 2);
   EXPECT_EQ(cli("rotate 90 " + a + " --in-place --jobs 0"), 2);
+}
+
+// A file named twice (another spelling, a link) is done once, however many
+// jobs run, and the summary says so.
+TEST_F(CliMany, AFileNamedTwiceIsDoneOnce) {
+  const std::string a = photo("a.jpg", 1);
+  const Bytes once = alone("rotate", a, "90 --trim");
+  std::filesystem::create_symlink("a.jpg", dir.file("link.jpg"));
+  const Bytes before = read_file(a);
+  for (const char* jobs : {"1", "2"})
+    for (const std::string& again : {dir.path() + "/./a.jpg", dir.file("link.jpg"), a}) {
+      SCOPED_TRACE(std::string(jobs) + " " + again);
+      write_file(a, before);
+      EXPECT_EQ(cli("rotate 90 " + a + " " + again + " --in-place --trim --jobs " + jobs), 0) << err();
+      EXPECT_EQ(read_file(a), once);
+      EXPECT_NE(err().find("2 files: 1 turned, 1 named again (done once)"), std::string::npos) << err();
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.jpg")));
+    }
 }
 
 TEST_F(CliMany, CropAndDropTakeOneFrameOrStampForMany) {
