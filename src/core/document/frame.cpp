@@ -119,8 +119,10 @@ SaveResult save_frame(const Frame& frame, const RenderOptions& options, const st
   if (!out.ok()) return {false, out.error()};
   TransformControl step = control;  // the steps write our new file; its commit syncs
   step.sync_output = false;
+  step.before_replace = nullptr;
   const RenderResult r = render_frame(frame, options, out.path(), comment, step);
   if (!r) return {false, r.failure};
+  if (control.before_replace) control.before_replace();
   if (!out.commit(true, control.keep_date)) return {false, out.error()};
   return {true, ""};
 }

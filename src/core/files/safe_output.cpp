@@ -118,6 +118,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
       return;
     }
     existed_ = true;
+    expected_ = identity_at(target_);
   } else if (errno != ENOENT) {
     error_ = "Cannot write " + target + ": " + reason();
     return;
@@ -164,6 +165,11 @@ FILE* OutputFile::open_stream() {
 
 bool OutputFile::commit(bool sync, bool keep_date) {
   if (fd_ < 0 || path_.empty()) return false;
+  if (identity_at(target_) != expected_) {
+    error_ = target_ + " changed while its new file was being written (another program replaced or changed it): " +
+             "it was left as it is, and nothing was replaced";
+    return false;
+  }
   struct stat st;
   const bool existed = stat(target_.c_str(), &st) == 0;
   if (existed && !S_ISREG(st.st_mode)) {
@@ -228,16 +234,28 @@ std::string error_text(int errnum) {
   return said && *said ? said : "error " + std::to_string(errnum);
 }
 
-FileIdentity identity_of(FILE* file) {
+namespace {
+
+FileIdentity identity_from(const struct stat& st) {
   FileIdentity id;
-  struct stat st;
-  if (!file || fstat(fileno(file), &st) != 0) return id;
   id.device = st.st_dev;
   id.inode = st.st_ino;
   id.size = static_cast<long long>(st.st_size);
   id.mtime_sec = static_cast<long long>(st.st_mtim.tv_sec);
   id.mtime_nsec = static_cast<long long>(st.st_mtim.tv_nsec);
   return id;
+}
+
+}  // namespace
+
+FileIdentity identity_at(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? identity_from(st) : FileIdentity{};
+}
+
+FileIdentity identity_of(FILE* file) {
+  struct stat st;
+  return file && fstat(fileno(file), &st) == 0 ? identity_from(st) : FileIdentity{};
 }
 
 bool names_file(const std::string& path, const FileIdentity& id) {

@@ -9,6 +9,17 @@
 
 namespace quiltwin {
 
+// What tells one file from another that took its name: device, inode,
+// size and modification time.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  long long size = -1, mtime_sec = 0, mtime_nsec = 0;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && mtime_sec == o.mtime_sec &&
+           mtime_nsec == o.mtime_nsec;
+  }
+  bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
 class OutputFile {
  public:
   // Checks the target and creates the new file exclusively beside it. A
@@ -28,11 +39,18 @@ class OutputFile {
   // A stream on the new file, owned by the caller; null on failure.
   FILE* open_stream();
 
+  // The target must be this file when the new one replaces it: the file an
+  // operation in place read. Without it, the target must be as it was when
+  // this was made (or still missing).
+  void expect(const FileIdentity& read) { expected_ = read; }
+
   // Syncs the new file (unless sync is false: a file that is itself
   // committed later) and moves it over the target, with the target's
   // permissions, owner and group when it existed (owner and group as far as
   // the process may set them), else the usual ones for a new file; with
-  // keep_date, also the target's access and modification times.
+  // keep_date, also the target's access and modification times. Refused,
+  // with nothing replaced, when the target is no longer the file expected
+  // (another program replaced or changed it meanwhile).
   [[nodiscard]] bool commit(bool sync = true, bool keep_date = false);
 
  private:
@@ -42,6 +60,7 @@ class OutputFile {
   int fd_ = -1;
   int slot_ = -1;  // in the signal handler's table
   bool existed_ = false;
+  FileIdentity expected_;  // what the target must be at the commit; size -1: no file
 };
 
 // Opens a file for reading without blocking on it (a FIFO or a device would
@@ -50,19 +69,10 @@ class OutputFile {
 // size, when given, receives the file's length.
 [[nodiscard]] FILE* open_input(const std::string& path, std::string* why, long long* size = nullptr);
 
-// What tells one file from another that took its name: device, inode,
-// size and modification time.
-struct FileIdentity {
-  unsigned long long device = 0, inode = 0;
-  long long size = -1, mtime_sec = 0, mtime_nsec = 0;
-  bool operator==(const FileIdentity& o) const {
-    return device == o.device && inode == o.inode && size == o.size && mtime_sec == o.mtime_sec &&
-           mtime_nsec == o.mtime_nsec;
-  }
-  bool operator!=(const FileIdentity& o) const { return !(*this == o); }
-};
-// The identity of an open file; size -1 when it cannot be read.
+// The identity of an open file, or of the file a path names now; size -1
+// when there is none.
 [[nodiscard]] FileIdentity identity_of(FILE* file);
+[[nodiscard]] FileIdentity identity_at(const std::string& path);
 // Whether path names the file (its device and inode) now.
 [[nodiscard]] bool names_file(const std::string& path, const FileIdentity& id);
 // Whether the two paths name one file now.

@@ -171,6 +171,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     report.message = with_message("Cannot write the grid", made.write);
     return report;
   }
+  if (control.before_replace) control.before_replace();
   report.written = grid.commit(true, control.keep_date);
   if (!report.written) report.message = grid.error();
   return report;

@@ -47,6 +47,7 @@ struct Operation {
   jpeg_progress_mgr src_progress;
   PartialSource src_reader;  // a turn's source, which tells where damage was met
   FileIdentity input;
+  bool in_place;  // the destination was the source when the source was opened
   bool src_created, dst_created;
   FILE* file;  // the source, then the new destination file
   std::optional<OutputFile> out;
@@ -80,6 +81,8 @@ void create_encoder(Operation* op) {
 // new file beside dst_path.
 void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray_ptr* out_arrays) {
   op->out.emplace(op->dst_path);
+  // In place, the file replaced must be the one that was read.
+  if (op->in_place) op->out->expect(op->input);
   if (!op->out->ok()) {
     char message[4096 + 256];
     static_cast<void>(std::snprintf(message, sizeof message, "%s", op->out->error().c_str()));
@@ -143,6 +146,7 @@ TransformResult finish(Operation* op, long warnings) {
     return r;
   }
   if (r.ok || op->control.keep_damaged_output) {
+    if (op->control.before_replace) op->control.before_replace();
     r.written = op->out->commit(op->control.sync_output, op->control.keep_date);
     if (!r.written) {
       r.ok = false;
@@ -170,6 +174,7 @@ TransformResult run_rotate(Operation* op) {
 
   op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "source", &op->info.source_bytes);
   op->input = identity_of(op->file);
+  op->in_place = names_file(op->dst_path, op->input);
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
   save_markers(&op->src, op->copy_option);
   if (op->info.rotation == Rotation::Auto && op->copy_option != COPY_ALL) {
@@ -180,7 +185,7 @@ TransformResult run_rotate(Operation* op) {
   const bool upright_asked = op->info.rotation == Rotation::Auto;
   lossless_request_workspace(&op->src, &op->info);
   // Already upright, in place: nothing to write (its bytes and date stay).
-  if (upright_asked && op->info.rotation == Rotation::None && names_file(op->dst_path, op->input)) {
+  if (upright_asked && op->info.rotation == Rotation::None && op->in_place) {
     release(op);
     TransformResult r;
     r.ok = r.unchanged = true;
@@ -243,6 +248,7 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
     return r;
   }
   if (!g.write) return g.write;
+  if (control.before_replace) control.before_replace();
   if (!out.commit(control.sync_output, control.keep_date)) return output_failure(out);
   r.ok = r.written = true;
   return r;
@@ -281,6 +287,7 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
     return r;
   }
   if (!r.ok && !control.keep_damaged_output) return r;
+  if (control.before_replace) control.before_replace();
   if (!out.commit(control.sync_output, control.keep_date)) return output_failure(out);
   r.written = true;
   return r;

@@ -61,6 +61,10 @@ struct TransformControl {
   // Set (by another thread) to stop a long operation at its next step; a
   // stopped operation writes nothing. The join looks at it before each frame.
   const std::atomic<bool>* cancel = nullptr;
+  // Called once the new file is complete, just before it replaces the
+  // destination: where another program could change the destination last
+  // (tests do).
+  std::function<void()> before_replace;
 };
 
 enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };

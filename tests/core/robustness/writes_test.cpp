@@ -16,6 +16,7 @@
 
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
+#include "core/document/frame.h"
 #include "core/files/safe_output.h"
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
@@ -538,6 +539,62 @@ TEST_F(Targets, AFileItsOwnerMayNotWriteIsRefusedEvenForRoot) {
     EXPECT_TRUE(contains(r.message, "Permission denied")) << r.message;
   EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
   chmod(out.c_str(), 0644);
+}
+
+// Another photo moved in under the target's name (or the target changed)
+// while a photo is turned, cropped, stamped, framed or joined onto it: the
+// new file replaces nothing, and the message says why.
+TEST_F(Targets, ATargetChangedMeanwhileIsNotReplaced) {
+  const std::string logo = dir.file("logo.jpg"), other = dir.file("other.jpg");
+  write_file(logo, make_jpeg(sized(32, 32)));
+  const Bytes moved_in = make_jpeg(sized(80, 64, 3, 2, 2, 9));
+  TransformControl control;
+  int changes = 0;
+  bool rename_over = true;
+  control.before_replace = [&] {
+    ++changes;
+    write_file(other, moved_in);
+    if (rename_over)
+      fs::rename(other, src);  // another file under the name
+    else
+      write_file(src, moved_in);  // the same file, other bytes
+  };
+  FrameList list;
+  Frame frame = frame_of(src, 64, 48);
+  ASSERT_TRUE(add_frame(list, frame));
+  const std::vector<std::pair<const char*, std::function<std::string()>>> operations = {
+      {"turn in place",
+       [&] {
+         return rotate_jpeg_file(src, src, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL, control).message;
+       }},
+      {"crop in place",
+       [&] {
+         return crop_jpeg_file(src, src, {64, 48, 0, 0}, "", CODING_STANDARD, COPY_ALL, control).message;
+       }},
+      {"drop in place",
+       [&] {
+         return drop_jpeg_file(src, logo, src, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD,
+                               COPY_ALL, control)
+             .message;
+       }},
+      {"frame over its photo",
+       [&] { return save_frame(frame, render_options(AppOptions{}), src, "", control).message; }},
+      {"join onto its source",
+       [&] { return join_project(list, ProjectLayout{}, render_options(AppOptions{}), src, {}, control).message; }},
+  };
+  for (bool over : {true, false}) {
+    rename_over = over;
+    for (const auto& [name, run] : operations) {
+      SCOPED_TRACE(std::string(name) + (over ? ", renamed over" : ", written into"));
+      write_file(src, make_jpeg(sized(128, 96)));
+      changes = 0;
+      const std::string message = run();
+      EXPECT_EQ(changes, 1);
+      EXPECT_TRUE(contains(message, "changed while its new file was being written")) << message;
+      EXPECT_EQ(read_file(src), moved_in);
+      expect_no_leftovers();
+    }
+  }
 }
 
 TEST_F(Targets, ConcurrentSavesGiveOneWholeResult) {
