@@ -65,6 +65,7 @@ class Progress {
     switch (r.kind) {
       case BatchResult::Written:
         err_ << done_;
+        if (!r.message.empty()) err_ << "; " << r.message;
         break;
       case BatchResult::Unchanged:
       case BatchResult::Duplicate:
@@ -197,7 +198,9 @@ int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsign
   if (not_started) err << ", " << not_started << " not started (interrupted)";
   err << "\n";
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (results[i].kind == BatchResult::Failed) err << "  " << items[i].source << ": " << results[i].message << "\n";
+    if (results[i].kind == BatchResult::Failed ||
+        (results[i].kind == BatchResult::Written && !results[i].message.empty()))
+      err << "  " << items[i].source << ": " << results[i].message << "\n";
   if (not_started || interrupted.load()) return 130;
   return failed ? 1 : 0;
 }

@@ -18,7 +18,7 @@ struct BatchItem {
 
 struct [[nodiscard]] BatchResult {
   enum Kind { Written, Unchanged, Failed, NotStarted, Duplicate } kind = NotStarted;
-  std::string message;  // why it failed, or what was left unchanged
+  std::string message;  // why it failed, what was left unchanged, or what a file written should tell
 };
 
 using BatchStep = std::function<BatchResult(const BatchItem&)>;

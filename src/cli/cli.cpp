@@ -276,7 +276,8 @@ int run_crop_many(const Options& o) {
   const RenderOptions w = render_options(o.app);
   return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "framed", [&](const BatchItem& item) {
     const SaveResult saved = save_frame(frame_of(o, item.source, *spec), w, item.target, o.comment, o.control);
-    return saved.ok ? BatchResult{BatchResult::Written, ""} : BatchResult{BatchResult::Failed, saved.message};
+    return saved.ok ? BatchResult{BatchResult::Written, saved.damage_outside}
+                    : BatchResult{BatchResult::Failed, saved.message};
   });
 }
 
@@ -300,6 +301,8 @@ int run_crop(Options& o, std::ostream& err) {
     if (!o.quiet && !(cut == frame.crop))
       err << "quiltwin-cli: frame " << format_cropspec(cut) << ": moved onto the " << info.block_width << "x"
           << info.block_height << " block grid\n";
+    // Said even when quiet: the photo itself is damaged.
+    if (!saved.damage_outside.empty()) err << "quiltwin-cli: " << dst << ": " << saved.damage_outside << "\n";
     return 0;
   }
   err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;

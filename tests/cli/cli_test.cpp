@@ -228,6 +228,20 @@ TEST_F(CliRun, FailedWritesLeaveTheDestination) {
     EXPECT_NE(e.path().filename().string().rfind(".quiltwin", 0), 0u) << "left behind: " << e.path();
 }
 
+// A crop of a photo damaged below the frame writes the exact frame and
+// says that the photo is damaged, and where.
+TEST_F(CliRun, ACropOfADamagedPhotoSaysSo) {
+  Bytes photo = make_jpeg(sized(96, 400));
+  photo.resize(photo.size() * 3 / 4);  // ends early, below the frame
+  write_file(src, photo);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 96x160+0+0"), 0);
+  EXPECT_NE(err().find(dst + ": the frame is exact; " + src + " is damaged outside it: "), std::string::npos) << err();
+  EXPECT_NE(err().find("the file ends early"), std::string::npos) << err();
+  EXPECT_EQ(read_coefficients(dst).height, 160);
+  EXPECT_EQ(cli("crop 96x160+0+0 " + src + " --out-dir " + dir.file("frames")), 0);
+  EXPECT_NE(err().find("1 file: 1 framed\n  " + src + ": the frame is exact"), std::string::npos) << err();
+}
+
 TEST_F(CliRun, NumbersPastTheLargestImageAreMalformed) {
   for (const char* args : {" --spacing 2147483647x0", " --layout 2147483647x2147483647", " --layout 65501x1"})
     EXPECT_EQ(cli("join " + dst + " " + src + args), 2) << args;

@@ -6,6 +6,7 @@
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
+#include "core/messages/reasons.h"
 #include "core/transform/drop_blocks.h"
 #include "core/transform/grid.h"
 #include "core/view/orientation.h"
@@ -99,13 +100,13 @@ RenderResult render_frame_by_steps(const Frame& f, const RenderOptions& o, const
 SaveResult save_frame_by_steps(const Frame& frame, const RenderOptions& options, const std::string& target,
                                const std::string& comment, const TransformControl& control) {
   OutputFile out(target);
-  if (!out.ok()) return {false, out.error()};
+  if (!out.ok()) return {false, out.error(), ""};
   TransformControl step = control;
   step.sync_output = false;
   const RenderResult r = render_frame_by_steps(frame, options, out.path(), comment, step);
-  if (!r) return {false, r.failure};
-  if (!out.commit()) return {false, out.error()};
-  return {true, ""};
+  if (!r) return {false, r.failure, ""};
+  if (!out.commit()) return {false, out.error(), ""};
+  return {true, "", ""};
 }
 
 JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layout, const RenderOptions& options,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/files/safe_output.h"
+#include "core/messages/reasons.h"
 #include "core/transform/grid.h"
 #include "core/transform/rotate.h"
 
@@ -116,15 +117,20 @@ RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::str
 SaveResult save_frame(const Frame& frame, const RenderOptions& options, const std::string& target,
                       const std::string& comment, const TransformControl& control) {
   OutputFile out(target);
-  if (!out.ok()) return {false, out.error()};
+  if (!out.ok()) return {false, out.error(), ""};
   TransformControl step = control;  // the steps write our new file; its commit syncs
   step.sync_output = false;
   step.before_replace = nullptr;
   const RenderResult r = render_frame(frame, options, out.path(), comment, step);
-  if (!r) return {false, r.failure};
+  if (!r) return {false, r.failure, ""};
   if (control.before_replace) control.before_replace();
-  if (!out.commit(true, control.keep_date)) return {false, out.error()};
-  return {true, ""};
+  if (!out.commit(true, control.keep_date)) return {false, out.error(), ""};
+  return {true, "", damage_outside(frame.source_path, r.crop)};
+}
+
+std::string damage_outside(const std::string& source, const TransformResult& crop) {
+  if (!crop.ok || crop.damaged_at < 0) return "";
+  return "the frame is exact; " + source + " is damaged outside it: " + plain_reason(crop.message, crop.damaged_at);
 }
 
 }  // namespace quiltwin

@@ -84,7 +84,14 @@ RenderResult render_frame(const Frame& frame, const RenderOptions& options, cons
 struct [[nodiscard]] SaveResult {
   bool ok = false;
   std::string message;  // why not, for the caller's report
+  // Saved, exact, from a source damaged where the frame does not reach: in
+  // plain words, for the caller to say; empty when the source is whole.
+  std::string damage_outside;
 };
+
+// "the frame is exact; photo.jpg is damaged outside it: the file ends
+// early (at byte 1234)" for a cut whose source is damaged beyond it, or "".
+std::string damage_outside(const std::string& source, const TransformResult& crop);
 
 // Renders into a new file next to target, which replaces target only when
 // the whole save succeeded: a failed save leaves whatever was at target (the

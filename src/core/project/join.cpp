@@ -144,6 +144,9 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     const CellOutcome& o = made.cells[i];
     if (!o.crop) {
       fail(with_message("cannot read the source", o.crop));
+      // Written over, the damaged photo would be lost with what the codec
+      // could not read of it, and this frame is not in the grid.
+      if (o.crop.damaged_at >= 0 && same_file(e.source_path, output)) report.source_kept = true;
       continue;
     }
     if (o.turn_asked && !o.turn) {
@@ -165,6 +168,11 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     if (o.trimmed && o.placement) report.notes.push_back({i, e.title, upright_trim_note(e)});
   }
   if (!made.made) return report;
+  if (report.source_kept) {
+    report.message = output + " is damaged where a frame of it lies, and is the grid's output: it was left as it " +
+                     "was; write the grid to another file";
+    return report;
+  }
   if (!made.write) {
     // The grid itself could not be written: nothing is, and whatever
     // stands at the output stays.

@@ -47,6 +47,9 @@ struct [[nodiscard]] JoinReport {
   std::string message;
   // Whether a file now stands at the output path.
   bool written = false;
+  // The output is a source that is damaged where one of its frames lies:
+  // it was left as it was (message says so), as a crop leaves it.
+  bool source_kept = false;
   // Stopped through the control's cancel flag: nothing was written.
   bool cancelled = false;
   // Frames that are missing from the file, or lack their logo or legend.

@@ -251,6 +251,9 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   if (control.before_replace) control.before_replace();
   if (!out.commit(control.sync_output, control.keep_date)) return output_failure(out);
   r.ok = r.written = true;
+  // The frame is exact; the source may be damaged where it does not reach.
+  r.message = c.crop.message;
+  r.damaged_at = c.crop.damaged_at;
   return r;
 }
 

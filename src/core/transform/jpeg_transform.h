@@ -13,7 +13,9 @@ namespace quiltwin {
 // source extends the canvas with zero (mid-grey) blocks. Negative values
 // count as huge unsigned ones and are refused. dst_path may equal src_path.
 // The destination is replaced only by the complete new file; after an error
-// it is as it was.
+// it is as it was. A source damaged where the rectangle does not reach
+// gives the exact rectangle, its first warning in message and damaged_at
+// saying where.
 TransformResult crop_jpeg_file(const std::string& src_path, const std::string& dst_path, const CropRect& rect,
                                const std::string& comment, CodingMethod coding, CopyOption copy,
                                const TransformControl& control = {});

@@ -619,6 +619,8 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   }
   r.ok = verdict.sound;
   if (!r.ok) r.damaged_at = verdict.damaged_at;
+  // Exact, but the source is damaged where the frame does not reach: said.
+  if (r.ok && !cut.whole_drop && c->err.pub.num_warnings > 0) r.message = c->message;
   return r;
 }
 

@@ -175,8 +175,11 @@ void FileCommands::finish_save(const DocGuard& doc, const QString& target, const
     return;
   }
   if (doc) doc->set_modified(false);
-  c_.window.show_status(QString(QCoreApplication::translate("Quiltwin", "Saved %1")).arg(QFileInfo(target).fileName()),
-                        4000);
+  const QString saved = QString(QCoreApplication::translate("Quiltwin", "Saved %1")).arg(QFileInfo(target).fileName());
+  if (result.damage_outside.empty())
+    c_.window.show_status(saved, 4000);
+  else  // the photo itself is damaged: said where it is read
+    show_information(saved, QString::fromStdString(result.damage_outside));
   reload_showing(target);
   if (doc && then) then();
 }

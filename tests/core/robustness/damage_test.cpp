@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/document/frame.h"
+#include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
 
@@ -120,6 +121,15 @@ TEST_P(DamagedPhoto, FrameIsExactOrNotWritten) {
     EXPECT_EQ(read_file(out), read_file(expected));
     ASSERT_TRUE(s.ok) << s.message;
     EXPECT_EQ(read_file(saved), read_file(expected));
+    // Exact, and the damage the read met below is said, with where it is
+    // (a read that starts at a restart marker below damage above never
+    // meets it).
+    if (c.where == Where::BelowFrame) {
+      EXPECT_GE(r.damaged_at, 0);
+      EXPECT_FALSE(r.message.empty());
+      EXPECT_NE(s.damage_outside.find("the frame is exact; " + bad + " is damaged outside it: "), std::string::npos)
+          << s.damage_outside;
+    }
   } else {
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.message.empty());
@@ -161,6 +171,43 @@ TEST(DamagedPhotoInPlace, IsNeverReplacedByItsReEncoding) {
   EXPECT_FALSE(t.source_kept);
   EXPECT_TRUE(t.written);
   EXPECT_EQ(read_file(photo), bad);
+}
+
+// A join whose output is one of its sources follows the crop: where a
+// frame of it fails for its damage, the photo is left as it was (its grid
+// would lose the rest of it with the frame); a frame above the damage is
+// exact, and the grid is written.
+TEST(DamagedPhotoInPlace, AJoinOntoItsDamagedSourceFollowsTheCrop) {
+  TempDir dir;
+  const Bytes bad = damaged(make_jpeg(sized(96, 400, 3, 2, 2, 7)), Damage::Truncation, 0.75);
+  const std::string photo = dir.file("photo.jpg"), good = dir.file("good.jpg");
+  write_file(good, make_jpeg(sized(96, 160, 3, 2, 2, 3)));
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "a frame inside the damage" : "a frame above it");
+    write_file(photo, bad);
+    FrameList list;
+    Frame a, b;
+    a.source_path = good;
+    a.title = "good.jpg";
+    a.crop = {96, 160, 0, 0};
+    b = a;
+    b.source_path = photo;
+    b.title = "photo.jpg";
+    b.crop = {96, 160, 0, inside ? 240 : 0};
+    a.block_width = a.block_height = b.block_width = b.block_height = 16;
+    ASSERT_TRUE(add_frame(list, a));
+    ASSERT_TRUE(add_frame(list, b));
+    const JoinReport r = join_project(list, ProjectLayout{2, 1, 0, 0, ""}, RenderOptions{}, photo);
+    if (inside) {
+      EXPECT_FALSE(r.written);
+      EXPECT_TRUE(r.source_kept);
+      EXPECT_NE(r.message.find("it was left as it was"), std::string::npos) << r.message;
+      EXPECT_EQ(read_file(photo), bad);
+    } else {
+      EXPECT_TRUE(r.written) << r.message;
+      EXPECT_EQ(read_coefficients(photo).width, 192);
+    }
+  }
 }
 
 }  // namespace
