@@ -1,6 +1,5 @@
 #include "cli/batch.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,26 +16,19 @@
 namespace quiltwin::cli {
 namespace {
 
-// A signal handler can reach only what has static storage: the flag it
-// raises and the handler it gives the second Ctrl+C back to.
+// Raised by the first Ctrl+C of a run, on the signals' thread; the second
+// ends the process, removing the new files, as any ending signal does.
 std::atomic<bool> interrupted{false};
-struct sigaction previous_handler;
 
-extern "C" void on_interrupt(int) {
-  interrupted.store(true);
-  sigaction(SIGINT, &previous_handler, nullptr);
-}
+void interrupt() { interrupted.store(true); }
 
 class InterruptScope {
  public:
   InterruptScope() {
     interrupted.store(false);
-    struct sigaction sa {};
-    sa.sa_handler = on_interrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &previous_handler);
+    on_first_interrupt(interrupt);
   }
-  ~InterruptScope() { sigaction(SIGINT, &previous_handler, nullptr); }
+  ~InterruptScope() { on_first_interrupt(nullptr); }
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
 };

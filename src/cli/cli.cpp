@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 
 #include "cli/batch.h"
 
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
 #include "core/document/frame.h"
+#include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/project/join.h"
 
@@ -236,11 +238,22 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
   return "";
 }
 
+// The new files that killed runs left in the folders this run writes to
+// go before it writes (those of runs still going stay).
+void remove_left_behind(const std::vector<std::string>& targets) {
+  std::set<std::string> folders;
+  for (const std::string& t : targets) folders.insert(folder_of(t));
+  for (const std::string& f : folders) static_cast<void>(remove_stale_temporaries(f));
+}
+
 // Many files through step, as many at a time as --jobs says.
 int run_many(const Options& o, const std::vector<std::string>& files, const char* done, const BatchStep& step) {
   if (files.empty()) return usage_error(*o.err, "no FILE given");
-  return run_batch(batch_items(files, o.in_place ? std::string() : o.out_dir), step, o.jobs ? o.jobs : usable_cores(),
-                   done, o.terminal, *o.err);
+  const std::vector<BatchItem> items = batch_items(files, o.in_place ? std::string() : o.out_dir);
+  std::vector<std::string> targets;
+  for (const BatchItem& item : items) targets.push_back(item.target);
+  remove_left_behind(targets);
+  return run_batch(items, step, o.jobs ? o.jobs : usable_cores(), done, o.terminal, *o.err);
 }
 
 // The frame the application would save from src.
@@ -522,6 +535,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "rotate") return run_rotate_many(o);
     if (command == "join") return usage_error(err, "join writes one grid: --in-place and --out-dir are for many files");
   }
+  // The one file a single command writes: its destination (join's first).
+  const std::size_t written = command == "join" ? 0 : command == "drop" ? 2 : 1;
+  if (o.positional.size() > written) remove_left_behind({o.positional[written]});
   if (command == "crop") return run_crop(o, err);
   if (command == "drop") return run_drop(o, err);
   if (command == "join") return run_join(o, err);

@@ -4,7 +4,7 @@
 #include "core/files/safe_output.h"
 
 int main(int argc, char** argv) {
-  quiltwin::install_output_cleanup();
+  quiltwin::install_output_cleanup();  // before any thread starts
   std::vector<std::string> args(argv + 1, argv + argc);
   return quiltwin::cli::run(args, std::cout, std::cerr);
 }

@@ -618,5 +618,84 @@ TEST_F(CliMany, CtrlCLeavesEveryFileOldOrComplete) {
   EXPECT_LT(done, 40);
 }
 
+// With four jobs at once: SIGTERM, SIGHUP and a second Ctrl+C leave no new
+// file and every photo old or complete; kill -9 cannot be caught and leaves
+// new files, which the next run writing in the folder removes.
+TEST_F(CliMany, SignalsWithFourJobsLeaveNothingBehind) {
+  const std::string first = photo("p0.jpg", 6, 1024, 768);
+  const Bytes before = read_file(first), turned = alone("rotate", first, "auto");
+  std::filesystem::remove(dir.file("alone.jpg"));
+  std::vector<std::string> files;
+  for (int i = 0; i < 16; ++i) files.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
+  auto leftovers = [&] {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+      n += e.path().filename().string().rfind(".quiltwin", 0) == 0;
+    return n;
+  };
+  std::vector<const char*> argv = {QUILTWIN_CLI, "rotate", "auto"};
+  for (const std::string& f : files) argv.push_back(f.c_str());
+  for (const char* a : {"--in-place", "--jobs", "4"}) argv.push_back(a);
+  argv.push_back(nullptr);
+  const struct {
+    int sig;
+    bool twice;
+  } signals[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}, {SIGKILL, false}};
+  for (const auto& s : signals)
+    for (int delay_ms : {5, 20, 50}) {
+      SCOPED_TRACE(std::to_string(s.sig) + " after " + std::to_string(delay_ms) + " ms");
+      for (const std::string& f : files) write_file(f, before);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execv(QUILTWIN_CLI, const_cast<char* const*>(argv.data()));
+        _exit(127);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      kill(pid, s.sig);
+      if (s.twice) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        kill(pid, s.sig);
+      }
+      waitpid(pid, nullptr, 0);
+      for (const std::string& f : files) {
+        const Bytes now = read_file(f);
+        EXPECT_TRUE(now == before || now == turned) << f;
+      }
+      if (s.sig != SIGKILL) {
+        EXPECT_EQ(leftovers(), 0);
+      }
+      // The next run in the folder leaves none either way.
+      EXPECT_EQ(cli("rotate auto " + files[0] + " --in-place"), 0) << err();
+      EXPECT_EQ(leftovers(), 0);
+    }
+}
+
+// A report to a closed pipe (a pager quit early) stops the report, not the
+// work: every file is done and the status says so.
+TEST_F(CliMany, AClosedPipeEndsTheReportNotTheWork) {
+  const std::string a = photo("a.jpg", 6, 128, 96), b = photo("b.jpg", 3, 128, 96);
+  const Bytes turned_a = alone("rotate", a, "auto"), turned_b = alone("rotate", b, "auto");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // nobody reads
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    execl(QUILTWIN_CLI, QUILTWIN_CLI, "rotate", "auto", a.c_str(), b.c_str(), "--in-place", "--jobs", "1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(a), turned_a);
+  EXPECT_EQ(read_file(b), turned_b);
+}
+
 }  // namespace
 }  // namespace quiltwin::cli

@@ -1,57 +1,169 @@
 #include "core/files/safe_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quiltwin {
 namespace {
 
-// The new files not yet committed, for the signal handler: the one piece of
-// process-wide state here, since a signal ends the whole process. Slots are
-// claimed without locks so that the handler may read them at any moment.
+// The new files not yet committed, for the thread that handles the ending
+// signals: the one piece of process-wide state here, since a signal ends
+// the whole process. Making a new file and listing it, and the clean-up,
+// hold the lock, so that no signal comes between them.
 struct PendingSlot {
-  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 live
-  char path[PATH_MAX];
+  bool live = false;
+  std::string path;
 };
-constexpr int kSlots = 256;
-PendingSlot g_pending[kSlots];
+std::mutex g_pending_lock;
+std::vector<PendingSlot> g_pending;  // guarded by g_pending_lock
+// What the first SIGINT does instead of ending the process (a batch stops
+// starting files); null: it ends it like the others.
+std::atomic<void (*)()> g_first_interrupt{nullptr};
 
-// More files at once than slots: only the signal handler misses the rest
-// (-1). Each owner releases its own slot by index, so no thread ever reads
-// a path another thread may be writing.
+// Called with g_pending_lock held.
 int claim_slot(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    int expected = 0;
-    if (g_pending[i].state.compare_exchange_strong(expected, 1)) {
-      std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
-      g_pending[i].state.store(2);
-      return i;
+  for (std::size_t i = 0; i < g_pending.size(); ++i)
+    if (!g_pending[i].live) {
+      g_pending[i] = {true, path};
+      return static_cast<int>(i);
     }
-  }
-  return -1;
+  g_pending.push_back({true, path});
+  return static_cast<int>(g_pending.size() - 1);
 }
 
 void release_slot(int& index) {
-  if (index >= 0) g_pending[index].state.store(0);
+  if (index >= 0) {
+    std::lock_guard<std::mutex> lock(g_pending_lock);
+    g_pending[static_cast<std::size_t>(index)].live = false;
+  }
   index = -1;
 }
 
-void remove_pending_and_die(int sig) {
-  for (PendingSlot& slot : g_pending)
-    if (slot.state.load() == 2) unlink(slot.path);
-  static_cast<void>(std::signal(sig, SIG_DFL));
-  static_cast<void>(raise(sig));
+const int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// The one thread that receives the ending signals (every other thread has
+// them blocked): it removes the new files and ends the process as the
+// signal would.
+void handle_ending_signals() {
+  const sigset_t set = ending_signals();
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) continue;
+    if (sig == SIGINT)
+      if (void (*first)() = g_first_interrupt.exchange(nullptr)) {
+        first();
+        continue;
+      }
+    g_pending_lock.lock();  // held to the end: no new file is made after this
+    for (const PendingSlot& slot : g_pending)
+      if (slot.live) unlink(slot.path.c_str());
+    static_cast<void>(std::signal(sig, SIG_DFL));
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    static_cast<void>(raise(sig));
+    _exit(128 + sig);  // not reached
+  }
+}
+
+// The first eight hex digits of a file's text (an id), "0" when unreadable.
+std::string id_from(const char* path) {
+  std::string id;
+  if (FILE* f = std::fopen(path, "r")) {
+    for (int c; id.size() < 8 && (c = std::fgetc(f)) != EOF;)
+      if (std::isxdigit(c)) id += static_cast<char>(std::tolower(c));
+    static_cast<void>(std::fclose(f));
+  }
+  return id.size() == 8 ? id : "0";
+}
+
+// When a process started (clock ticks since boot), -1 when it is gone.
+long long start_of(long long pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[1024] = {};
+  const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+  static_cast<void>(std::fclose(f));
+  line[n] = '\0';
+  // After the name in brackets (which may hold spaces), the start time is
+  // the 20th field.
+  const char* p = std::strrchr(line, ')');
+  if (!p) return -1;
+  for (int field = 0; field < 20 && *p; ++field) {
+    while (*p && *p != ' ') ++p;
+    while (*p == ' ') ++p;
+  }
+  return *p ? std::atoll(p) : -1;
+}
+
+// This machine and boot, and this process and when it started: what makes
+// a new file's name tell a later run whose it is.
+struct Whose {
+  std::string machine, boot;
+  long long pid = 0, start = 0;
+};
+
+const Whose& this_process() {
+  static const Whose whose = [] {
+    Whose w;
+    w.machine = id_from("/etc/machine-id");
+    w.boot = id_from("/proc/sys/kernel/random/boot_id");
+    w.pid = getpid();
+    w.start = start_of(w.pid);
+    return w;
+  }();
+  return whose;
+}
+
+// ".quiltwin-<machine>-<boot>-<pid>-<start>-": then six random characters
+// and ".jpg".
+std::string temporary_prefix() {
+  const Whose& w = this_process();
+  return ".quiltwin-" + w.machine + "-" + w.boot + "-" + std::to_string(w.pid) + "-" + std::to_string(w.start) + "-";
+}
+
+// Whose a new file's name says it is; false for any other name.
+[[nodiscard]] bool parse_temporary(const std::string& name, Whose* w) {
+  static const char head[] = ".quiltwin-";
+  if (name.rfind(head, 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".jpg") != 0) return false;
+  std::vector<std::string> parts;
+  std::size_t from = sizeof head - 1;
+  for (std::size_t dash; (dash = name.find('-', from)) != std::string::npos; from = dash + 1)
+    parts.push_back(name.substr(from, dash - from));
+  parts.push_back(name.substr(from));
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.size() < 19 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (parts.size() != 5 || !digits(parts[2]) || !digits(parts[3]) || parts[4].size() != 10) return false;
+  w->machine = parts[0];
+  w->boot = parts[1];
+  w->pid = std::atoll(parts[2].c_str());
+  w->start = std::atoll(parts[3].c_str());
+  return true;
 }
 
 mode_t new_file_mode() {
@@ -124,21 +236,19 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     return;
   }
   const std::string folder = folder_of(target_);
-  std::string name = folder + "/.quiltwin-XXXXXX.jpg";
+  std::string name = folder + "/" + temporary_prefix() + "XXXXXX.jpg";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
-  // The signals that remove pending files wait until this one is listed:
-  // one arriving between its creation and its listing would leave it.
-  sigset_t cleanup_signals, before;
-  sigemptyset(&cleanup_signals);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cleanup_signals, sig);
-  pthread_sigmask(SIG_BLOCK, &cleanup_signals, &before);
-  fd_ = mkostemps(buffer.data(), 4, O_CLOEXEC);  // O_EXCL: never an existing file
-  const int made = errno;
-  if (fd_ >= 0) slot_ = claim_slot(buffer.data());
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (fd_ < 0) {
+  {
+    // Made and listed together: the clean-up on a signal sees it or it
+    // does not exist yet.
+    std::lock_guard<std::mutex> lock(g_pending_lock);
+    fd_ = mkostemps(buffer.data(), 4, O_CLOEXEC);  // O_EXCL: never an existing file
+    const int made = errno;
+    if (fd_ >= 0) slot_ = claim_slot(buffer.data());
     errno = made;
+  }
+  if (fd_ < 0) {
     error_ = "Cannot create a new file in the folder " + folder + ": " + reason();
     return;
   }
@@ -269,11 +379,39 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 void install_output_cleanup() {
-  struct sigaction sa {};
-  sa.sa_handler = remove_pending_and_die;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  // Blocked here, and so in every thread started after this; received by
+  // one thread of its own.
+  const sigset_t set = ending_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread(handle_ending_signals).detach();
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  // A report to a closed pipe (a pager quit early, a dropped session) fails
+  // as a write error instead of ending the run.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+}
+
+void on_first_interrupt(void (*first)()) { g_first_interrupt.store(first); }
+
+int remove_stale_temporaries(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return 0;
+  const Whose& me = this_process();
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {  // NOLINT(concurrency-mt-unsafe): one stream per call
+    Whose w;
+    if (!parse_temporary(e->d_name, &w) || w.machine != me.machine || me.machine == "0") continue;
+    // Of an earlier boot, every process is gone; of this one, the process
+    // with that number must be the one that started then.
+    if (w.boot == me.boot && start_of(w.pid) == w.start) continue;
+    stale.push_back(folder + "/" + e->d_name);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& path : stale) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace quiltwin

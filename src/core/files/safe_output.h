@@ -85,9 +85,19 @@ class OutputFile {
 std::string folder_of(const std::string& path);
 
 // Removes, on SIGTERM, SIGINT and SIGHUP, every new file not yet committed,
-// then ends the process as the signal would; a write past the file-size
-// limit fails as a write error instead of killing the process. For the
-// programs' start-up.
+// then ends the process as the signal would. The signals are received by
+// one thread of their own, so this must come before any other thread
+// starts: first thing in main(). A write past the file-size limit, or to a
+// closed pipe, fails as a write error instead of killing the process.
 void install_output_cleanup();
+
+// New files are named for this machine, its boot and this process, so
+// that a later run can tell those of runs that were killed (kill -9 leaves
+// them). Removes those in folder whose process is gone; the number removed.
+int remove_stale_temporaries(const std::string& folder);
+
+// The next SIGINT calls first (on the signals' thread) instead of ending
+// the process; the one after ends it as before. Null forgets it.
+void on_first_interrupt(void (*first)());
 
 }  // namespace quiltwin

@@ -8,6 +8,8 @@
 #include "gui/app/translations.h"
 
 int main(int argc, char** argv) {
+  // Both before any thread starts.
+  quiltwin::install_output_cleanup();
   quiltwin::return_memory_promptly();
   QApplication qt(argc, argv);
   QApplication::setOrganizationName("Quiltwin");
@@ -17,7 +19,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString());
   static_cast<void>(quiltwin::install_translations(QLocale::system(), &qt));  // English when there are none
   quiltwin::CQuiltwinApp app;
-  quiltwin::install_output_cleanup();
   quiltwin::prepare_photo_info();
   // File names as the system's bytes, not as text in the locale's encoding.
   QStringList args;

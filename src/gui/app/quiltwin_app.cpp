@@ -16,11 +16,13 @@
 #include <memory>
 
 #include "core/app/settings_file.h"
+#include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/view/zoom.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/memory_policy.h"
 #include "gui/app/messages.h"
+#include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/dib_view.h"
 
@@ -255,6 +257,8 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
     return;
   }
   add_recent_file(doc->path_name());
+  // What a killed run of the program left beside the photo goes.
+  run_beside_window([folder = folder_of(native)] { static_cast<void>(remove_stale_temporaries(folder)); });
   documents_.append(doc);
   attach_view(doc);
   emit opened(doc);

@@ -630,7 +630,8 @@ TEST_F(Writes, SignalsRemoveTheNewFileBeforeTheProcessEnds) {
       const std::string& path = file.path();
       (void)!write(pipe_fds[1], path.c_str(), path.size());
       close(pipe_fds[1]);
-      raise(sig);
+      kill(getpid(), sig);  // to the process, as signals from outside come
+      pause();
       _exit(0);  // not reached
     }
     close(pipe_fds[1]);
@@ -644,6 +645,46 @@ TEST_F(Writes, SignalsRemoveTheNewFileBeforeTheProcessEnds) {
     EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
   }
   expect_no_leftovers();
+}
+
+// A new file's name tells whose it is: those of killed runs of this
+// machine (their process gone, or of an earlier boot) are removed; those of
+// running processes, of other machines, and other names are left.
+TEST_F(Writes, NewFilesOfKilledRunsAreRemoved) {
+  OutputFile mine(out);  // a run going on: this one
+  ASSERT_TRUE(mine.ok());
+  const std::string name = fs::path(mine.path()).filename().string();
+  // .quiltwin-<machine>-<boot>-<pid>-<start>-XXXXXX.jpg
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t dash; (dash = name.find('-', from)) != std::string::npos; from = dash + 1)
+    parts.push_back(name.substr(from, dash - from));
+  parts.push_back(name.substr(from));
+  ASSERT_EQ(parts.size(), 6u) << name;
+  auto named = [&](const std::string& machine, const std::string& boot, const std::string& pid,
+                   const std::string& start) {
+    const std::string path = dir.file(".quiltwin-" + machine + "-" + boot + "-" + pid + "-" + start + "-abcDEF.jpg");
+    write_file(path, {'h', 'a', 'l', 'f'});
+    return path;
+  };
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process that is gone
+  const std::string dead = named(parts[1], parts[2], std::to_string(child), parts[4]);
+  const std::string reused = named(parts[1], parts[2], parts[3], "1");  // this number, another start
+  const std::string earlier_boot = named(parts[1], "00000000", parts[3], parts[4]);
+  const std::string elsewhere = named("00000000", parts[2], std::to_string(child), parts[4]);
+  const std::string old_style = dir.file(".quiltwin-Ab12Cd.jpg");
+  write_file(old_style, {'o'});
+  EXPECT_EQ(remove_stale_temporaries(dir.path()), 3);
+  EXPECT_FALSE(file_exists(dead));
+  EXPECT_FALSE(file_exists(reused));
+  EXPECT_FALSE(file_exists(earlier_boot));
+  EXPECT_TRUE(file_exists(mine.path()));
+  EXPECT_TRUE(file_exists(elsewhere));
+  EXPECT_TRUE(file_exists(old_style));
+  fs::remove(elsewhere);
+  fs::remove(old_style);
 }
 
 TEST_F(Writes, FifoInputsAreRefusedWithoutWaiting) {
