@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/transform/drop_blocks.h"
+#include "core/transform/exif.h"
 #include "core/transform/grid.h"
 #include "core/view/orientation.h"
 #include "support/drop_reference.h"
@@ -128,6 +130,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
   bool canvas = false;  // the first frame made the grid file
   bool commented = layout.comment.empty();
   int grid_components = 0;
+  std::vector<bool> placed(static_cast<std::size_t>(list.count), false);
   for (int i = 0; i < list.count; ++i) {
     const Frame& e = list.entries[i];
     if (control.cancel && control.cancel->load()) {
@@ -219,6 +222,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
         report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
     }
     if (r && trimmed) report.notes.push_back({i, e.title, upright_trim_note(e)});
+    if (r) placed[static_cast<std::size_t>(i)] = true;
     if (r && !comment.empty()) commented = true;
     if (r.write_failed) {
       // The grid itself could not be written: nothing is, and whatever
@@ -238,6 +242,25 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
     }
   }
   if (canvas) {
+    note_colour_profiles(list, options, placed, &report);
+    // A grid shows its frames as placed: its tag says so.
+    std::vector<std::uint8_t> file;
+    if (FILE* f = std::fopen(grid.path().c_str(), "rb")) {
+      for (int c; (c = std::fgetc(f)) != EOF;) file.push_back(static_cast<std::uint8_t>(c));
+      static_cast<void>(std::fclose(f));
+    }
+    for (std::size_t at = 2; at + 10 < file.size() && file[at] == 0xFF && file[at + 1] != 0xDA;) {
+      const std::size_t length = (std::size_t(file[at + 2]) << 8) | file[at + 3];
+      if (file[at + 1] == 0xE1 && length > 8 && std::memcmp(&file[at + 4], "Exif\0\0", 6) == 0) {
+        set_exif_orientation(&file[at + 10], length - 8, 1);
+        break;
+      }
+      at += 2 + length;
+    }
+    if (FILE* f = std::fopen(grid.path().c_str(), "r+b")) {
+      static_cast<void>(std::fwrite(file.data(), 1, file.size(), f));
+      static_cast<void>(std::fclose(f));
+    }
     report.written = grid.commit();
     if (!report.written) report.message = grid.error();
   }

@@ -1,6 +1,7 @@
 #include "core/document/decode.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/files/safe_output.h"
@@ -190,6 +191,29 @@ JpegInfo read_jpeg_info(const std::string& path) {
   jpeg_destroy_decompress(&r.cinfo);
   static_cast<void>(std::fclose(r.file));
   return info;
+}
+
+std::vector<std::uint8_t> read_icc_profile(const std::string& path) {
+  std::vector<std::uint8_t> profile;
+  std::string why;
+  HeaderRead r{};
+  r.file = open_input(path, &why);
+  if (!r.file) return profile;
+  init_error_mgr(&r.err, &why, TransformControl{}.max_scans);
+  r.cinfo.err = &r.err.pub;
+  jpeg_create_decompress(&r.cinfo);
+  if (!setjmp(r.err.jump_buffer)) {
+    jpeg_stdio_src(&r.cinfo, r.file);
+    jpeg_save_markers(&r.cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&r.cinfo, TRUE);
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&r.cinfo, &data, &length) && data) profile.assign(data, data + length);
+    std::free(data);
+  }
+  jpeg_destroy_decompress(&r.cinfo);
+  static_cast<void>(std::fclose(r.file));
+  return profile;
 }
 
 RotationPlan plan_rotation_of(const JpegInfo& info, Rotation rotation, bool trim) {

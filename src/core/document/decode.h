@@ -1,7 +1,9 @@
 // Reading JPEG files for display.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/document/dib.h"
 #include "core/transform/rotate.h"
@@ -24,6 +26,10 @@ struct [[nodiscard]] JpegInfo {
 
 // The header only; ok is false for anything the codec cannot read.
 JpegInfo read_jpeg_info(const std::string& path);
+
+// The file's ICC colour profile (its APP2 chunks joined), empty when it has
+// none or it cannot be read.
+std::vector<std::uint8_t> read_icc_profile(const std::string& path);
 
 // How a rotation of that file would go: refused, exact, or trimmed (and by
 // how much). Auto is resolved from the orientation tag.

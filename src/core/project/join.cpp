@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/document/decode.h"
 #include "core/files/safe_output.h"
 #include "core/transform/grid.h"
 #include "core/transform/rotate.h"
@@ -83,6 +84,35 @@ std::string upright_trim_note(const Frame& f) {
          ": a partial block group cannot move";
 }
 
+void note_colour_profiles(const FrameList& list, const RenderOptions& options, const std::vector<bool>& placed,
+                          JoinReport* report) {
+  if (list.count == 0) return;
+  std::vector<std::vector<std::uint8_t>> profiles;  // by source, read once each
+  std::vector<std::string> read;
+  auto profile_of = [&](const std::string& path) -> const std::vector<std::uint8_t>& {
+    for (std::size_t k = 0; k < read.size(); ++k)
+      if (read[k] == path) return profiles[k];
+    read.push_back(path);
+    profiles.push_back(read_icc_profile(path));
+    return profiles.back();
+  };
+  const std::vector<std::uint8_t> grid =
+      options.copy == COPY_ALL ? profile_of(list.entries[0].source_path) : std::vector<std::uint8_t>();
+  for (int i = 0; i < list.count; ++i) {
+    if (i >= static_cast<int>(placed.size()) || !placed[i]) continue;
+    const std::vector<std::uint8_t>& own = profile_of(list.entries[i].source_path);
+    if (own == grid) continue;
+    report->notes.push_back(
+        {i, list.entries[i].title,
+         grid.empty()  ? "its colours are described by an ICC profile the grid does not carry: they are shown as "
+                         "the grid's plain colours"
+         : own.empty() ? "it has no ICC colour profile, the grid has frame 1's: its colours are shown as that "
+                         "profile describes them"
+                       : "its ICC colour profile is not the grid's (frame 1's): its colours are shown as the "
+                         "grid's profile describes them"});
+  }
+}
+
 std::string describe_failures(const JoinReport& report) { return describe(report.failures); }
 
 std::string describe_notes(const JoinReport& report) { return describe(report.notes); }
@@ -111,6 +141,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   plan.comment = layout.comment;
   plan.coding = options.coding;
   plan.copy = options.copy;
+  plan.tag_upright = true;
   for (int i = 0; i < cells; ++i) {
     // Turned upright, its logo and legend are those of its block size as turned.
     Frame f = list.entries[i];
@@ -168,6 +199,12 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
     if (o.trimmed && o.placement) report.notes.push_back({i, e.title, upright_trim_note(e)});
   }
   if (!made.made) return report;
+  std::vector<bool> placed(static_cast<std::size_t>(list.count), false);
+  for (int i = 0; i < cells; ++i) {
+    const CellOutcome& o = made.cells[i];
+    placed[i] = o.crop && o.placement && !(o.turn_asked && !o.turn);
+  }
+  note_colour_profiles(list, options, placed, &report);
   if (report.source_kept) {
     report.message = output + " is damaged where a frame of it lies, and is the grid's output: it was left as it " +
                      "was; write the grid to another file";

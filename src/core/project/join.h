@@ -61,6 +61,12 @@ struct [[nodiscard]] JoinReport {
 // The note of a frame turned upright whose partial block group was left out.
 std::string upright_trim_note(const Frame& frame);
 
+// Notes each frame placed (placed[i]) whose ICC colour profile is not the
+// grid's: the grid carries the first frame's when the markers are copied,
+// else none, and each frame's colours are shown as that one describes them.
+void note_colour_profiles(const FrameList& list, const RenderOptions& options, const std::vector<bool>& placed,
+                          JoinReport* report);
+
 // "Frame 3 (title): reason" lines, one per failure (or note).
 std::string describe_failures(const JoinReport& report);
 std::string describe_notes(const JoinReport& report);

@@ -536,6 +536,7 @@ void GridJob::fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION
       fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, grid_.width, grid_.height);
       drop_exif_thumbnail(m.data.data() + 6, m.data.size() - 6);
     }
+    if (plan_.tag_upright) set_exif_orientation(m.data.data() + 6, m.data.size() - 6, 1);
     break;
   }
 }

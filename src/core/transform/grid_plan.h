@@ -50,6 +50,9 @@ struct GridPlan {
   // Markers the copy option leaves out still give the grid the first
   // frame's orientation tag (for a frame saved alone).
   bool keep_orientation = false;
+  // A grid of frames shows them as they are placed: its tag says upright,
+  // whatever the first frame's photo said.
+  bool tag_upright = false;
 };
 
 struct [[nodiscard]] CellOutcome {

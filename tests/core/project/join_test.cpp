@@ -1,5 +1,6 @@
 #include "core/project/join.h"
 #include "core/app/app_options.h"
+#include "core/document/decode.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,40 @@ TEST_F(Join, FramesLandInTheirCells) {
   // Nothing of the join is left behind.
   for (auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().rfind(".quiltwin", 0), std::string::npos) << e.path();
+}
+
+// A grid shows its frames as they are placed: its orientation tag says
+// upright, though its first frame comes from a photo stored turned. And the
+// grid carries the first frame's colour profile: a frame of another
+// profile, or of none, is named.
+TEST_F(Join, TheGridsTagAndColourProfileAreTrue) {
+  auto with = [&](const std::string& name, std::vector<Marker> markers) {
+    JpegSpec s;
+    s.jfif = false;
+    s.markers = std::move(markers);
+    write_file(dir.file(name), make_jpeg(s));
+    return dir.file(name);
+  };
+  Bytes exif = make_exif(false, 64, 48);
+  exif[6 + 8 + 2 + 8] = 6;  // the orientation entry's value: stored turned
+  auto icc = [](const std::string& profile) {
+    Bytes b = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+    b.insert(b.end(), profile.begin(), profile.end());
+    return Marker{0xE2, b};
+  };
+  add(with("a.jpg", {{0xE1, exif}, icc("sRGB")}), {48, 32, 0, 0});
+  add(with("b.jpg", {icc("Adobe RGB")}), {48, 32, 0, 0});
+  add(with("c.jpg", {}), {48, 32, 0, 0});
+  add(with("d.jpg", {icc("sRGB")}), {48, 32, 0, 0});
+  const JoinReport r = join_project(list, layout, render_options(options), out);
+  ASSERT_TRUE(r.written) << r.message;
+  const JpegInfo grid = read_jpeg_info(out);
+  EXPECT_EQ(grid.orientation, 1);
+  EXPECT_EQ(describe_notes(r),
+            "Frame 2 (b.jpg): its ICC colour profile is not the grid's (frame 1's): its colours are shown as the "
+            "grid's profile describes them\n"
+            "Frame 3 (c.jpg): it has no ICC colour profile, the grid has frame 1's: its colours are shown as that "
+            "profile describes them\n");
 }
 
 TEST_F(Join, OneFrameIsExtendedToTheCanvasWithTheComment) {

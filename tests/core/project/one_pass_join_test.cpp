@@ -50,6 +50,13 @@ Marker exif(int w, int h, int orientation = 1, bool big_endian = false) {
 }
 Marker comment(const std::string& text) { return {0xFE, Bytes(text.begin(), text.end())}; }
 
+// An ICC profile in one APP2 chunk.
+Marker icc(const std::string& profile) {
+  Bytes b = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+  b.insert(b.end(), profile.begin(), profile.end());
+  return {0xE2, b};
+}
+
 class OnePassJoin : public ::testing::Test {
  public:
   TempDir dir;
@@ -192,6 +199,27 @@ const Case kCases[] = {
        JpegSpec o = t.spec(96, 64, 80, 2);
        o.markers = {exif(11, 12), comment("other")};
        t.add(t.photo("b.jpg", o), {48, 32, 0, 0});
+     }},
+    // A grid shows its frames as placed: tagged upright whatever the first
+    // frame's photo says.
+    {"FirstFrameOfAPhotoStoredTurned",
+     [](OnePassJoin& t) {
+       JpegSpec s = t.spec(96, 64);
+       s.jfif = false;
+       s.markers = {exif(96, 64, 6)};
+       t.add(t.photo("a.jpg", s), {48, 32, 16, 16});
+       t.add(t.photo("b.jpg", t.spec(96, 64, 80, 2)), {48, 32, 0, 0});
+     }},
+    // The grid carries the first frame's colour profile: frames of another,
+    // or of none, are named.
+    {"FramesOfOtherColourProfiles",
+     [](OnePassJoin& t) {
+       for (const auto& [name, profile] : {std::pair{"a.jpg", "sRGB"}, std::pair{"b.jpg", "Adobe RGB"},
+                                           std::pair{"c.jpg", ""}, std::pair{"d.jpg", "sRGB"}}) {
+         JpegSpec s = t.spec(96, 64, 70, static_cast<unsigned>(name[0]));
+         if (*profile) s.markers = {icc(profile)};
+         t.add(t.photo(name, s), {48, 32, 0, 0});
+       }
      }},
     {"JfifThenExifWithComments",
      [](OnePassJoin& t) {
