@@ -126,12 +126,21 @@ void check_request(Drop* d, long long source_bytes) {
   const bool drop_single = d->drop.num_components == 1;
   rq.drop_imcu_w = 8 * (drop_single ? 1 : d->drop.max_h_samp_factor);
   rq.drop_imcu_h = 8 * (drop_single ? 1 : d->drop.max_v_samp_factor);
+  int base_h[MAX_COMPONENTS] = {}, base_v[MAX_COMPONENTS] = {};
+  for (int i = 0; i < src->num_components && i < MAX_COMPONENTS; ++i) {
+    base_h[i] = src->comp_info[i].h_samp_factor;
+    base_v[i] = src->comp_info[i].v_samp_factor;
+  }
+  const DropNeed need = drop_need(d->drop.num_components, src->num_components, base_h, base_v,
+                                  single ? 1 : src->max_h_samp_factor, single ? 1 : src->max_v_samp_factor);
+  rq.drop_need_w = need.width;
+  rq.drop_need_h = need.height;
   d->region = compute_region(rq, src->image_width, src->image_height, 8 * (single ? 1 : src->max_h_samp_factor),
                              8 * (single ? 1 : src->max_v_samp_factor));
   if (!d->region.valid) ERREXIT(src, QW_ERR_BAD_CROP_SPEC);
   char message[512] = "";
   {  // every string is gone before the jump
-    if (d->region.drop_width_imcus && d->region.drop_height_imcus) {
+    {
       const SamplingMismatch m = check_sampling(sampling_of(src), sampling_of(&d->drop));
       const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
       if (!color_spaces_mix(src->jpeg_color_space, d->drop.jpeg_color_space)) {
@@ -203,10 +212,14 @@ void paste(Drop* d, jvirt_barray_ptr* src_arrays, jvirt_barray_ptr* drop_arrays)
     const jpeg_component_info& comp = d->dst.comp_info[ci];
     const JDIMENSION h = comp.h_samp_factor, v = comp.v_samp_factor;
     const JDIMENSION xo = d->region.x_offset_imcus * h, yo = d->region.y_offset_imcus * v;
-    const JDIMENSION n = d->region.drop_width_imcus * h, rows = d->region.drop_height_imcus * v;
+    // The base's real blocks only: the encoder makes its padding anew.
+    const JDIMENSION n =
+        std::min(d->region.drop_width_imcus * h, comp.width_in_blocks - std::min(xo, comp.width_in_blocks));
+    const JDIMENSION rows = d->region.drop_height_imcus * v;
+    const JDIMENSION real_rows = comp.height_in_blocks - std::min(yo, comp.height_in_blocks);
     for (JDIMENSION r = 0; r < rows; r += v) {
       JBLOCKARRAY to = (*d->src.mem->access_virt_barray)(common(&d->src), src_arrays[ci], yo + r, v, TRUE);
-      for (JDIMENSION j = 0; j < v; ++j) {
+      for (JDIMENSION j = 0; j < v && r + j < real_rows; ++j) {
         if (ci < d->drop.num_components)
           std::memcpy(to[j] + xo,
                       (*d->drop.mem->access_virt_barray)(common(&d->drop), drop_arrays[ci], r + j, 1, FALSE)[0],

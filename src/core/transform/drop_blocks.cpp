@@ -269,13 +269,19 @@ DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const Sa
   rq.region_y_code = position.y_code;
   rq.drop_imcu_w = DCTSIZE * (sampling.count == 1 ? 1 : sampling.max_h);
   rq.drop_imcu_h = DCTSIZE * (sampling.count == 1 ? 1 : sampling.max_v);
+  const DropNeed need = drop_need(sampling.count, base_sampling.count, base_sampling.h, base_sampling.v,
+                                  base_sampling.max_h, base_sampling.max_v);
+  rq.drop_need_w = need.width;
+  rq.drop_need_h = need.height;
   p.region = compute_region(rq, base_width, base_height, DCTSIZE * base_sampling.max_h, DCTSIZE * base_sampling.max_v);
+  // An image that cannot go in is refused alike whether or not a whole
+  // block group of it lands.
   if (!p.region.valid) {
     p.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
-  } else if (p.pasted() && !color_spaces_mix(base_color, color)) {
+  } else if (!color_spaces_mix(base_color, color)) {
     const std::string text = std::string(color_space_name(color)) + " into " + color_space_name(base_color);
     p.refusal = codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
-  } else if (p.pasted()) {
+  } else {
     const SamplingMismatch m = check_sampling(base_sampling, sampling);
     const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
     if (m.mismatch) p.refusal = codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6);
@@ -377,8 +383,9 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
         if (!scales_within(d.block(r, 0), d.width, drop_ratio[ci])) return overflow(ci);
     }
   }
+  // The blocks pasted (the base's real ones) must be the drop's own.
   for (int ci = 0; ci < n && pasted; ++ci)
-    if (ci < drop.components && asked_rows[ci] > drop.planes[ci].height) {
+    if (ci < drop.components && (rows[ci] > drop.planes[ci].held || cols[ci] > drop.planes[ci].stride)) {
       undo_rescale();
       return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
     }

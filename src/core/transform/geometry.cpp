@@ -30,7 +30,7 @@ struct AxisPlacement {
 };
 
 AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t size, std::uint32_t x,
-                         std::uint32_t cell, std::uint32_t drop_cell) {
+                         std::uint32_t cell, std::uint32_t drop_cell, std::uint32_t need) {
   AxisPlacement p{source, 0, 0};
   if (kind == TRANSFORM_DROP) {
     // Move right/down onto the grid and keep the whole cells that still fit.
@@ -43,11 +43,14 @@ AxisPlacement place_axis(TransformKind kind, std::uint32_t source, std::uint32_t
     // its own blocks reach.
     // (The drop's blocks are taken from its start, and its pixels then
     // reach the edge, so none of its padding lands inside the base.)
+    // Only the base's real blocks are pasted: the drop must reach as far
+    // as those of the coarsest component it feeds (need).
     const std::uint64_t source_cells = (std::uint64_t(source) + cell - 1) / cell;
     if (to_edge && source % cell != 0 && gap < size && x / cell < source_cells && drop_cell) {
+      if (need == 0) need = cell;
       const std::uint64_t reach = (std::uint64_t(size) + drop_cell - 1) / drop_cell * drop_cell;
-      const std::uint64_t to_the_edge = source_cells - x / cell;
-      if (to_the_edge * cell <= reach) p.drop_imcus = static_cast<std::uint32_t>(to_the_edge);
+      const std::uint64_t needed = (std::uint64_t(source) + need - 1) / need * need - x;
+      if (needed <= reach) p.drop_imcus = static_cast<std::uint32_t>(source_cells - x / cell);
     }
   } else {
     // Move left/up onto the grid and grow so the region stays covered.
@@ -77,8 +80,8 @@ RegionResult compute_region(const RegionRequest& rq, std::uint32_t source_width,
   x = offset_from_start(source_width, width, x, rq.region_x_code);
   y = offset_from_start(source_height, height, y, rq.region_y_code);
 
-  AxisPlacement px = place_axis(rq.kind, source_width, width, x, imcu_w, rq.drop_imcu_w);
-  AxisPlacement py = place_axis(rq.kind, source_height, height, y, imcu_h, rq.drop_imcu_h);
+  AxisPlacement px = place_axis(rq.kind, source_width, width, x, imcu_w, rq.drop_imcu_w, rq.drop_need_w);
+  AxisPlacement py = place_axis(rq.kind, source_height, height, y, imcu_h, rq.drop_imcu_h, rq.drop_need_h);
   r.valid = true;
   r.result_width = px.result;
   r.result_height = py.result;
@@ -96,6 +99,19 @@ std::uint32_t imcu_rows_needed(const RegionResult& r, std::uint32_t offset_unit,
   if (r.result_width > source_width || r.result_height > source_height) return (source_height + imcu_h - 1) / imcu_h;
   const std::uint64_t bottom = std::uint64_t(r.y_offset_imcus) * offset_unit + r.result_height;
   return static_cast<std::uint32_t>((bottom + imcu_h - 1) / imcu_h);
+}
+
+DropNeed drop_need(int drop_components, int base_components, const int* base_h, const int* base_v, int base_max_h,
+                   int base_max_v) {
+  // The components fed: a single-component drop feeds only the first.
+  const int fed = base_components == 1 ? 1 : std::min(drop_components, base_components);
+  if (base_components == 1) return {8, 8};
+  int min_h = base_max_h, min_v = base_max_v;
+  for (int i = 0; i < fed; ++i) {
+    min_h = std::min(min_h, std::max(1, base_h[i]));
+    min_v = std::min(min_v, std::max(1, base_v[i]));
+  }
+  return {static_cast<std::uint32_t>(8 * base_max_h / min_h), static_cast<std::uint32_t>(8 * base_max_v / min_v)};
 }
 
 SamplingMismatch check_sampling(const SamplingFactors& src, const SamplingFactors& drop) {

@@ -27,7 +27,22 @@ struct RegionRequest {
   // A drop's own iMCU in pixels (8 for one component): its blocks reach
   // that far past its edge. 0: not known, the drop keeps its whole cells.
   std::uint32_t drop_imcu_w = 0, drop_imcu_h = 0;
+  // How far, in pixels, one block reaches in the coarsest component of the
+  // base that takes the drop's blocks: a drop flush against a partial edge
+  // must cover the base's blocks that far (a grey drop into a colour base
+  // feeds only the first component, whose blocks are the smallest). 0: the
+  // base's iMCU.
+  std::uint32_t drop_need_w = 0, drop_need_h = 0;
 };
+
+// Which of the base's blocks a drop must cover, per axis: drop_need_w and
+// drop_need_h for a drop of drop_components into a base of those sampling
+// factors (max_h and max_v and each component's factors).
+struct DropNeed {
+  std::uint32_t width, height;
+};
+DropNeed drop_need(int drop_components, int base_components, const int* base_h, const int* base_v, int base_max_h,
+                   int base_max_v);
 
 struct [[nodiscard]] RegionResult {
   bool valid = false;

@@ -139,6 +139,45 @@ TEST_F(Drop, ALogoSitsFlushInAPartialCorner) {
   }
 }
 
+// A grey logo in the corner of a colour photo whose width is no multiple
+// of its 16-pixel block groups: whatever the logo's width, its blocks reach
+// the photo's last column, as a colour logo's do (it stopped 1 to 15
+// pixels short where its width was 4, 8, 20, 24, 36, 40...).
+TEST_F(Drop, AGreyLogoIsFlushAgainstAPartialEdge) {
+  make(base, 100, 75, 3, 2, 2, 75, 1);  // luma 13 x 10 blocks, the last ones partial
+  for (int width : {4, 8, 20, 24, 36, 40, 48}) {
+    SCOPED_TRACE(width);
+    make(logo, width, 16, 1, 1, 1, 75, 2);
+    const TransformResult r =
+        drop_jpeg_file(base, logo, out, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_FALSE(r.pasted_nothing);
+    // It moves right and down onto the block groups, its blocks taken from
+    // its start: the photo's last block is the logo's block there.
+    const unsigned x0 = (100 - width + 15) / 16 * 2, y0 = (75 - 16 + 15) / 16 * 2;
+    const Coefficients l = read_coefficients(logo), o = read_coefficients(out);
+    const Component &lc = l.comps[0], &oc = o.comps[0];
+    const unsigned last_x = oc.width_in_blocks - 1, last_y = oc.height_in_blocks - 1;
+    ASSERT_LT(last_x - x0, lc.width_in_blocks);
+    EXPECT_EQ(std::memcmp(oc.block(last_y, last_x), lc.block(last_y - y0, last_x - x0), 128), 0);
+  }
+}
+
+// An image of another sampling is refused alike whether a whole block
+// group of it lands or not.
+TEST_F(Drop, AnotherSamplingIsRefusedWhateverItsSize) {
+  make(base, 128, 128, 3, 2, 2, 75, 1);
+  for (int side : {8, 24}) {
+    SCOPED_TRACE(side);
+    make(logo, side, side, 3, 1, 1, 75, 2);
+    const TransformResult r =
+        drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.pasted_nothing);
+    EXPECT_NE(r.message.find("mismatching sampling ratio"), std::string::npos) << r.message;
+  }
+}
+
 TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
   make(base, 128, 128, 3, 1, 1, 75, 1);
   make(logo, 32, 32, 3, 2, 2, 75, 2);
@@ -339,6 +378,20 @@ TEST_F(Drop, GivesTheCodecsOwnFileDrop) {
        CODING_STANDARD,
        COPY_ALL,
        'o'},
+      {"grey flush short of a whole block group",
+       spec(100, 75, 3, 2, 2, 80, 1),
+       spec(40, 24, 1, 1, 1, 70, 2),
+       {REGION_FROM_END, 0, REGION_FROM_END, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'o'},
+      {"another sampling, too small to land",
+       spec(64, 64, 3, 2, 2, 75, 1),
+       spec(8, 8, 3, 1, 1, 75, 2),
+       {REGION_FROM_START, 0, REGION_FROM_START, 0},
+       CODING_STANDARD,
+       COPY_ALL,
+       'r'},
       {"flush at the bottom, 2x1",
        spec(130, 70, 3, 2, 1, 85, 4),
        spec(40, 24, 3, 2, 1, 85, 2),
