@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/files/safe_output.h"
+#include "core/transform/codec_setup.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/exif.h"
 #include "core/transform/lossless.h"
@@ -32,7 +33,7 @@ int orientation_of(j_decompress_ptr cinfo) {
   if (setjmp(r->err.jump_buffer)) return false;
   jpeg_create_decompress(&r->cinfo);
   jpeg_stdio_src(&r->cinfo, r->file);
-  jpeg_save_markers(&r->cinfo, JPEG_APP0 + 1, 0xFFFF);
+  keep_markers(&r->cinfo, JPEG_APP0 + 1);
   jpeg_read_header(&r->cinfo, TRUE);
   info->orientation = orientation_of(&r->cinfo);
   info->width = static_cast<int>(r->cinfo.image_width);
@@ -86,7 +87,7 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
   d->cinfo.mem->max_memory_to_use = static_cast<long>(d->control.memory_limit);
   install_scan_limit(&d->cinfo, &d->progress);
   install_partial_source(&d->cinfo, &d->reader, d->file, &d->err);
-  jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+  keep_markers(&d->cinfo, JPEG_APP0 + 1);
   jpeg_read_header(&d->cinfo, TRUE);
   r->orientation = orientation_of(&d->cinfo);
   const bool single = d->cinfo.num_components == 1;  // coded block by block
@@ -204,7 +205,7 @@ std::vector<std::uint8_t> read_icc_profile(const std::string& path) {
   jpeg_create_decompress(&r.cinfo);
   if (!setjmp(r.err.jump_buffer)) {
     jpeg_stdio_src(&r.cinfo, r.file);
-    jpeg_save_markers(&r.cinfo, JPEG_APP0 + 2, 0xFFFF);
+    keep_markers(&r.cinfo, JPEG_APP0 + 2);
     jpeg_read_header(&r.cinfo, TRUE);
     JOCTET* data = nullptr;
     unsigned int length = 0;

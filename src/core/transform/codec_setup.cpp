@@ -2,6 +2,11 @@
 
 #include "core/files/safe_output.h"
 
+#include <jerror.h>
+
+#include <algorithm>
+#include <cstring>
+
 namespace quiltwin {
 
 void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, std::string* message,
@@ -32,10 +37,79 @@ FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, lon
   return f;
 }
 
+namespace {
+
+// The next byte of the source, or -1 when it cannot give one.
+int next_byte(j_decompress_ptr cinfo) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo)) return -1;
+  --src->bytes_in_buffer;
+  return *src->next_input_byte++;
+}
+
+// What a JFIF or Adobe marker tells of the image, as the codec reads it
+// when it keeps one.
+void examine(j_decompress_ptr cinfo, const JOCTET* d, unsigned length) {
+  if (cinfo->unread_marker == JPEG_APP0 && length >= 14 && std::memcmp(d, "JFIF\0", 5) == 0) {
+    cinfo->saw_JFIF_marker = TRUE;
+    cinfo->JFIF_major_version = d[5];
+    cinfo->JFIF_minor_version = d[6];
+    cinfo->density_unit = d[7];
+    cinfo->X_density = static_cast<UINT16>((d[8] << 8) | d[9]);
+    cinfo->Y_density = static_cast<UINT16>((d[10] << 8) | d[11]);
+  } else if (cinfo->unread_marker == JPEG_APP0 + 14 && length >= 12 && std::memcmp(d, "Adobe", 5) == 0) {
+    cinfo->saw_Adobe_marker = TRUE;
+    cinfo->Adobe_transform = d[11];
+  }
+}
+
+// The marker processor: the marker's data into a block of the image's pool,
+// linked after the last one kept.
+boolean keep_marker(j_decompress_ptr cinfo) {
+  const int hi = next_byte(cinfo), lo = next_byte(cinfo);
+  if (hi < 0 || lo < 0) return FALSE;
+  const long declared = (long(hi) << 8) | lo;
+  if (declared < 2) ERREXIT(cinfo, JERR_BAD_LENGTH);
+  const unsigned length = static_cast<unsigned>(declared - 2);
+  auto* kept = static_cast<jpeg_saved_marker_ptr>((*cinfo->mem->alloc_large)(
+      reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + length));
+  kept->next = nullptr;
+  kept->marker = static_cast<UINT8>(cinfo->unread_marker);
+  kept->original_length = length;
+  kept->data_length = length;
+  kept->data = reinterpret_cast<JOCTET*>(kept + 1);
+  jpeg_source_mgr* src = cinfo->src;
+  for (unsigned got = 0; got < length;) {
+    if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo)) return FALSE;
+    const unsigned n = static_cast<unsigned>(std::min<std::size_t>(src->bytes_in_buffer, length - got));
+    std::memcpy(kept->data + got, src->next_input_byte, n);
+    src->next_input_byte += n;
+    src->bytes_in_buffer -= n;
+    got += n;
+  }
+  examine(cinfo, kept->data, length);
+  // The list starts anew with each image the object reads; every marker
+  // of it is kept here, so the last one kept is its end.
+  jpeg_saved_marker_ptr& tail = reinterpret_cast<TransformErrorMgr*>(cinfo->err)->last_kept;
+  if (!cinfo->marker_list) {
+    cinfo->marker_list = kept;
+  } else {
+    if (!tail)
+      for (tail = cinfo->marker_list; tail->next;) tail = tail->next;
+    tail->next = kept;
+  }
+  tail = kept;
+  return TRUE;
+}
+
+}  // namespace
+
+void keep_markers(j_decompress_ptr cinfo, int code) { jpeg_set_marker_processor(cinfo, code, keep_marker); }
+
 void save_markers(j_decompress_ptr cinfo, int copy_option) {
-  if (copy_option != COPY_NONE) jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+  if (copy_option != COPY_NONE) keep_markers(cinfo, JPEG_COM);
   if (copy_option == COPY_ALL)
-    for (int n = 0; n < 16; ++n) jpeg_save_markers(cinfo, JPEG_APP0 + n, 0xFFFF);
+    for (int n = 0; n < 16; ++n) keep_markers(cinfo, JPEG_APP0 + n);
 }
 
 void set_coding(j_compress_ptr cinfo, int coding_method) {

@@ -24,6 +24,13 @@ void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progres
 FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size);
 [[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why);
 
+// Keeps the markers of code whole in cinfo->marker_list, as
+// jpeg_save_markers(cinfo, code, 0xFFFF) does, at a cost that does not
+// grow with the markers kept before (the codec walks its whole list for
+// each). JFIF and Adobe markers are still read for what they say of the
+// image. cinfo->err must be a TransformErrorMgr.
+void keep_markers(j_decompress_ptr cinfo, int code);
+
 // Keeps the markers the copy option copies: comments, and all APP markers.
 void save_markers(j_decompress_ptr cinfo, int copy_option);
 

@@ -69,6 +69,7 @@ void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans)
   mgr->file_position = nullptr;
   mgr->first_warning_at = -1;
   mgr->exiting = false;
+  mgr->last_kept = nullptr;
   add_transform_messages(&mgr->pub);
 }
 

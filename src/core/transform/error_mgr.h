@@ -44,6 +44,9 @@ struct TransformErrorMgr {
   long long (*file_position)(j_decompress_ptr);
   long long first_warning_at;
   bool exiting;  // in the error exit: the message recorded is an error's
+  // The last marker kept (keep_markers), so that keeping the next one costs
+  // the same however many came before.
+  jpeg_saved_marker_ptr last_kept;
 };
 
 // The standard manager with the unwinding exit and the engine's messages.

@@ -178,7 +178,7 @@ TransformResult run_rotate(Operation* op) {
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
   save_markers(&op->src, op->copy_option);
   if (op->info.rotation == Rotation::Auto && op->copy_option != COPY_ALL) {
-    jpeg_save_markers(&op->src, JPEG_APP0 + 1, 0xFFFF);  // for the orientation tag only
+    keep_markers(&op->src, JPEG_APP0 + 1);  // for the orientation tag only
     op->info.drop_app_markers = true;
   }
   jpeg_read_header(&op->src, TRUE);

@@ -85,7 +85,7 @@ using Codec = SourceBlocks::Codec;
   c->file = open_or_unwind(common(&c->src), c->path.c_str(), c->what, &c->file_bytes);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
   save_markers(&c->src, c->copy);
-  if (c->orientation_only) jpeg_save_markers(&c->src, JPEG_APP0 + 1, 0xFFFF);
+  if (c->orientation_only) keep_markers(&c->src, JPEG_APP0 + 1);
   jpeg_read_header(&c->src, TRUE);
   return true;
 }

@@ -177,6 +177,29 @@ TEST_F(Markers, ATurnTurnsTheThumbnail) {
   }
 }
 
+// A photo full of segments (20,000 of them) keeps every one, in order,
+// and each operation reads them once (the bench holds their cost to the
+// photo's without them).
+TEST_F(Markers, EverySegmentOfAPhotoFullOfThemIsKept) {
+  std::vector<Marker> many;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = "segment " + std::to_string(i);
+    many.push_back({i % 2 ? 0xFE : 0xE3, Bytes(text.begin(), text.end())});
+  }
+  make(many);
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {32, 32, 0, 0}, "", CODING_STANDARD, COPY_ALL));
+  std::vector<Marker> kept;
+  for (const Marker& m : list_markers(read_file(dst)))
+    if (m.code == 0xFE || m.code == 0xE3) kept.push_back(m);
+  ASSERT_EQ(kept.size(), many.size());
+  for (std::size_t i = 0; i < many.size(); i += 997) EXPECT_EQ(kept[i].data, many[i].data) << i;
+  EXPECT_EQ(kept.back().data, many.back().data);
+  ASSERT_TRUE(rotate_jpeg_file(src, dst, Rotation::Rotate180, false, "", CODING_STANDARD, COPY_COMMENTS));
+  int comments = 0;
+  for (const Marker& m : list_markers(read_file(dst))) comments += m.code == 0xFE;
+  EXPECT_EQ(comments, 10000);
+}
+
 TEST_F(Markers, AdobeMarkerOfCodecIsNotDuplicated) {
   make({{0xEE, adobe(0)}, {0xFE, text("k")}}, false, 4);  // CMYK: the codec writes Adobe itself
   ASSERT_TRUE(crop_jpeg_file(src, dst, {32, 32, 0, 0}, "", CODING_STANDARD, COPY_ALL));
