@@ -106,11 +106,23 @@ bool exif_thumbnail(const std::uint8_t* data, std::size_t length, std::size_t* a
   return *size > 0 && *at < length && *size <= length - *at;
 }
 
-void set_exif_thumbnail_length(std::uint8_t* data, std::size_t length, std::uint32_t size) {
+namespace {
+
+void set_thumbnail_entry(std::uint8_t* data, std::size_t length, unsigned tag, std::uint32_t value) {
   ByteOrder order{};
-  std::uint8_t* entry = thumbnail_entry(data, length, &order, 0x0202);
+  std::uint8_t* entry = thumbnail_entry(data, length, &order, tag);
   if (!entry) return;
-  for (int i = 0; i < 4; ++i) entry[8 + i] = static_cast<std::uint8_t>(size >> (order.big ? 24 - 8 * i : 8 * i));
+  for (int i = 0; i < 4; ++i) entry[8 + i] = static_cast<std::uint8_t>(value >> (order.big ? 24 - 8 * i : 8 * i));
+}
+
+}  // namespace
+
+void set_exif_thumbnail_length(std::uint8_t* data, std::size_t length, std::uint32_t size) {
+  set_thumbnail_entry(data, length, 0x0202, size);
+}
+
+void set_exif_thumbnail_offset(std::uint8_t* data, std::size_t length, std::uint32_t offset) {
+  set_thumbnail_entry(data, length, 0x0201, offset);
 }
 
 void fix_exif_dimensions(std::uint8_t* data, std::size_t length, std::uint32_t width, std::uint32_t height) {

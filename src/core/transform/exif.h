@@ -27,8 +27,9 @@ void drop_exif_thumbnail(std::uint8_t* data, std::size_t length);
 // there is none or the entries do not lie inside the block.
 [[nodiscard]] bool exif_thumbnail(const std::uint8_t* data, std::size_t length, std::size_t* at, std::size_t* size);
 
-// Rewrites the thumbnail's length entry in place.
+// Rewrites the thumbnail's length and offset entries in place.
 void set_exif_thumbnail_length(std::uint8_t* data, std::size_t length, std::uint32_t size);
+void set_exif_thumbnail_offset(std::uint8_t* data, std::size_t length, std::uint32_t offset);
 
 // An Exif block (with "Exif\0\0") that holds the orientation tag alone.
 std::vector<std::uint8_t> orientation_only_exif(int orientation);

@@ -99,8 +99,7 @@ class GridJob {
   const DropImage& drop_image(const std::string& path, Rotation turn = Rotation::None);
   [[nodiscard]] bool turn(int i, BlockImage* frame);
   void render(int i, BlockImage* frame);
-  void fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION cut_height, JDIMENSION source_width,
-                JDIMENSION source_height);
+  void fix_exif(const BlockImage& frame, const CropRect& cut, JDIMENSION source_width, JDIMENSION source_height);
   void finish_cell(int i);
   void refuse(const std::string& message);
   void write(const std::string& path, GridOutcome* out);
@@ -445,6 +444,11 @@ void GridJob::read_source(std::size_t s) {
     outcomes_[i].crop = result_of(cut);
     outcomes_[i].warning = cut.warning;
     const JDIMENSION cut_width = frame.width, cut_height = frame.height;
+    // Where the cut lies in its source: its left and top edges on the block grid.
+    const int imcu_w = static_cast<int>(frame.imcu_width()), imcu_h = static_cast<int>(frame.imcu_height());
+    const CropRect cut_rect{static_cast<int>(cut_width), static_cast<int>(cut_height),
+                            imcu_w ? cell.crop.x_offset - cell.crop.x_offset % imcu_w : 0,
+                            imcu_h ? cell.crop.y_offset - cell.crop.y_offset % imcu_h : 0};
     if (cut.ok && turn(i, &frame)) {
       if (i == 0) {
         markers_ = src.markers();
@@ -454,7 +458,7 @@ void GridJob::read_source(std::size_t s) {
             std::swap(encoder_->cinfo.comp_info[ci].h_samp_factor, encoder_->cinfo.comp_info[ci].v_samp_factor);
       }
       render(i, &frame);
-      if (i == 0 && grid_state_ == GridState::Ready) fix_exif(frame, cut_width, cut_height, src.width(), src.height());
+      if (i == 0 && grid_state_ == GridState::Ready) fix_exif(frame, cut_rect, src.width(), src.height());
     }
     finish_cell(i);
   }
@@ -504,9 +508,9 @@ void GridJob::render(int i, BlockImage* frame) {
 
 // The Exif block's sizes in the first frame's markers, as the crop to the
 // frame, its turn and then the crop to the grid set them: each looks at the
-// first marker of the file it reads. frame is the frame as placed, cut_*
-// its size as cut.
-void GridJob::fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION cut_height, JDIMENSION source_width,
+// first marker of the file it reads. frame is the frame as placed, cut the
+// rectangle of its source it was cut from.
+void GridJob::fix_exif(const BlockImage& frame, const CropRect& cut, JDIMENSION source_width,
                        JDIMENSION source_height) {
   const Grid& grid_ = steps_.grid();
   if (markers_.empty() || !encoder_) return;
@@ -519,10 +523,17 @@ void GridJob::fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION
   // grid's.
   for (SourceBlocks::Saved& m : markers_) {
     if (!is_exif(m)) continue;
-    // A frame of the picture is not the picture its thumbnail shows.
+    // A frame of the picture is not the picture its thumbnail shows: not a
+    // byte of that stays, and a frame saved alone gets a thumbnail of its
+    // own (a grid, which follows, none).
+    const JDIMENSION cut_width = static_cast<JDIMENSION>(cut.width), cut_height = static_cast<JDIMENSION>(cut.height);
     if (cut_width != source_width || cut_height != source_height) {
       fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, cut_width, cut_height);
-      drop_exif_thumbnail(m.data.data() + 6, m.data.size() - 6);
+      std::size_t at = 0, size = 0;
+      std::vector<std::uint8_t> own;
+      if (plan_.fit_first && exif_thumbnail(m.data.data() + 6, m.data.size() - 6, &at, &size))
+        own = frame_thumbnail(plan_.cells[0].source_path, cut, control_);
+      m.data = with_new_thumbnail(m.data.data(), m.data.size(), own);
     }
     const Rotation turn = plan_.cells[0].turn;
     if (turn != Rotation::None) {  // now upright, its thumbnail too
@@ -534,7 +545,7 @@ void GridJob::fix_exif(const BlockImage& frame, JDIMENSION cut_width, JDIMENSION
     // Nor is the grid.
     if (grid_.width != frame.width || grid_.height != frame.height) {
       fix_exif_dimensions(m.data.data() + 6, m.data.size() - 6, grid_.width, grid_.height);
-      drop_exif_thumbnail(m.data.data() + 6, m.data.size() - 6);
+      m.data = with_new_thumbnail(m.data.data(), m.data.size(), {});
     }
     if (plan_.tag_upright) set_exif_orientation(m.data.data() + 6, m.data.size() - 6, 1);
     break;

@@ -1,72 +1,11 @@
 #include "core/view/reduce.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
 
+#include "core/transform/resample.h"
+
 namespace quiltwin {
-namespace {
-
-// Where an output pixel's area begins and ends in the source, in 1/256ths
-// of a source pixel: a source pixel i covers [i*256, (i+1)*256).
-struct Span {
-  int first, last;                // source pixels touched
-  int first_weight, last_weight;  // their shares, in 1/256ths (the middle ones weigh 256)
-  int total;                      // the area, in 1/256ths
-};
-
-std::vector<Span> spans(int source, int out) {
-  std::vector<Span> s(static_cast<std::size_t>(out));
-  const double step = double(source) / out;
-  for (int o = 0; o < out; ++o) {
-    const auto begin = static_cast<long>(std::lround(o * step * 256));
-    const auto end = static_cast<long>(std::lround((o + 1) * step * 256));
-    Span& sp = s[static_cast<std::size_t>(o)];
-    sp.total = static_cast<int>(end - begin);
-    sp.first = static_cast<int>(begin / 256);
-    sp.last = static_cast<int>(std::min<long>((end - 1) / 256, source - 1));
-    if (sp.first == sp.last) {
-      sp.first_weight = sp.last_weight = static_cast<int>(end - begin);
-    } else {
-      sp.first_weight = static_cast<int>((sp.first + 1) * 256L - begin);
-      sp.last_weight = static_cast<int>(end - sp.last * 256L);
-    }
-  }
-  return s;
-}
-
-// One source row reduced across: each output pixel's three channels summed
-// over its span, in 1/256ths of a pixel.
-template <bool kIndexed>
-void reduce_row(const std::uint8_t* row, const std::vector<Span>& columns,
-                const std::array<std::array<std::uint8_t, 3>, 256>& palette, std::uint64_t* across) {
-  auto pixel = [&](int x) { return kIndexed ? palette[row[x]].data() : row + 3 * x; };
-  for (const Span& c : columns) {
-    const std::uint8_t* f = pixel(c.first);
-    std::uint64_t s0 = std::uint64_t(c.first_weight) * f[0], s1 = std::uint64_t(c.first_weight) * f[1],
-                  s2 = std::uint64_t(c.first_weight) * f[2];
-    if (c.last != c.first) {
-      std::uint64_t m0 = 0, m1 = 0, m2 = 0;
-      for (int x = c.first + 1; x < c.last; ++x) {
-        const std::uint8_t* p = pixel(x);
-        m0 += p[0];
-        m1 += p[1];
-        m2 += p[2];
-      }
-      const std::uint8_t* l = pixel(c.last);
-      s0 += (m0 << 8) + std::uint64_t(c.last_weight) * l[0];
-      s1 += (m1 << 8) + std::uint64_t(c.last_weight) * l[1];
-      s2 += (m2 << 8) + std::uint64_t(c.last_weight) * l[2];
-    }
-    across[0] = s0;
-    across[1] = s1;
-    across[2] = s2;
-    across += 3;
-  }
-}
-
-}  // namespace
 
 ReducedPicture reduce_picture(const DibBlock& bitmap, int width, int height, const std::atomic<bool>* cancel) {
   ReducedPicture out;
@@ -74,8 +13,7 @@ ReducedPicture reduce_picture(const DibBlock& bitmap, int width, int height, con
   if (!header) return out;
   const int bits = dib_bit_count(header);
   const int sw = dib_width(header), sh = dib_height(header);
-  if ((bits != 8 && bits != 24) || sw <= 0 || sh <= 0 || width <= 0 || height <= 0 || width > sw || height > sh)
-    return out;
+  if ((bits != 8 && bits != 24) || sw <= 0 || sh <= 0) return out;
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
   if (bits == 8) {
     // An index past the table shows its first colour, as a paste does.
@@ -85,40 +23,27 @@ ReducedPicture reduce_picture(const DibBlock& bitmap, int width, int height, con
       palette[i] = {e.blue, e.green, e.red};
     }
   }
-  const std::vector<Span> columns = spans(sw, width), rows = spans(sh, height);
   const std::uint64_t source_stride = dib_stride(header);
   const std::uint8_t* source = dib_pixels(header);
+  std::vector<std::uint8_t> through(bits == 8 ? std::size_t(sw) * 3 : 0);
+  // Stored bottom row first: the picture's row y; 8 bits through the table.
+  auto row = [&](int y) -> const std::uint8_t* {
+    const std::uint8_t* stored = source + std::uint64_t(sh - 1 - y) * source_stride;
+    if (bits == 24) return stored;
+    for (int x = 0; x < sw; ++x) {
+      const auto& c = palette[stored[x]];
+      through[std::size_t(x) * 3] = c[0];
+      through[std::size_t(x) * 3 + 1] = c[1];
+      through[std::size_t(x) * 3 + 2] = c[2];
+    }
+    return through.data();
+  };
+  const std::size_t stride = (std::size_t(width > 0 ? width : 0) * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> pixels = area_reduce(sw, sh, width, height, stride, row, cancel);
+  if (pixels.empty()) return out;
   out.width = width;
   out.height = height;
-  out.stride = (std::size_t(width) * 3 + 3) / 4 * 4;
-  std::vector<std::uint8_t> pixels(out.stride * std::size_t(height));
-  // Rows reduced across, then summed down, each in 1/256ths of a pixel:
-  // 2^16 per pixel and channel at most 255, which 64-bit sums hold for any
-  // bitmap.
-  std::vector<std::uint64_t> across(std::size_t(width) * 3), down(std::size_t(width) * 3);
-  for (int oy = 0; oy < height; ++oy) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return {};
-    std::fill(down.begin(), down.end(), 0);
-    const Span& r = rows[static_cast<std::size_t>(oy)];
-    for (int y = r.first; y <= r.last; ++y) {
-      const std::uint64_t wy = y == r.first ? r.first_weight : y == r.last ? r.last_weight : 256;
-      // Stored bottom row first: the picture's row y.
-      const std::uint8_t* row = source + std::uint64_t(sh - 1 - y) * source_stride;
-      if (bits == 24)
-        reduce_row<false>(row, columns, palette, across.data());
-      else
-        reduce_row<true>(row, columns, palette, across.data());
-      for (std::size_t i = 0; i < across.size(); ++i) down[i] += across[i] * wy;
-    }
-    std::uint8_t* dst = pixels.data() + std::size_t(oy) * out.stride;
-    for (int ox = 0; ox < width; ++ox) {
-      const std::uint64_t area = std::uint64_t(columns[static_cast<std::size_t>(ox)].total) * std::uint64_t(r.total);
-      for (int k = 0; k < 3; ++k) {
-        const std::size_t i = std::size_t(ox) * 3 + std::size_t(k);
-        dst[i] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (down[i] + area / 2) / area));
-      }
-    }
-  }
+  out.stride = stride;
   out.pixels = std::move(pixels);
   return out;
 }

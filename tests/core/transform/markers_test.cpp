@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
 
@@ -148,6 +152,63 @@ TEST_F(Markers, ThumbnailsOfAnotherPictureGo) {
   EXPECT_EQ(next_directory(dst), 0);
   ASSERT_TRUE(rotate_jpeg_file(src, dst, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL));
   EXPECT_EQ(next_directory(dst), 0);
+}
+
+// A crop leaves nothing of the old picture: the old thumbnail's bytes go
+// (not only its link), and the frame gets a thumbnail of its own, 160
+// pixels on its long side, of what the frame shows; the frame's blocks are
+// the crop's all the same. A grid keeps no thumbnail's bytes either.
+TEST_F(Markers, ACropKeepsNothingOfTheOldPictureAndThumbnailsItself) {
+  const Bytes old_thumbnail = make_jpeg(sized(160, 80, 3, 2, 2, 99));
+  JpegSpec s = sized(640, 320, 3, 2, 2, 5);
+  s.jfif = false;
+  s.markers = {{0xE1, with_thumbnail(make_exif(false, 640, 320), old_thumbnail)}};
+  write_file(src, make_jpeg(s));
+  auto holds = [](const Bytes& file, const Bytes& part) {
+    return std::search(file.begin(), file.end(), part.begin() + part.size() / 2, part.end() - 2) != file.end();
+  };
+  ASSERT_TRUE(holds(read_file(src), old_thumbnail));
+  ASSERT_TRUE(crop_jpeg_file(src, dst, {400, 200, 64, 32}, "", CODING_STANDARD, COPY_ALL));
+  EXPECT_FALSE(holds(read_file(dst), old_thumbnail));
+  // Its own thumbnail, of the frame as stored.
+  const Bytes own = thumbnail_of(find_marker(dst, 0xE1).data);
+  ASSERT_FALSE(own.empty());
+  const std::string thumb = dir.file("thumb.jpg"), plain = dir.file("plain.jpg");
+  write_file(thumb, own);
+  const Pixels t = decode_pixels(thumb);
+  ASSERT_TRUE(t.ok);
+  EXPECT_EQ(t.width, 160);
+  EXPECT_EQ(t.height, 80);
+  // What the frame shows, at the thumbnail's size: close to it.
+  const Pixels f = decode_pixels(dst);
+  double off = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 160; ++x)
+      for (int k = 0; k < 3; ++k) {
+        double mean = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx)
+            mean += f.data[(std::size_t(y * 5 / 2 + dy) * f.width + x * 5 / 2 + dx) * 3 + k];
+        off += std::abs(mean / 4 - t.data[(std::size_t(y) * 160 + x) * 3 + k]);
+      }
+  EXPECT_LT(off / (160 * 80 * 3), 12.0);
+  // The frame itself is the crop's.
+  ASSERT_TRUE(crop_jpeg_file(src, plain, {400, 200, 64, 32}, "", CODING_STANDARD, COPY_NONE));
+  const Coefficients a = read_coefficients(dst), b = read_coefficients(plain);
+  for (std::size_t c = 0; c < a.comps.size(); ++c) EXPECT_EQ(a.comps[c].coef, b.comps[c].coef);
+  // A grid of it: no thumbnail's bytes at all.
+  FrameList list;
+  Frame e;
+  e.source_path = src;
+  e.title = "src.jpg";
+  e.crop = {400, 200, 64, 32};
+  e.block_width = e.block_height = 16;
+  ASSERT_TRUE(add_frame(list, e));
+  ASSERT_TRUE(add_frame(list, e));
+  const std::string grid = dir.file("grid.jpg");
+  ASSERT_TRUE(join_project(list, ProjectLayout{2, 1, 0, 0, ""}, RenderOptions{}, grid).written);
+  EXPECT_FALSE(holds(read_file(grid), old_thumbnail));
+  EXPECT_TRUE(thumbnail_of(find_marker(grid, 0xE1).data).empty());
 }
 
 // A turn turns the Exif thumbnail with the photo, as a turn of the
