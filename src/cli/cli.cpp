@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 
 #include "cli/batch.h"
@@ -15,6 +18,7 @@
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/project/join.h"
+#include "core/transform/drop_blocks.h"
 
 namespace quiltwin::cli {
 namespace {
@@ -77,6 +81,9 @@ const char kHelp[] =
     "  --coding standard|optimized|arithmetic   entropy coding (default standard)\n"
     "  --copy none|comments|all                 markers copied from the source (default all)\n"
     "  --comment TEXT                           file comment to write\n"
+    "  --memory MIB                             memory the whole run may hold at once\n"
+    "                                           (default: half of this machine's); many\n"
+    "                                           files start only while they fit in it\n"
     "  --max-memory MIB                         memory one operation may use (also lets\n"
     "                                           small files declaring huge images through)\n"
     "  --quiet                                  no notes (such as a frame moved onto the\n"
@@ -121,8 +128,9 @@ struct Options {
   // Many files: in place or into a folder, so many at a time.
   bool in_place = false;
   std::string out_dir;
-  unsigned jobs = 0;      // 0: the cores the process may use
-  bool terminal = false;  // progress as a bar
+  unsigned jobs = 0;                              // 0: the cores the process may use
+  std::uint64_t budget = default_memory_limit();  // what the run may hold at once
+  bool terminal = false;                          // progress as a bar
   std::ostream* err = &std::cerr;
   std::vector<std::string> positional;
   [[nodiscard]] bool batch() const { return in_place || !out_dir.empty(); }
@@ -189,8 +197,8 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       o.in_place = true;
       continue;
     }
-    static const char* const with_value[] = {"--coding",  "--copy",       "--comment", "--legend", "--layout",
-                                             "--spacing", "--max-memory", "--out-dir", "--jobs"};
+    static const char* const with_value[] = {"--coding",  "--copy",       "--comment", "--legend",  "--layout",
+                                             "--spacing", "--max-memory", "--memory",  "--out-dir", "--jobs"};
     bool known = false;
     for (const char* name : with_value) known = known || a == name;
     if (!known) return "unknown option " + a;
@@ -222,17 +230,23 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       const unsigned long n = std::strtoul(value.c_str(), &end, 10);
       if (value.empty() || *end || errno || n < 1 || n > 1024) return "bad job count '" + value + "' (1 to 1024)";
       o.jobs = static_cast<unsigned>(n);
-    } else if (a == "--max-memory") {
+    } else if (a == "--max-memory" || a == "--memory") {
       char* end = nullptr;
       errno = 0;
       unsigned long long mib = std::strtoull(value.c_str(), &end, 10);
       if (value.empty() || *end || errno || mib == 0 || mib > (1ull << 40)) return "bad memory limit '" + value + "'";
-      o.control.memory_limit = mib * 1024 * 1024;
-      o.control.allow_large = true;  // asked for: no guess about bombs
+      if (a == "--memory") {
+        o.budget = mib * 1024 * 1024;
+      } else {
+        o.control.memory_limit = mib * 1024 * 1024;
+        o.control.allow_large = true;  // asked for: no guess about bombs
+      }
     } else {
       return "unknown option " + a;
     }
   }
+  // No one operation may hold more than the whole run.
+  o.control.memory_limit = std::min(o.control.memory_limit, o.budget);
   if (o.in_place && !o.out_dir.empty()) return "--in-place and --out-dir exclude each other";
   if (o.jobs && !o.batch()) return "--jobs goes with --in-place or --out-dir";
   return "";
@@ -246,14 +260,32 @@ void remove_left_behind(const std::vector<std::string>& targets) {
   for (const std::string& f : folders) static_cast<void>(remove_stale_temporaries(f));
 }
 
-// Many files through step, as many at a time as --jobs says.
-int run_many(const Options& o, const std::vector<std::string>& files, const char* done, const BatchStep& step) {
+// What one file's operation is expected to hold, from its header.
+using Need = std::function<std::uint64_t(const JpegInfo& info)>;
+
+// Many files through step, at most as many at a time as --jobs says, and
+// only as many as the run's memory holds: each starts once its expected
+// need fits beside what runs.
+int run_many(const Options& o, const std::vector<std::string>& files, const char* done, const Need& need,
+             const BatchStep& step) {
   if (files.empty()) return usage_error(*o.err, "no FILE given");
   const std::vector<BatchItem> items = batch_items(files, o.in_place ? std::string() : o.out_dir);
   std::vector<std::string> targets;
   for (const BatchItem& item : items) targets.push_back(item.target);
   remove_left_behind(targets);
-  return run_batch(items, step, o.jobs ? o.jobs : usable_cores(), done, o.terminal, *o.err);
+  MemoryBudget budget(o.budget);
+  const BatchStep admitted = [&](const BatchItem& item) {
+    const JpegInfo info = read_jpeg_info(item.source);
+    const std::uint64_t bytes = info.ok ? need(info) : 0;
+    budget.reserve(bytes);
+    struct Release {
+      MemoryBudget& budget;
+      std::uint64_t bytes;
+      ~Release() { budget.release(bytes); }
+    } release{budget, bytes};
+    return step(item);
+  };
+  return run_batch(items, admitted, o.jobs ? o.jobs : usable_cores(), done, o.terminal, *o.err);
 }
 
 // The frame the application would save from src.
@@ -287,8 +319,18 @@ int run_crop_many(const Options& o) {
   const auto spec = parse_crop_spec(o.positional[0]);
   if (!spec) return usage_error(*o.err, "bad crop spec '" + o.positional[0] + "'");
   const RenderOptions w = render_options(o.app);
-  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "framed", [&](const BatchItem& item) {
-    const SaveResult saved = save_frame(frame_of(o, item.source, *spec), w, item.target, o.comment, o.control);
+  TransformControl control = o.control;
+  control.drops = std::make_shared<DropCache>();  // the logo and legend read once for every photo
+  // A single scan keeps only the frame's rows (and a band above it); a
+  // progressive photo is held whole.
+  const Need need = [&](const JpegInfo& info) {
+    if (info.multi_scan || info.height <= 0) return info.coefficient_bytes;
+    const std::uint64_t rows =
+        std::min<std::uint64_t>(info.height, std::uint64_t(spec->height) + 2 * info.block_height);
+    return info.coefficient_bytes * rows / std::uint64_t(info.height);
+  };
+  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "framed", need, [&](const BatchItem& item) {
+    const SaveResult saved = save_frame(frame_of(o, item.source, *spec), w, item.target, o.comment, control);
     return saved.ok ? BatchResult{BatchResult::Written, saved.damage_outside}
                     : BatchResult{BatchResult::Failed, saved.message};
   });
@@ -364,9 +406,12 @@ int run_drop_many(const Options& o) {
   const auto pos = parse_drop_position(o.positional[1]);
   if (!pos) return usage_error(*o.err, "bad position '" + o.positional[1] + "'");
   const RenderOptions w = render_options(o.app);
-  return run_many(o, {o.positional.begin() + 2, o.positional.end()}, "stamped", [&](const BatchItem& item) {
+  TransformControl control = o.control;
+  control.drops = std::make_shared<DropCache>();  // the image read once for every photo
+  const Need need = [](const JpegInfo& info) { return info.coefficient_bytes; };
+  return run_many(o, {o.positional.begin() + 2, o.positional.end()}, "stamped", need, [&](const BatchItem& item) {
     const TransformResult r =
-        drop_jpeg_file(item.source, image, item.target, *pos, o.comment, w.coding, w.copy, o.control);
+        drop_jpeg_file(item.source, image, item.target, *pos, o.comment, w.coding, w.copy, control);
     return batch_result(r, explain_drop_failure(r, item.source, image, o.positional[1]));
   });
 }
@@ -425,7 +470,9 @@ int run_rotate_many(const Options& o) {
   const auto rotation = parse_rotation(o.positional[0]);
   if (!rotation) return usage_error(*o.err, "unknown rotation '" + o.positional[0] + "'");
   const RenderOptions w = render_options(o.app);
-  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "turned", [&](const BatchItem& item) {
+  // The source's blocks and the turned ones.
+  const Need need = [](const JpegInfo& info) { return 2 * info.coefficient_bytes; };
+  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "turned", need, [&](const BatchItem& item) {
     if (*rotation == Rotation::Auto) {
       const JpegInfo info = read_jpeg_info(item.source);
       if (info.ok && rotation_for_orientation(info.orientation) == Rotation::None)

@@ -618,6 +618,20 @@ TEST_F(CliMany, CtrlCLeavesEveryFileOldOrComplete) {
   EXPECT_LT(done, 40);
 }
 
+// --memory is the whole run's budget: no one file's operation may hold
+// more, and each starts only while it fits beside those running.
+TEST_F(CliMany, TheRunsMemoryHoldsEveryOperation) {
+  const std::string a = photo("a.jpg", 1, 512, 384), b = photo("b.jpg", 1, 512, 384);
+  const Bytes before = read_file(a);
+  EXPECT_EQ(cli("rotate 90 " + a + " " + b + " --in-place --memory 1 --jobs 2"), 1);
+  EXPECT_NE(err().find("2 files: 0 turned, 2 failed"), std::string::npos) << err();
+  EXPECT_NE(err().find("more than the limit"), std::string::npos) << err();
+  EXPECT_EQ(read_file(a), before);
+  EXPECT_EQ(cli("rotate 90 " + a + " " + b + " --in-place --memory 64 --jobs 2"), 0) << err();
+  EXPECT_EQ(cli("rotate " + a + " " + dst + " 90 --memory 1"), 1);
+  EXPECT_NE(err().find("more than the limit"), std::string::npos) << err();
+}
+
 // With four jobs at once: SIGTERM, SIGHUP and a second Ctrl+C leave no new
 // file and every photo old or complete; kill -9 cannot be caught and leaves
 // new files, which the next run writing in the folder removes.

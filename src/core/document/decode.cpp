@@ -44,6 +44,7 @@ int orientation_of(j_decompress_ptr cinfo) {
   info->block_width = 8 * (single ? 1 : r->cinfo.max_h_samp_factor);
   info->block_height = 8 * (single ? 1 : r->cinfo.max_v_samp_factor);
   info->multi_scan = jpeg_has_multiple_scans(&r->cinfo);
+  info->coefficient_bytes = coefficient_bytes(&r->cinfo);
   return true;
 }
 

@@ -21,6 +21,8 @@ struct [[nodiscard]] JpegInfo {
   // Progressive or otherwise in several scans: a reduced decode costs
   // nearly as much as the full one.
   bool multi_scan = false;
+  // What the codec's arrays of all its blocks take.
+  std::uint64_t coefficient_bytes = 0;
   std::string message;  // why not, when not ok
 };
 

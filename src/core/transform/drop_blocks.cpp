@@ -28,7 +28,9 @@ struct DropRead {
   std::string message;
   FILE* file = nullptr;
   bool created = false;
-  bool header = false;  // read
+  bool header = false;   // read
+  bool refused = false;  // its declared size over the limit
+  char refusal[1024] = "";
 };
 
 // From the file at path, or (path null) from bytes.
@@ -55,6 +57,17 @@ struct DropRead {
   out->width = c->image_width;
   out->height = c->image_height;
   out->sampling = sampling_of(c);
+  // Its declared size held to the limit before any block is read: the
+  // codec's arrays and the planes copied from them.
+  {
+    std::string why;
+    if (check_budget(control, 2 * out->bytes, out->width, out->height, size, &why) != BudgetVerdict::Fits) {
+      static_cast<void>(
+          std::snprintf(d->refusal, sizeof d->refusal, "%s: %s", path ? path : "drop image", why.c_str()));
+      d->refused = true;
+    }
+  }
+  if (d->refused) unwind_with_message(common(c), d->refusal);
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(c);
   out->planes.assign(c->num_components, Plane());
   for (int ci = 0; ci < c->num_components && ci < MAX_COMPONENTS; ++ci) {
@@ -80,6 +93,18 @@ struct DropRead {
 }
 
 }  // namespace
+
+const DropImage& DropCache::get(const std::string& path, Rotation turn, const TransformControl& control) {
+  Entry* e;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_ptr<Entry>& slot = images_[{path, turn}];
+    if (!slot) slot = std::make_unique<Entry>();
+    e = slot.get();
+  }
+  std::call_once(e->once, [&] { e->image = read_drop_image(path, control, turn); });
+  return e->image;
+}
 
 std::string drop_turn_refusal(const std::string& path) {
   return "Cannot turn the drop image " + path +

@@ -9,7 +9,11 @@
 #include <jpeglib.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/transform/blocks.h"
@@ -41,8 +45,25 @@ struct DropImage {
 
 // turn: the image read as a lossless turn of its file with trimming would
 // make it (a logo for a frame of a photo stored turned, which shows it
-// upright); one that cannot be turned fails to open.
+// upright); one that cannot be turned fails to open. Its declared size is
+// held to the control's limit (and to the guard against small files
+// declaring huge images) once its header is read, before any block is.
 DropImage read_drop_image(const std::string& path, const TransformControl& control, Rotation turn = Rotation::None);
+
+// Drop images read once for a whole run, shared by its operations.
+class DropCache {
+ public:
+  // The image read (the first time: with that control's limits).
+  const DropImage& get(const std::string& path, Rotation turn, const TransformControl& control);
+
+ private:
+  struct Entry {
+    std::once_flag once;
+    DropImage image;
+  };
+  std::mutex mutex_;
+  std::map<std::pair<std::string, Rotation>, std::unique_ptr<Entry>> images_;
+};
 
 // Why a drop image that has to be turned could not be.
 std::string drop_turn_refusal(const std::string& path);

@@ -174,6 +174,7 @@ void GridJob::release(std::uint64_t bytes) {
 }
 
 const DropImage& GridJob::drop_image(const std::string& path, Rotation turn) {
+  if (control_.drops) return control_.drops->get(path, turn, control_);  // the run's, read once for all
   DropEntry* e;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -15,7 +15,23 @@ std::uint64_t default_memory_limit() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return std::uint64_t(1) << 30;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
+}
+
+void MemoryBudget::reserve(std::uint64_t need) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  freed_.wait(lock, [&] { return running_ == 0 || held_ + need <= bytes_; });
+  held_ += need;
+  ++running_;
+}
+
+void MemoryBudget::release(std::uint64_t need) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ -= std::min(held_, need);
+    --running_;
+  }
+  freed_.notify_all();
 }
 
 unsigned usable_cores() {

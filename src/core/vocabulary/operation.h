@@ -4,8 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace quiltwin {
@@ -25,8 +28,32 @@ struct DropPosition {
   int y = 0;
 };
 
-// A quarter of physical memory: the default memory limit.
+// Half of physical memory: a run's default budget, and so the default
+// limit of one operation.
 std::uint64_t default_memory_limit();
+
+// The memory a run may hold at once, shared by the work it does at the
+// same time: work starts once its expected need fits beside what runs, or
+// when nothing else runs (its own limit then decides whether it can).
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(std::uint64_t bytes) : bytes_(bytes) {}
+  [[nodiscard]] std::uint64_t bytes() const { return bytes_; }
+  // Blocks until need fits; then holds it until release(need).
+  void reserve(std::uint64_t need);
+  void release(std::uint64_t need);
+
+ private:
+  const std::uint64_t bytes_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::uint64_t held_ = 0;
+  int running_ = 0;
+};
+
+// Drop images read once for a whole run (a batch stamping many photos),
+// shared by its operations, which may run at once (transform/drop_blocks.h).
+class DropCache;
 
 // The cores this process may run on (fewer than the machine's under an
 // affinity mask or a container's limit); at least 1.
@@ -61,6 +88,9 @@ struct TransformControl {
   // Set (by another thread) to stop a long operation at its next step; a
   // stopped operation writes nothing. The join looks at it before each frame.
   const std::atomic<bool>* cancel = nullptr;
+  // The run's drop images, read once for all its operations; null: each
+  // operation reads its own.
+  std::shared_ptr<DropCache> drops;
   // Called once the new file is complete, just before it replaces the
   // destination: where another program could change the destination last
   // (tests do).

@@ -70,6 +70,8 @@ void FolderCommands::turn_folder_upright(CDibDoc* doc) {
           const std::vector<std::string> names = jpeg_files_in_order(list_folder(folder));
           auto tally = std::make_shared<Tally>();
           std::atomic<std::size_t> next{0};
+          // The cores say how many at once, the memory how many may really.
+          MemoryBudget budget(default_memory_limit());
           const int total = static_cast<int>(names.size());
           auto work = [&] {
             for (;;) {
@@ -92,8 +94,11 @@ void FolderCommands::turn_folder_upright(CDibDoc* doc) {
                 TransformControl control;
                 control.cancel = cancel.get();
                 control.keep_date = keep_date;
+                const std::uint64_t need = 2 * info.coefficient_bytes;  // its blocks and the turned ones
+                budget.reserve(need);
                 const TransformResult r =
                     rotate_jpeg_file(path, path, Rotation::Auto, false, "", written.coding, written.copy, control);
+                budget.release(need);
                 upright = r.unchanged;
                 turned = r.written;
                 if (!r.ok && !r.unchanged)

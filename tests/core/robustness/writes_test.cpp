@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -419,6 +420,49 @@ TEST_F(Writes, SmallFileDeclaringAHugeImageIsRefusedAsABomb) {
   const TransformResult a = crop_jpeg_file(base, out, {64, 64, 0, 0}, "", CODING_STANDARD, COPY_ALL, asked);
   EXPECT_TRUE(contains(a.message, "more than the limit")) << a.message;
   EXPECT_FALSE(file_exists(out));
+}
+
+// Every image's declared size is held to the limit before any of it is
+// read: a drop image, a frame's logo and legend and a join's frame source
+// declaring a huge picture from a few bytes are refused at once, in a
+// process that could not even hold their arrays.
+TEST_F(Writes, EveryImageDeclaringAHugePictureIsRefusedBeforeItIsRead) {
+  const std::string huge = dir.file("huge.jpg");
+  write_file(huge, oversized_jpeg(60000));
+  write_file(base, make_jpeg(sized(128, 96)));
+  std::filesystem::create_directory(dir.file("drop"));
+  write_file(dir.file("drop/logo_2x2.jpg"), oversized_jpeg(60000));
+  write_file(dir.file("drop/legend1_2x2.jpg"), oversized_jpeg(60000));
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit room{std::uint64_t(768) << 20, std::uint64_t(768) << 20};  // arrays of 60000 x 60000 need 10 GB
+    setrlimit(RLIMIT_AS, &room);
+    TransformControl control;
+    control.memory_limit = std::uint64_t(1) << 40;  // the guard against bombs decides, not the limit
+    const TransformResult d = drop_jpeg_file(base, huge, out, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "",
+                                             CODING_STANDARD, COPY_ALL, control);
+    AppOptions options;
+    build_drop_image_paths(options, dir.path());
+    Frame frame = frame_of(base, 128, 96);
+    frame.drop_logo = 1;
+    frame.drop_legend = 1;
+    const SaveResult saved = save_frame(frame, render_options(options), out, "", control);
+    FrameList list;
+    if (!add_frame(list, frame_of(base, 64, 48)) || !add_frame(list, frame_of(huge, 64, 48))) _exit(9);
+    const JoinReport j = join_project(list, ProjectLayout{2, 1, 0, 0, ""}, render_options(options), out, {}, control);
+    // Refused for its size, or for not fitting the photo, which its header
+    // alone says: either way before a block is read.
+    auto refused = [](const std::string& m) {
+      return contains(m, "decompression bomb") || contains(m, "Invalid crop request");
+    };
+    const bool ok = !d && refused(d.message) && !saved.ok && refused(saved.message) && j.failures.size() == 1 &&
+                    contains(j.failures[0].reason, "decompression bomb");
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 class Targets : public Writes {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cstring>
 
+#include "core/transform/drop_blocks.h"
 #include "core/transform/jpeg_transform.h"
 #include "support/drop_reference.h"
 #include "support/jpeg_fixtures.h"
@@ -176,6 +179,23 @@ TEST_F(Drop, AnotherSamplingIsRefusedWhateverItsSize) {
     EXPECT_FALSE(r.pasted_nothing);
     EXPECT_NE(r.message.find("mismatching sampling ratio"), std::string::npos) << r.message;
   }
+}
+
+// A run's drop images are read once for all its operations, whatever
+// threads ask for them at once; each turn of one is read once too.
+TEST_F(Drop, ARunReadsItsDropImageOnce) {
+  make(logo, 32, 32, 3, 2, 2, 75, 2);
+  DropCache cache;
+  const TransformControl control;
+  std::vector<const DropImage*> seen(8);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] { seen[i] = &cache.get(logo, i % 2 ? Rotation::Rotate90 : Rotation::None, control); });
+  for (std::thread& t : threads) t.join();
+  for (int i = 2; i < 8; ++i) EXPECT_EQ(seen[i], seen[i % 2]);
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_EQ(seen[0]->width, 32u);
+  EXPECT_TRUE(seen[0]->open_error.empty());
 }
 
 TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
