@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libjpeg62-turbo-dev libexiv2-dev googletest libgtest-dev qt6-base-dev libgl-dev clang-format
-  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n dpkg-dev desktop-file-utils appstream "$@")
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n dpkg-dev desktop-file-utils appstream lintian "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -20,7 +20,8 @@ done
 
 for f in bin/quiltwin bin/quiltwin-cli share/applications/quiltwin.desktop \
   share/icons/hicolor/scalable/apps/quiltwin.svg share/metainfo/org.quiltwin.Quiltwin.metainfo.xml \
-  share/man/man1/quiltwin.1 share/man/man1/quiltwin-cli.1 share/bash-completion/completions/quiltwin-cli \
+  share/man/man1/quiltwin.1.gz share/man/man1/quiltwin-cli.1.gz share/bash-completion/completions/quiltwin-cli \
+  share/doc/quiltwin/copyright share/doc/quiltwin/changelog.gz \
   share/quiltwin/drop/logo_2x2.jpg share/quiltwin/translations/quiltwin_de.qm; do
   [ -e "$root/$f" ] || fail "missing /usr/$f"
 done
@@ -37,4 +38,9 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$root/share/metainfo/org.quiltwin.Quiltwin.metainfo.xml" >/dev/null
 fi
 bash -n "$root/share/bash-completion/completions/quiltwin-cli"
+# What a distribution's checker says: no error and no warning.
+if command -v lintian >/dev/null; then
+  lintian --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.log" 2>&1 || true
+  if grep -E '^(E|W): ' "$work/lintian.log" >&2; then fail "lintian found the errors and warnings above"; fi
+fi
 echo "package: $(basename "$deb") unpacks and runs"

@@ -545,7 +545,9 @@ TEST_F(Targets, NoWiderRightsThanAPlainWrite) {
   chmod(src.c_str(), 0644);
   write_file(out, {'o', 'l', 'd'});
   chmod(out.c_str(), 0444);
-  if (geteuid() == 0) chown(out.c_str(), 65534, 65534);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+  }
   // Read-only file in a writable folder: refused, with the reason.
   EXPECT_TRUE(as_user([&] {
     const TransformResult r = crop_to(out);
