@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a card of photos upright: the command line's many-file form
 // against a loop that runs the single-file command once per photo, on the
 // cores this process may use. Interleaved rounds, medians; the bytes of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the benchmark: a photo-like test image, timing, and running a
 // case in its own process to read its peak memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and memory of the lossless operations on a ~48 megapixel photo,
 // against floors measured in the same run on the same files: reading all
 // coefficients of the source, and writing the output's coefficients.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the window's thread stalls while a large photo opens, while its
 // full bitmap arrives, on each zoom step, stepping to the next photo and
 // turning it: an event-loop probe (a timer that should fire every

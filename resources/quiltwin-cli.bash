@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for quiltwin-cli
 _quiltwin_cli() {
   local cur prev

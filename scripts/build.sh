@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds. --sanitize builds everything but the benchmarks
 # with ASan and UBSan in build-sanitize/, --tsan likewise with
 # ThreadSanitizer in build-tsan/, --clang everything with clang in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file includes across the layers upwards: src/core never sees
 # Qt, the application or the command-line tool; inside the core each
 # subsystem includes only itself and those below it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each
 # on its corpus for the given seconds (default 10). Fails on any crash, leak,
 # hang or undefined behaviour; the input that caused it is saved in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build needs, when they are missing, and
 # those named as arguments (the clang build and clang-tidy need more).
 set -euo pipefail

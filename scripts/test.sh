@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the test suite.
 # --sanitize: the core tests, the application's tests and a minute of
 # random input to the window (offscreen) under AddressSanitizer and

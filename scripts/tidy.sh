@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy (.clang-tidy: the checks that find real faults here) over
 # the sources, on the compile commands of the build folder; any finding
 # fails.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Brings the translations up to date with the texts of the sources (new
 # texts come in unfinished, texts gone leave) and names what is left to
 # translate; exits 1 while any is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the default logo and legend images, one per block layout, into the
 // folder given: drop/logo_HxV.jpg and drop/legend{1,2,3}_HxV.jpg for 8H x 8V
 // pixel blocks (1x1, 2x1, 1x2, 2x2). Drawn here, plain and small: a mark

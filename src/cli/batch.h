@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many files through one operation: each file through the all-or-nothing
 // path on its own, several at a time, with progress and a summary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool over the core: argument parsing and the commands.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the fuzz targets that hold the one-pass join to the frame-by-
 // frame one.
 #pragma once

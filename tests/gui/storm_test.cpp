@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user in a hurry: random keys, wheel steps and drags for a while over a
 // folder of large photos (one stored turned, one progressive), stepping,
 // zooming, fitting, 1:1, turning both ways, undoing and redoing, closing

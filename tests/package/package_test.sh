@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package in the build folder given, unpacks it, and runs
 # what it installs: quiltwin-cli --version and a crop, the desktop entry and
 # metainfo through the desktop's validators, the man pages and completion.

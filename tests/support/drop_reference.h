@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file drop as the codec's own steps make it: both files read whole,
 // both images rescaled to shared tables, the image's blocks pasted into the
 // base's arrays, the whole output range-checked and written. The engine's

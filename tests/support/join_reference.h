@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The join as it was first built, frame by frame through files: each frame
 // rendered into a file of its own, the first cut to the grid's size, every
 // other dropped into the grid file, which is read back and written again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generated JPEG fixtures and inspection helpers for the tests.
 #pragma once
 

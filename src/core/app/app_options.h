@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option values shared by every window, and the paths of the logo and
 // legend images.
 #pragma once

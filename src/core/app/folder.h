@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The photos of a folder in the order a file manager shows them, for
 // stepping from one to the next.
 #pragma once

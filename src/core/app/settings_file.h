@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "quiltwin.inf": 25 lines of key, " = " and value in a fixed order.
 #pragma once
 

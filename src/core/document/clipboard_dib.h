@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmaps crossing the clipboard: the packed block behind a bitmap file
 // header ("image/bmp") and back.
 #pragma once

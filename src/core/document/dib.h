@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packed device-independent bitmaps: a header, an optional colour table and
 // bottom-up rows padded to 4 bytes, in one zero-filled block. The document's
 // display bitmap and what the clipboard carries.

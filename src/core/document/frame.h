@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame of a photo and how it is saved: the crop, then the logo at the
 // bottom-left and the legend at the bottom-right, losslessly. The one record
 // of a frame for the document, the project and the command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a photographer asks of a photo: its size, the file's, and what the
 // camera recorded (read with the Exif library).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way files are written and read: a new file replaces its target
 // only when complete (written under a unique name beside the target, synced,
 // renamed over it), and inputs are opened without blocking and only when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reasons operations fail, in the words of someone who took a photo:
 // the codec's and the system's wording translated, the codec's own words
 // kept in brackets for whoever searches for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The project: up to 20 frames collected from open images, in join order,
 // and the Project menu's listing of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Joining the project's frames into one JPEG grid, losslessly.
 #pragma once
 

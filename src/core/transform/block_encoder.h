@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing blocks held in memory: the encoder an output is finally written
 // with, set up from its first source, handed each array's rows directly.
 #pragma once

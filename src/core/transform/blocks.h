@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images as blocks in memory, as a file this engine wrote would hold them,
 // and what a step on them gives back.
 #pragma once

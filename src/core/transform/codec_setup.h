@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting up the codec's objects the same way for every operation: the
 // file operations and the one-pass join alike.
 #pragma once

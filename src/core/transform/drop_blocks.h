@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drops into frames held in memory, as a drop of their files would make
 // them: a drop image read once for every frame it goes into, where it
 // lands, and the drop itself, each failing where the file drop would fail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec's error manager followed by the operation's return point: error
 // exits record the codec's message for the operation's result and jump back
 // to the operation, which releases everything and fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Region arithmetic of a crop or drop on the source's iMCU grid. Pure
 // functions, so the rules can be checked without a codec.
 #pragma once

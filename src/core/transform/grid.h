@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames of many photos joined into one grid in one pass: each source read
 // once however many frames come from it (several at a time, as far as the
 // memory limit allows), each logo and legend image once, the grid's blocks

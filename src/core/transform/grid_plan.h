@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a grid of frames is to hold, and what became of each cell.
 #pragma once
 

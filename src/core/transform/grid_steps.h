@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's blocks, and the steps of the chain decided on them: each
 // frame's blocks go into its cell as the frame comes (in its own tables),
 // with the summaries the checks need; then, in frame order, whether the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lossless JPEG operations, file to file. The grid of a join is built in
 // one pass by build_grid (grid.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Codec-level steps of a turn or flip: the request record, the workspace,
 // the parameter adjustment before writing, and the block moves; and the
 // rules of table alignment every drop follows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/transform/page_warmer.h"
 
 #include <sys/mman.h>

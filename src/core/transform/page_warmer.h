@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory about to be written, faulted in on a thread of its own: the
 // kernel's clearing of each new page then runs beside the work instead of
 // within it. What the memory holds is never read or changed, so the work

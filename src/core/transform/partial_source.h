@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a source's coefficients for an output that needs only its top
 // rows. The whole scan is decoded, so that damage anywhere in it is seen,
 // but the blocks below the rows kept go to a scratch band and the arrays'

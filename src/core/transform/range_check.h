@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether every coefficient of an output is one its coding can carry: what
 // the encoder would otherwise write as a file that does not decode.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures made smaller by area: each pixel of the result is the mean of
 // the part of the source it covers. For a zoomed-out view and for the
 // thumbnail of a frame.

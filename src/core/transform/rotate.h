@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lossless transforms of the image plane, block by block. From the
 // definition of the DCT: a transposed block is the transposed coefficient
 // matrix, and mirroring a block negates the coefficients of odd frequency in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources read once for all of their frames, each frame cut from them in
 // memory as a crop of the file would cut it, failing where the crop would
 // fail and with its message.

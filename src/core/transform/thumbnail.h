@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An Exif thumbnail turned as its photo is turned: it is a small JPEG, so
 // the same lossless steps turn it, in memory. And the thumbnail of a frame
 // cut from its photo: the old one shows what the frame cut away.

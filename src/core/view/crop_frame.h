@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crop frame of a view: left and top edges on the block grid, free width
 // and height, stored as the distances to the image's right and bottom
 // borders.

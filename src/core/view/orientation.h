@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A photo shown as its Exif orientation tag asks (1 to 8), its file left as
 // it is: the mapping between the file's pixels and the upright picture's.
 // The frame lives in the file's pixels, where the block grid is; only what

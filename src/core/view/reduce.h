@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of a bitmap smoothly reduced for a zoomed-out view: each
 // pixel of the result is the mean of the bitmap's area it covers. Made on
 // a thread beside the window, from a bitmap the caller holds a count of,

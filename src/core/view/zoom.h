@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's zoom: the steps offered, the fit, and the mapping between the
 // view's content pixels and image pixels. Pure functions, so the mapping can
 // be checked at every zoom without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words every part of the core shares: how an output is coded, which
 // markers it copies, where a pasted image goes, how a plane is turned, what
 // one operation may use, and what it gives back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands in one table: each command's id, its text
 // (its accelerator after a tab), its prompt ("status text\ntool tip"), any
 // further keys and whether it needs a photo's window. The window makes its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window asks of the application: its shared options, the
 // project, the documents and the recent-file list. The application object
 // provides it; the main window knows no more of it, so the two do not

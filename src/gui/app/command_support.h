@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the commands share: the context they work in, how a job holds its
 // document, the names they propose, the file dialogs they ask with and the
 // progress they show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that work on a photo's file or on the project, by subject:
 // each is a job of its document (or of the project, or of the folder) and
 // starts nowhere else. They speak to the main window through

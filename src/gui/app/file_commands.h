@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on a photo and its file: stepping through its folder,
 // saving its frame, reading it again, copying, printing and pasting, the
 // question before it closes, and Photo Info. Each runs as a job of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Turn Folder Upright: every photo of a folder that its
 // orientation tag says is stored turned is turned in place, on every core,
 // beside the window, with progress and Cancel. Photos already upright, and

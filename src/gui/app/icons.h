@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool bar's 24 x 24 images and the program icon, drawn here.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: image windows in an MDI area, two menu sets (without and
 // with an image window), the tool bar and the status bar with its crop-spec
 // pane.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the application's memory goes back to the system. Bitmaps and the
 // codec's buffers of a photo are freed on several threads, whose arenas
 // would otherwise keep what they once held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's message boxes. Those that tell something, and the
 // questions whose answer queues work, are shown without an event loop of
 // their own: nothing runs inside them while a window closes or a photo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Preferences": coding method, marker copy option and the presets, with
 // Save and Load of the settings file.
 #pragma once

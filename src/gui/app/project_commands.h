@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The project's commands: adding a photo's frame to it, and joining its
 // frames into one grid beside the window, with progress and Cancel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one application object: the shared options, the project's frame list
 // and layout, start-up, and the application-wide commands.
 #pragma once

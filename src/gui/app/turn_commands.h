@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a photo's file in place without loss, as a job of its document:
 // a turn that would leave out an edge ends, asks, and the answer queues
 // the trimmed turn; a damaged photo is never replaced by its re-encoding,

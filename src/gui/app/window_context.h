@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the commands ask of the main window: where their boxes go, the
 // status bar, the frame a command cuts, showing a decoded photo and the
 // state of a few actions. The main window provides it; the commands know

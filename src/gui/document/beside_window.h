@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work and clean-up beside the window's thread, on a pool of their own:
 // Qt's painting of large images waits for the global pool, which long work
 // of ours must not hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document of one image window: its file, the decoded bitmap for the
 // views, the block size, the frame to save and its own drop options. A
 // model only: it asks nothing and shows nothing; its views follow its

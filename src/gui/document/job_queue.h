@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One document's long work, one job at a time and in order: a command given
 // while another runs waits its turn and then starts from the document as
 // the one before left it (two turns turn twice; two steps step twice).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The project's dialogs: Add Frame, the frame list, and Save Project.
 #pragma once
 

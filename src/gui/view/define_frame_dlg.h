@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Define Frame Parameters": the frame's size and offsets typed in.
 #pragma once
 

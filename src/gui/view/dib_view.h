@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of one image: at a zoom (1:1 by default) with scroll bars, the
 // block grid, the dotted frame, and the mouse gestures that place the frame,
 // all in image pixels whatever the zoom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame saved in one pass against the crop to a file and each drop into
 // it in turn: the same bytes, the same result and message, for each case.
 #include <gtest/gtest.h>

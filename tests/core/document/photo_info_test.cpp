@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the camera recorded, as the info panel lists it; a file without it,
 // and one that is no photo.
 #include "core/document/photo_info.h"

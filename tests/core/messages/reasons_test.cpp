@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures in the words of the person who took the photo, through the
 // results of real operations.
 #include "core/messages/reasons.h"

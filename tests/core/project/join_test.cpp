@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/project/join.h"
 #include "core/app/app_options.h"
 #include "core/document/decode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-pass join against the frame-by-frame procedure: the same bytes,
 // the same report, for each case of the table.
 #include <gtest/gtest.h>

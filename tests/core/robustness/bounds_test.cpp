@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile sizes and structures fail fast through the normal error path.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged photos: a frame is written only when its data is known to be
 // sound, whatever part of the file it needs, and a damaged photo is never
 // replaced by its own re-encoding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults while writing: each gives a clear failure and leaves the source and
 // whatever stood at the target byte for byte as it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No write loses or damages a file: failed, killed and refused operations
 // leave what was there; hostile targets and inputs are refused with a reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's steps on blocks made by hand: the first frame makes the grid,
 // a later one is dropped in unless its step would write what the coding
 // cannot carry, and then the grid keeps what it had.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A crop of a single-scan source keeps only the rows of its frame: the bytes
 // it writes are those of a crop that keeps everything, and a file that only
 // ends early below the frame still gives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lossless rotations and flips, checked against the definitions: each
 // transform is built here from three elementary moves on the whole plane of
 // blocks (transpose, mirror left-right, mirror top-bottom), independently of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Operations on several threads at once each get their own result.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upright picture of every orientation tag against its definition,
 // pixel by pixel: a rectangle of the file's pixels maps to exactly the
 // upright pixels that show them, and back.
