@@ -1045,5 +1045,9 @@ Trotzdem öffnen?</translation>
         <source>Waiting for an answer...</source>
         <translation>Wartet auf eine Antwort...</translation>
     </message>
+    <message>
+        <source>Save and Load use %1</source>
+        <translation>Speichern und Laden verwenden %1</translation>
+    </message>
 </context>
 </TS>

@@ -75,8 +75,11 @@ const char kHelp[] =
     "\n"
     "DST may be the same file as SRC or BASE. Edges snap to the image's block grid.\n"
     "Defaults for coding, copying and the logo and legend images come from\n"
-    "quiltwin.inf in the working directory (drop images below it), as in the\n"
-    "application; options given here win.\n"
+    "quiltwin.inf in the working directory when there is one, else from\n"
+    "$XDG_CONFIG_HOME/quiltwin/quiltwin.inf (~/.config/...); the drop images from\n"
+    "drop/ below the working directory, else $XDG_DATA_HOME/quiltwin/drop/\n"
+    "(~/.local/share/...), else those installed; as in the application. Options\n"
+    "given here win.\n"
     "\n"
     "options:\n"
     "  --coding standard|optimized|arithmetic   entropy coding (default standard)\n"
@@ -143,14 +146,16 @@ struct Options {
          pos == text.size();
 }
 
-// The application's defaults: quiltwin.inf in the working directory, drop
-// images below it.
+// The application's defaults: quiltwin.inf in the working directory, else
+// in the user's config folder; drop images below the working directory,
+// else in the user's data folder, else those that come with the program.
 AppOptions working_directory_options() {
   AppOptions o;
   const std::string cwd = current_directory();
-  o.settings_path = settings_path_for(cwd);
+  const UserFolders user = user_folders();
+  o.settings_path = settings_path_in(cwd, user);
   read_settings_file(o);
-  build_drop_image_paths(o, cwd);
+  build_drop_image_paths(o, cwd, user);
   return o;
 }
 

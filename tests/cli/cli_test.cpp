@@ -58,7 +58,12 @@ class CliRun : public ::testing::Test {
   TempDir dir;
   std::string src = dir.file("src.jpg");
   std::string dst = dir.file("dst.jpg");
-  void SetUp() override { write_file(src, make_jpeg(JpegSpec{})); }
+  void SetUp() override {
+    write_file(src, make_jpeg(JpegSpec{}));
+    // The user's folders of this test alone.
+    setenv("XDG_CONFIG_HOME", dir.file("xdg-config").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("xdg-data").c_str(), 1);
+  }
 
   // Runs in the test's folder, so that its quiltwin.inf applies.
   int cli(const std::string& args) {

@@ -48,7 +48,9 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->mdi_area()->subWindowList().size(), 0);
     QCOMPARE(app.main_frame()->menu_titles(), QStringList({"&File", "&Project", "&Options", "&View", "&Help"}));
     QCOMPARE(app.main_frame()->cropspec(), QString());
-    QCOMPARE(QString::fromStdString(app.options.settings_path), QString::fromStdString(dir_->file("quiltwin.inf")));
+    // No settings file in the folder it starts in: the user's own.
+    QCOMPARE(QString::fromStdString(app.options.settings_path),
+             QString::fromStdString(dir_->file("xdg-config/quiltwin/quiltwin.inf")));
     QCOMPARE(QString::fromStdString(app.options.drop_images.templates[0]),
              QString::fromStdString(dir_->file("drop/logo_xxx.jpg")));
   }

@@ -1188,6 +1188,8 @@ class CommandsTest : public GuiFixture {
     const std::string settings =
         "OptimizeCoding = 1\nCopyOption = 0\nDropLogo = 1\nDropLegend = 3\nDefineFrame = 1\n"
         "FileComment = \nLogoText = Stamp it\n";
+    // A folder kept as a portable set-up: its own (empty) settings file.
+    write_file(dir_->file("quiltwin.inf"), Bytes{});
     CQuiltwinApp& app = start();
     app.options.drop_logo = 1;
     app.options.drop_legend = 2;
@@ -1257,6 +1259,32 @@ class CommandsTest : public GuiFixture {
     QVERIFY2(answers_->boxes.contains("Quiltwin Application|Cannot save the settings"),
              qPrintable(answers_->boxes.join("; ")));
     QVERIFY(std::filesystem::is_directory(dir_->file("quiltwin.inf")));
+  }
+
+  // Without a settings file in the folder it starts in, the settings live
+  // where desktop programs keep them: $XDG_CONFIG_HOME/quiltwin/quiltwin.inf,
+  // the folder made for the user alone; Preferences says which file.
+  void settingsLiveInTheUsersConfigFolder() {
+    CQuiltwinApp& app = start();
+    const std::string xdg = dir_->file("xdg-config/quiltwin/quiltwin.inf");
+    QCOMPARE(QString::fromStdString(app.options.settings_path), QString::fromStdString(xdg));
+    answers_->on_dialog = [&](QDialog* d) {
+      QVERIFY(d->findChild<QLabel*>("settings_file")->text().contains(QString::fromStdString(xdg)));
+      d->findChild<QRadioButton*>("coding1")->setChecked(true);
+      d->findChild<QPushButton*>("save")->click();
+      d->reject();
+    };
+    frame()->action(ActionId::Preferences)->trigger();
+    idle();
+    const Bytes file = read_file(xdg);
+    QVERIFY(std::string(file.begin(), file.end()).rfind("OptimizeCoding = 1\n", 0) == 0);
+    struct stat st;
+    QCOMPARE(stat(dir_->file("xdg-config/quiltwin").c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+    QVERIFY(!file_exists(dir_->file("quiltwin.inf")));
+    // The next start reads it.
+    tear_down_app();
+    QCOMPARE(start().options.coding_method, 1);
   }
 };
 

@@ -134,17 +134,24 @@ class GuiFixture : public QObject {
  protected:
   void set_up() {
     dir_ = std::make_unique<TempDir>();
-    // The recent-file list of this test alone, apart from other test processes.
+    // The recent-file list of this test alone, apart from other test processes,
+    // and the user's folders likewise.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_->file("config")));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->file("xdg-config")));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_->file("xdg-data")));
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_->path());
     answers_ = std::make_unique<ModalAnswers>();
     QSettings().clear();
   }
-  void tear_down() {
+  // Ends the application, keeping the test's folder for the next start.
+  void tear_down_app() {
     if (app_)
       for (CDibDoc* d : app_->documents()) d->set_modified(false);
     app_.reset();
+  }
+  void tear_down() {
+    tear_down_app();
     answers_.reset();
     std::filesystem::current_path(old_cwd_);
     dir_.reset();

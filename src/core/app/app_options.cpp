@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/app/app_options.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -30,7 +32,28 @@ std::string settings_path_for(const std::string& startup_dir) {
   return with_trailing_separator(startup_dir) + "quiltwin.inf";
 }
 
-void build_drop_image_paths(AppOptions& options, const std::string& startup_dir) {
+UserFolders user_folders() {
+  auto absolute = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start-up, never set
+    return v && v[0] == '/' ? v : "";
+  };
+  const std::string home = absolute("HOME");
+  UserFolders f;
+  f.config = absolute("XDG_CONFIG_HOME");
+  if (f.config.empty() && !home.empty()) f.config = home + "/.config";
+  f.data = absolute("XDG_DATA_HOME");
+  if (f.data.empty() && !home.empty()) f.data = home + "/.local/share";
+  return f;
+}
+
+std::string settings_path_in(const std::string& working_dir, const UserFolders& user) {
+  const std::string here = settings_path_for(working_dir);
+  struct stat st;
+  if (user.config.empty() || stat(here.c_str(), &st) == 0) return here;
+  return user.config + "/quiltwin/quiltwin.inf";
+}
+
+void build_drop_image_paths(AppOptions& options, const std::string& startup_dir, const UserFolders& user) {
   for (int i = 0; i < 4; ++i) {
     std::string base = options.file_base[i];
     for (char& c : base)
@@ -38,6 +61,8 @@ void build_drop_image_paths(AppOptions& options, const std::string& startup_dir)
     options.drop_images.templates[i] = with_trailing_separator(startup_dir) + base + "_xxx.jpg";
   }
   options.drop_images.shipped = shipped_drop_folders();
+  if (!user.data.empty())
+    options.drop_images.shipped.insert(options.drop_images.shipped.begin(), user.data + "/quiltwin/drop");
 }
 
 std::vector<std::string> shipped_drop_folders() {

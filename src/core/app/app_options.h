@@ -47,9 +47,25 @@ std::string current_directory();
 // startup_dir + "quiltwin.inf".
 std::string settings_path_for(const std::string& startup_dir);
 
+// The user's folders by the XDG Base Directory rules: $XDG_CONFIG_HOME, else
+// ~/.config; $XDG_DATA_HOME, else ~/.local/share (a value that is not an
+// absolute path counts as unset); empty without a home.
+struct UserFolders {
+  std::string config, data;
+};
+UserFolders user_folders();
+
+// Where the settings of a program started in working_dir live: its
+// quiltwin.inf when there is one (a folder kept as a portable set-up), else
+// quiltwin/quiltwin.inf in the user's config folder (the working folder's
+// when there is none).
+std::string settings_path_in(const std::string& working_dir, const UserFolders& user);
+
 // Fills drop_images from file_base below startup_dir. Backslashes of bases
-// written on other systems become '/'.
-void build_drop_image_paths(AppOptions& options, const std::string& startup_dir);
+// written on other systems become '/'. A template whose folder does not
+// exist falls back on quiltwin/drop in the user's data folder, then on the
+// images that come with the program.
+void build_drop_image_paths(AppOptions& options, const std::string& startup_dir, const UserFolders& user = {});
 
 // The folders of the logo and legend images that come with the program.
 std::vector<std::string> shipped_drop_folders();

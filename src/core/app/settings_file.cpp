@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/app/settings_file.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -158,6 +160,18 @@ void read_settings_file(AppOptions& options) {
 }
 
 [[nodiscard]] bool write_settings_file(const AppOptions& options, std::string* why) {
+  // The user's own folder for it may not be there yet: made as the XDG
+  // rules ask, for the user alone.
+  const std::string folder = folder_of(options.settings_path);
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+    std::string made;
+    for (std::size_t at = 1; at != std::string::npos;) {
+      at = folder.find('/', at + 1);
+      made = folder.substr(0, at);
+      if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) break;
+    }
+  }
   OutputFile out(options.settings_path);
   FILE* f = out.open_stream();
   if (!f) {

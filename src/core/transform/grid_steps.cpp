@@ -146,20 +146,17 @@ Rendered GridSteps::locate(int i, const FrameShape& frame) const {
     const JDIMENSION h = grid_.layout.h[ci], v = grid_.layout.v[ci];
     r.row0[ci] = region.y_offset_imcus * v;
     r.col0[ci] = region.x_offset_imcus * h;
-    r.rows[ci] = region.drop_height_imcus * v;
-    r.cols[ci] = region.drop_width_imcus * h;
-    // Its decoder holds each component's rows in bands of its own height;
-    // they are read one at a time (a greyscale frame goes in as luma).
-    if (ci < frame.components &&
-        r.rows[ci] > round_up_to(planes.height_in_blocks[ci], JDIMENSION(frame.sampling.v[ci])))
-      r.bogus = true;
-  }
-  if (r.bogus) return r;
-  // Only the grid's own blocks: an edge iMCU's padding is the encoder's.
-  for (int ci = 0; ci < grid_.components; ++ci) {
+    // Only the grid's own blocks: an edge iMCU's padding is the encoder's.
     const JDIMENSION wb = grid_.layout.width_in_blocks[ci], hb = grid_.layout.height_in_blocks[ci];
-    r.cols[ci] = r.col0[ci] < wb ? std::min(r.cols[ci], wb - r.col0[ci]) : 0;
-    r.rows[ci] = r.row0[ci] < hb ? std::min(r.rows[ci], hb - r.row0[ci]) : 0;
+    r.cols[ci] = r.col0[ci] < wb ? std::min(region.drop_width_imcus * h, wb - r.col0[ci]) : 0;
+    r.rows[ci] = r.row0[ci] < hb ? std::min(region.drop_height_imcus * v, hb - r.row0[ci]) : 0;
+    // Those must be the frame's own: its decoder holds each component's
+    // rows in bands of its own height, and its columns to its iMCU's (a
+    // greyscale frame goes in as luma).
+    if (ci < frame.components &&
+        (r.rows[ci] > round_up_to(planes.height_in_blocks[ci], JDIMENSION(frame.sampling.v[ci])) ||
+         r.cols[ci] > round_up_to(planes.width_in_blocks[ci], JDIMENSION(frame.sampling.h[ci]))))
+      r.bogus = true;
   }
   return r;
 }

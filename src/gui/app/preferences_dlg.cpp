@@ -3,9 +3,11 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -111,11 +113,18 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   opening_layout->addWidget(show_upright_);
   opening_layout->addWidget(keep_date_);
   layout->addWidget(opening, 1, 0, 1, 3);
+  // Which file Save writes and Load reads.
+  auto* where = new QLabel(QString(QCoreApplication::translate("Quiltwin", "Save and Load use %1"))
+                               .arg(QFile::decodeName(QByteArray::fromStdString(o.settings_path))));
+  where->setObjectName("settings_file");
+  where->setWordWrap(true);
+  where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(where, 2, 0, 1, 3);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {save, load}) buttons->addWidget(b);
   buttons->addStretch();
   for (QPushButton* b : {ok, cancel}) buttons->addWidget(b);
-  layout->addLayout(buttons, 2, 0, 1, 3);
+  layout->addLayout(buttons, 3, 0, 1, 3);
   select_buttons();
 }
 

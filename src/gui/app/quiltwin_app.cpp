@@ -64,9 +64,10 @@ bool CQuiltwinApp::startup(const QStringList& args, const std::vector<std::strin
   QTimer::singleShot(200, main_frame_, [this] { main_frame_->keep_on_screen(); });
   connect(this, &CQuiltwinApp::open_failed, this, &CQuiltwinApp::remove_recent_file);
   startup_dir_ = with_trailing_separator(current_directory());
-  options.settings_path = settings_path_for(startup_dir_);
+  const UserFolders user = user_folders();
+  options.settings_path = settings_path_in(startup_dir_, user);
   read_settings_file(options);
-  build_drop_image_paths(options, startup_dir_);
+  build_drop_image_paths(options, startup_dir_, user);
   // Files to open are honoured; anything else starts without a document.
   // A single file that cannot be opened ends the program after its message.
   if (args.size() == 1 && !args[0].startsWith('-')) {

@@ -2,6 +2,9 @@
 #include "core/app/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -223,8 +226,36 @@ TEST_F(Settings, SaveAndReloadRoundTrip) {
 }
 
 TEST_F(Settings, WriteFailureKeepsTheOldFile) {
-  options.settings_path = dir.file("missing-folder/quiltwin.inf");
-  EXPECT_FALSE(write_settings_file(options));
+  testing::write_file(dir.file("not-a-folder"), {'x'});
+  options.settings_path = dir.file("not-a-folder/quiltwin.inf");
+  std::string why;
+  EXPECT_FALSE(write_settings_file(options, &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(testing::read_file(dir.file("not-a-folder")), testing::Bytes{'x'});
+}
+
+// The settings of a folder kept as a portable set-up are its own; else the
+// user's, by the XDG rules; drop images below the folder, else the user's,
+// else those that come with the program.
+TEST_F(Settings, WhereSettingsAndDropImagesLive) {
+  const UserFolders user{dir.file("config"), dir.file("data")};
+  EXPECT_EQ(settings_path_in(dir.path(), user), dir.file("config/quiltwin/quiltwin.inf"));
+  testing::write_file(dir.file("quiltwin.inf"), {});
+  EXPECT_EQ(settings_path_in(dir.path(), user), dir.file("quiltwin.inf"));
+  EXPECT_EQ(settings_path_in("/nonexistent", UserFolders{}), "/nonexistent/quiltwin.inf");
+  AppOptions o;
+  build_drop_image_paths(o, "/nonexistent", user);
+  ASSERT_FALSE(o.drop_images.shipped.empty());
+  EXPECT_EQ(o.drop_images.shipped.front(), dir.file("data/quiltwin/drop"));
+  std::filesystem::create_directories(dir.file("data/quiltwin/drop"));
+  testing::write_file(dir.file("data/quiltwin/drop/logo_2x2.jpg"), {'l'});
+  EXPECT_EQ(o.drop_images.path(0, 16, 16), dir.file("data/quiltwin/drop/logo_2x2.jpg"));
+  // Saving makes the user's folder, for the user alone.
+  o.settings_path = dir.file("config/quiltwin/quiltwin.inf");
+  ASSERT_TRUE(write_settings_file(o));
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("config/quiltwin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(DropImagePaths, VariantsPerBlockSize) {
