@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/batch.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +38,12 @@ class InterruptScope {
 
 std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// The terminal's width in columns, 80 when it does not say.
+std::size_t terminal_columns() {
+  winsize w{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 ? w.ws_col : 80;
+}
+
 class Progress {
  public:
   Progress(std::size_t total, bool terminal, const char* done, std::ostream& err)
@@ -54,7 +62,7 @@ class Progress {
       bar();
       return;
     }
-    err_ << item.source << ": ";
+    err_ << shown_name(item.source) << ": ";
     switch (r.kind) {
       case BatchResult::Written:
         err_ << done_;
@@ -76,12 +84,7 @@ class Progress {
   }
 
  private:
-  void bar() {
-    constexpr std::size_t kWidth = 30;
-    const std::size_t filled = total_ ? count_ * kWidth / total_ : kWidth;
-    err_ << "\r\033[K[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << count_ << "/"
-         << total_ << "  " << current_ << std::flush;
-  }
+  void bar() { err_ << "\r\033[K" << progress_line(count_, total_, current_, terminal_columns()) << std::flush; }
 
   std::mutex mutex_;
   std::size_t total_, count_ = 0;
@@ -143,6 +146,38 @@ std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, cons
   return items;
 }
 
+std::string shown_name(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string progress_line(std::size_t count, std::size_t total, const std::string& current, std::size_t columns) {
+  const std::size_t width = columns >= 60 ? 30 : columns >= 30 ? 10 : 0;
+  const std::size_t filled = total ? std::min(count, total) * width / total : width;
+  std::string line;
+  if (width) line = "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] ";
+  line += std::to_string(count) + "/" + std::to_string(total) + "  " + shown_name(current);
+  if (columns == 0) return line;
+  if (line.size() >= columns) {
+    std::size_t cut = columns - 1;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    line.resize(cut);
+  }
+  return line;
+}
+
 int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsigned jobs, const char* done,
               bool terminal, std::ostream& err) {
   InterruptScope scope;
@@ -193,7 +228,7 @@ int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsign
   for (std::size_t i = 0; i < items.size(); ++i)
     if (results[i].kind == BatchResult::Failed ||
         (results[i].kind == BatchResult::Written && !results[i].message.empty()))
-      err << "  " << items[i].source << ": " << results[i].message << "\n";
+      err << "  " << shown_name(items[i].source) << ": " << results[i].message << "\n";
   if (not_started || interrupted.load()) return 130;
   return failed ? 1 : 0;
 }

@@ -41,4 +41,13 @@ std::vector<BatchItem> batch_items(const std::vector<std::string>& sources, cons
 [[nodiscard]] int run_batch(const std::vector<BatchItem>& items, const BatchStep& step, unsigned jobs, const char* done,
                             bool terminal, std::ostream& err);
 
+// A name as one line shows it: control characters (a newline in a file
+// name) written as escapes.
+[[nodiscard]] std::string shown_name(const std::string& name);
+
+// The progress bar's line for a terminal of columns: never as wide, so it
+// cannot wrap and leave its first part standing under the next.
+[[nodiscard]] std::string progress_line(std::size_t count, std::size_t total, const std::string& current,
+                                        std::size_t columns);
+
 }  // namespace quiltwin::cli

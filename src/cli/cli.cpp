@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "cli/batch.h"
+#include "cli/streams.h"
 
 #include "core/app/settings_file.h"
 #include "core/document/decode.h"
@@ -32,48 +35,69 @@ const char kUsage[] =
     "many files at once:\n"
     "       quiltwin-cli rotate OP FILE... (--in-place | --out-dir DIR) [--trim] [--jobs N] [options]\n"
     "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--logo] [--legend N] [--jobs N] [options]\n"
-    "       quiltwin-cli drop IMAGE POS FILE... (--in-place | --out-dir DIR) [--jobs N] [options]\n";
+    "       quiltwin-cli drop IMAGE POS FILE... (--in-place | --out-dir DIR) [--jobs N] [options]\n"
+    "       quiltwin-cli COMMAND --help    that command alone\n";
 
-const char kHelp[] =
-    "Lossless JPEG crop, drop, join and rotate: the DCT blocks are copied, never re-encoded.\n"
-    "\n"
-    "  crop SRC DST WxH+X+Y   write the WxH frame at X,Y of SRC to DST; a size\n"
-    "                         larger than SRC extends the canvas with grey and\n"
-    "                         X,Y then place SRC on it; --logo and --legend N (1 to 3)\n"
-    "                         drop the logo bottom-left and legend N bottom-right,\n"
-    "                         as the application saves frames; DST is replaced\n"
-    "                         only when all of it succeeded\n"
-    "  drop BASE IMAGE DST POS\n"
-    "                         paste IMAGE into BASE and write DST; POS is\n"
-    "                         {+|-}X{+|-}Y, '+' from the left/top edge, '-' from\n"
-    "                         the right/bottom edge (+0-0 is the bottom-left corner)\n"
-    "\n"
-    "  join OUT FRAME...      join up to 20 frames into one grid, row by row; FRAME\n"
-    "                         is PATH (the whole image) or PATH@WxH+X+Y, followed\n"
-    "                         by ,logo and/or ,legend=N (N 1 to 3) to drop those\n"
-    "                         into the frame, and ,upright to place it as its\n"
-    "                         Exif orientation shows it (WxH+X+Y stays in the\n"
-    "                         file's pixels); --layout CxR (default 5x2) and\n"
-    "                         --spacing HxV (default 16x16) shape the grid\n"
-    "\n"
-    "  rotate SRC DST OP      turn or mirror SRC without loss: 90, 180, 270 (clockwise),\n"
-    "                         flip-h, flip-v, transpose, transverse, or auto (as the\n"
-    "                         Exif orientation asks; the tag then says upright);\n"
-    "                         where a partial block group at the right or bottom\n"
-    "                         edge would move, --trim leaves it out, else the\n"
-    "                         rotation is refused\n"
-    "\n"
+// Each command's own help: its forms and what it does.
+struct CommandHelp {
+  const char* name;
+  const char* usage;
+  const char* text;
+};
+
+const CommandHelp kCommands[] = {
+    {"crop",
+     "usage: quiltwin-cli crop SRC DST WxH+X+Y [--logo] [--legend N] [options]\n"
+     "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--logo] [--legend N] [--jobs N] [options]\n",
+     "  crop SRC DST WxH+X+Y   write the WxH frame at X,Y of SRC to DST; a size\n"
+     "                         larger than SRC extends the canvas with grey and\n"
+     "                         X,Y then place SRC on it; --logo and --legend N (1 to 3)\n"
+     "                         drop the logo bottom-left and legend N bottom-right,\n"
+     "                         as the application saves frames; DST is replaced\n"
+     "                         only when all of it succeeded\n"},
+    {"drop",
+     "usage: quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
+     "       quiltwin-cli drop IMAGE POS FILE... (--in-place | --out-dir DIR) [--jobs N] [options]\n",
+     "  drop BASE IMAGE DST POS\n"
+     "                         paste IMAGE into BASE and write DST; POS is\n"
+     "                         {+|-}X{+|-}Y, '+' from the left/top edge, '-' from\n"
+     "                         the right/bottom edge (+0-0 is the bottom-left corner)\n"},
+    {"join", "usage: quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n",
+     "  join OUT FRAME...      join up to 20 frames into one grid, row by row; FRAME\n"
+     "                         is PATH (the whole image) or PATH@WxH+X+Y, followed\n"
+     "                         by ,logo and/or ,legend=N (N 1 to 3) to drop those\n"
+     "                         into the frame, and ,upright to place it as its\n"
+     "                         Exif orientation shows it (WxH+X+Y stays in the\n"
+     "                         file's pixels); --layout CxR (default 5x2) and\n"
+     "                         --spacing HxV (default 16x16) shape the grid\n"},
+    {"rotate",
+     "usage: quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n"
+     "       quiltwin-cli rotate OP FILE... (--in-place | --out-dir DIR) [--trim] [--jobs N] [options]\n",
+     "  rotate SRC DST OP      turn or mirror SRC without loss: 90, 180, 270 (clockwise),\n"
+     "                         flip-h, flip-v, transpose, transverse, or auto (as the\n"
+     "                         Exif orientation asks; the tag then says upright);\n"
+     "                         where a partial block group at the right or bottom\n"
+     "                         edge would move, --trim leaves it out, else the\n"
+     "                         rotation is refused\n"},
+};
+
+const char kManyFiles[] =
     "  many files            with --in-place (each file replaced by its result) or\n"
     "                         --out-dir DIR (each result named after its file, in\n"
     "                         DIR), rotate, crop and drop take one OP, frame or\n"
-    "                         stamp and many FILEs, --jobs N at a time (default: the\n"
-    "                         cores this process may use); rotate auto leaves upright\n"
-    "                         photos untouched. One file's failure stops no other;\n"
-    "                         a summary ends the run, exit status 0 when every file\n"
+    "                         stamp and many FILEs, at most --jobs N at a time\n"
+    "                         (default: the cores this process may use) and as many\n"
+    "                         as --memory holds; rotate auto leaves upright photos\n"
+    "                         untouched. One file's failure stops no other; a\n"
+    "                         summary ends the run, exit status 0 when every file\n"
     "                         succeeded, 1 when some failed, 130 when Ctrl+C stopped\n"
-    "                         the run (files started by then are finished)\n"
-    "\n"
-    "DST may be the same file as SRC or BASE. Edges snap to the image's block grid.\n"
+    "                         the run (files started by then are finished)\n";
+
+const char kCommon[] =
+    "A SRC, BASE, IMAGE, DST or OUT of '-' is standard input or output (one of\n"
+    "each); the output is written only once complete. '--' ends the options;\n"
+    "--opt=VALUE is --opt VALUE. DST may be the same file as SRC or BASE. Edges\n"
+    "snap to the image's block grid.\n"
     "Defaults for coding, copying and the logo and legend images come from\n"
     "quiltwin.inf in the working directory when there is one, else from\n"
     "$XDG_CONFIG_HOME/quiltwin/quiltwin.inf (~/.config/...); the drop images from\n"
@@ -94,6 +118,25 @@ const char kHelp[] =
     "                                           block grid), only errors\n"
     "  --keep-date                              a file written over keeps its modification time\n"
     "  --help, --version\n";
+
+void print_help(std::ostream& out, const CommandHelp* only) {
+  if (only) {
+    out << only->usage << "\n" << only->text << "\n";
+    if (std::strcmp(only->name, "join") != 0) out << kManyFiles << "\n";
+    out << kCommon;
+    return;
+  }
+  out << kUsage << "\n"
+      << "Lossless JPEG crop, drop, join and rotate: the DCT blocks are copied, never re-encoded.\n\n";
+  for (const CommandHelp& c : kCommands) out << c.text << "\n";
+  out << kManyFiles << "\n" << kCommon;
+}
+
+const CommandHelp* command_help(const std::string& name) {
+  for (const CommandHelp& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
 
 // The largest JPEG side: every size and offset given is checked against it
 // before any arithmetic.
@@ -178,11 +221,26 @@ int index_of(const std::string& text, std::initializer_list<const char*> names) 
 std::string parse_options(const std::vector<std::string>& args, std::size_t first, Options& o) {
   o.app = working_directory_options();
   for (std::size_t i = first; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0 || a == "--") {
+    std::string a = args[i];
+    // "--" ends the options: what follows is files and values, whatever
+    // they start with.
+    if (a == "--") {
+      o.positional.insert(o.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (a.rfind("--", 0) != 0) {
       o.positional.push_back(a);
       continue;
     }
+    // --opt=value is --opt value.
+    std::optional<std::string> inline_value;
+    if (const std::size_t eq = a.find('='); eq != std::string::npos) {
+      inline_value = a.substr(eq + 1);
+      a.resize(eq);
+    }
+    static const char* const flags[] = {"--logo", "--trim", "--keep-date", "--quiet", "--in-place"};
+    for (const char* f : flags)
+      if (a == f && inline_value) return "option " + a + " takes no value";
     if (a == "--logo") {
       o.drop_logo = 1;
       continue;
@@ -208,8 +266,8 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     bool known = false;
     for (const char* name : with_value) known = known || a == name;
     if (!known) return "unknown option " + a;
-    if (i + 1 >= args.size()) return "option " + a + " needs a value";
-    const std::string& value = args[++i];
+    if (!inline_value && i + 1 >= args.size()) return "option " + a + " needs a value";
+    const std::string value = inline_value ? *inline_value : args[++i];
     if (a == "--coding") {
       o.app.coding_method = index_of(value, {"standard", "optimized", "arithmetic"});
       if (o.app.coding_method < 0) return "unknown coding '" + value + "'";
@@ -457,6 +515,13 @@ int run_join(Options& o, std::ostream& err) {
   return report.written && report.failures.empty() && report.message.empty() ? 0 : 1;
 }
 
+// A turn refused for a partial block group at an edge, which --trim leaves
+// out.
+const char kTrimHint[] = "add --trim to turn it all the same, leaving out the partial block group at its edge";
+bool needs_trim(const TransformResult& r) {
+  return !r.ok && !r.written && r.message.find("not exact without trimming") != std::string::npos;
+}
+
 std::optional<Rotation> parse_rotation(const std::string& text) {
   const struct {
     const char* name;
@@ -487,7 +552,8 @@ int run_rotate_many(const Options& o) {
     const TransformResult r =
         rotate_jpeg_file(item.source, item.target, *rotation, o.trim, o.comment, w.coding, w.copy, o.control);
     if (r.unchanged) return BatchResult{BatchResult::Unchanged, "already upright"};
-    return batch_result(r, plain_reason(r.message, r.damaged_at));
+    return batch_result(r,
+                        plain_reason(r.message, r.damaged_at) + (needs_trim(r) ? std::string("; ") + kTrimHint : ""));
   });
 }
 
@@ -502,7 +568,9 @@ int run_rotate(const Options& o, std::ostream& err) {
     if (!o.quiet) err << "quiltwin-cli: " << src << " is already upright; nothing was written\n";
     return 0;
   }
-  return report_written(r, dst, "cannot rotate " + src + ": " + plain_reason(r.message, r.damaged_at), err);
+  const int status = report_written(r, dst, "cannot rotate " + src + ": " + plain_reason(r.message, r.damaged_at), err);
+  if (needs_trim(r)) err << "quiltwin-cli: " << kTrimHint << "\n";
+  return status;
 }
 
 }  // namespace
@@ -570,9 +638,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (args.empty()) return usage_error(err, "no command given");
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
-    out << kUsage << "\n" << kHelp;
+    print_help(out, args.size() > 1 ? command_help(args[1]) : nullptr);
     return 0;
   }
+  // A command's own help, wherever --help stands before a "--".
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+    if (args[i] == "--help" || args[i] == "-h") {
+      print_help(out, command_help(command));
+      return 0;
+    }
   if (command == "--version") {
     out << "quiltwin-cli " << QUILTWIN_VERSION << "\n";
     return 0;
@@ -588,14 +662,59 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "rotate") return run_rotate_many(o);
     if (command == "join") return usage_error(err, "join writes one grid: --in-place and --out-dir are for many files");
   }
-  // The one file a single command writes: its destination (join's first).
+  if (command != "crop" && command != "drop" && command != "join" && command != "rotate")
+    return usage_error(err, "unknown command '" + command + "'");
+  // The one file a single command writes (join's first), and those it reads.
   const std::size_t written = command == "join" ? 0 : command == "drop" ? 2 : 1;
-  if (o.positional.size() > written) remove_left_behind({o.positional[written]});
-  if (command == "crop") return run_crop(o, err);
-  if (command == "drop") return run_drop(o, err);
-  if (command == "join") return run_join(o, err);
-  if (command == "rotate") return run_rotate(o, err);
-  return usage_error(err, "unknown command '" + command + "'");
+  const std::vector<std::size_t> inputs = command == "join"   ? std::vector<std::size_t>{}
+                                          : command == "drop" ? std::vector<std::size_t>{0, 1}
+                                                              : std::vector<std::size_t>{0};
+  // "-": standard input or output, through files of the run's own.
+  StandardStreams streams;
+  bool standard = false;
+  int read_standard = 0;
+  for (std::size_t i : inputs) read_standard += i < o.positional.size() && o.positional[i] == "-";
+  if (read_standard > 1) return usage_error(err, "only one input can be standard input");
+  for (std::size_t i : inputs)
+    if (i < o.positional.size() && o.positional[i] == "-") {
+      std::string why;
+      o.positional[i] = streams.input(&why);
+      if (o.positional[i].empty()) {
+        err << "quiltwin-cli: " << why << "\n";
+        return 1;
+      }
+      standard = true;
+    }
+  const bool to_standard = written < o.positional.size() && o.positional[written] == "-";
+  if (to_standard) {
+    std::string why;
+    o.positional[written] = streams.output(&why);
+    if (o.positional[written].empty()) {
+      err << "quiltwin-cli: " << why << "\n";
+      return 1;
+    }
+    standard = true;
+  }
+  if (o.positional.size() > written && !to_standard) remove_left_behind({o.positional[written]});
+  // What the command says names "standard input" and "standard output",
+  // not the files that stand for them.
+  std::ostringstream said;
+  std::ostream& report = standard ? static_cast<std::ostream&>(said) : err;
+  o.err = &report;
+  int status = 2;
+  if (command == "crop") status = run_crop(o, report);
+  if (command == "drop") status = run_drop(o, report);
+  if (command == "join") status = run_join(o, report);
+  if (command == "rotate") status = run_rotate(o, report);
+  if (to_standard && status == 0) {
+    std::string why;
+    if (!streams.deliver(out, &why)) {
+      said << "quiltwin-cli: " << why << "\n";
+      status = 1;
+    }
+  }
+  if (standard) err << streams.named(said.str());
+  return status;
 }
 
 }  // namespace quiltwin::cli

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/batch.h"
 #include "core/document/decode.h"
 #include "support/jpeg_fixtures.h"
 
@@ -65,15 +66,20 @@ class CliRun : public ::testing::Test {
     setenv("XDG_DATA_HOME", dir.file("xdg-data").c_str(), 1);
   }
 
-  // Runs in the test's folder, so that its quiltwin.inf applies.
-  int cli(const std::string& args) {
-    const std::string cmd = "cd " + dir.path() + " && " + QUILTWIN_CLI + " " + args + " >" + dir.file("out.txt") +
-                            " 2>" + dir.file("err.txt");
+  // Runs in the test's folder, so that its quiltwin.inf applies; standard
+  // input from input when given, standard output to out.txt.
+  int cli(const std::string& args, const std::string& input = "/dev/null") {
+    const std::string cmd = "cd " + dir.path() + " && " + QUILTWIN_CLI + " " + args + " <'" + input + "' >" +
+                            dir.file("out.txt") + " 2>" + dir.file("err.txt");
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string err() {
     Bytes b = read_file(dir.file("err.txt"));
+    return std::string(b.begin(), b.end());
+  }
+  std::string out() {
+    Bytes b = read_file(dir.file("out.txt"));
     return std::string(b.begin(), b.end());
   }
 };
@@ -284,6 +290,24 @@ TEST_F(CliRun, SignalsRemoveTheNewFile) {
   }
 }
 
+// The progress bar never wraps, whatever the terminal's width and the
+// file's name; a name with a newline stays on its line.
+TEST(CliProgress, LinesFitTheTerminal) {
+  EXPECT_EQ(shown_name("a\nb\tc\x7f.jpg"), "a\\nb\\x09c\\x7f.jpg");
+  const std::string name = "Gr\xc3\xbc\xc3\x9f\xc3\xa9 \xc3\xa0 tous les\nphotographes du monde.jpg";
+  for (std::size_t columns : {200u, 80u, 45u, 31u, 20u, 9u, 2u}) {
+    SCOPED_TRACE(columns);
+    const std::string line = progress_line(3, 7, name, columns);
+    EXPECT_LT(line.size(), columns);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_NE(line.find('3'), std::string::npos);
+    // Never cut inside a character.
+    const std::size_t n = line.size();
+    EXPECT_FALSE(n && (static_cast<unsigned char>(line[n - 1]) & 0xC0) == 0xC0) << line;
+  }
+  EXPECT_EQ(progress_line(7, 7, "x.jpg", 80), "[##############################] 7/7  x.jpg");
+}
+
 TEST(CliParse, FrameArguments) {
   TempDir dir;
   JpegSpec spec;
@@ -388,6 +412,7 @@ TEST_F(CliRun, RotateExitCodesAndInPlace) {
   EXPECT_NE(err().find("not exact without trimming: the image is 40 pixels high, not a multiple of 16"),
             std::string::npos)
       << err();
+  EXPECT_NE(err().find("add --trim"), std::string::npos) << err();
   EXPECT_FALSE(file_exists(dst));
   EXPECT_EQ(cli("rotate " + src + " " + dst + " 90 --trim --coding optimized"), 0) << err();
   const Coefficients turned = read_coefficients(dst);
@@ -423,6 +448,46 @@ TEST_F(CliRun, MessagesSayWhatHappened) {
   EXPECT_EQ(cli("crop " + dir.file("text.jpg") + " " + dst + " 16x16"), 1);
   const std::string e = err();
   EXPECT_EQ(e.find("Not a JPEG file"), e.rfind("Not a JPEG file")) << e;
+}
+
+TEST_F(CliRun, TheFormsCommandLinesHave) {
+  for (const char* command : {"crop", "drop", "join", "rotate"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(cli(std::string(command) + " --help"), 0);
+    EXPECT_EQ(out().rfind(std::string("usage: quiltwin-cli ") + command, 0), 0u) << out();
+    EXPECT_EQ(err(), "");
+  }
+  // --opt=value is --opt value; a flag takes none.
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16 --coding=arithmetic"), 0) << err();
+  EXPECT_TRUE(read_coefficients(dst).arithmetic);
+  EXPECT_EQ(cli("crop " + src + " " + dst + " 16x16 --quiet=yes"), 2);
+  EXPECT_NE(err().find("option --quiet takes no value"), std::string::npos) << err();
+  // -- ends the options: a file whose name starts with a dash.
+  write_file(dir.file("--odd.jpg"), read_file(src));
+  EXPECT_EQ(cli("crop 16x16+0+0 --out-dir out -- --odd.jpg"), 0) << err();
+  EXPECT_TRUE(read_coefficients(dir.file("out/--odd.jpg")).ok);
+  EXPECT_EQ(cli("crop --odd.jpg " + dst + " 16x16"), 2);
+}
+
+// "-" is standard input or output, and a failure writes nothing to it.
+TEST_F(CliRun, StandardInputAndOutput) {
+  ASSERT_EQ(cli("crop " + src + " " + dst + " 16x16+8+8"), 0) << err();
+  const Bytes expected = read_file(dst);
+  EXPECT_EQ(cli("crop - - 16x16+8+8", src), 0) << err();
+  EXPECT_EQ(read_file(dir.file("out.txt")), expected);
+  EXPECT_FALSE(file_exists(dir.file("-")));
+  EXPECT_EQ(cli("crop - " + dst + " 16x16+8+8", src), 0) << err();
+  EXPECT_EQ(read_file(dst), expected);
+  EXPECT_EQ(cli("join - " + src + " " + src + " --layout 2x1 --spacing 0x0"), 0) << err();
+  write_file(dst, read_file(dir.file("out.txt")));
+  EXPECT_EQ(read_coefficients(dst).width, 2 * read_coefficients(src).width);
+
+  write_file(dir.file("text.jpg"), Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  EXPECT_EQ(cli("rotate - - 180", dir.file("text.jpg")), 1);
+  EXPECT_EQ(out(), "");
+  EXPECT_NE(err().find("standard input"), std::string::npos) << err();
+  EXPECT_NE(err().find("nothing was written to standard output"), std::string::npos) << err();
+  EXPECT_EQ(cli("drop - - - +0+0", src), 2);  // one standard input only
 }
 
 // Without a drop folder of its own, the images that come with the program
@@ -542,6 +607,18 @@ TEST_F(CliMany, OutputsThatWouldClashOrReplaceTheirSourceAreRefused) {
 
 // A file named twice (another spelling, a link) is done once, however many
 // jobs run, and the summary says so.
+// A file name with a newline is said on one line, in the per-file lines
+// and the summary's.
+TEST_F(CliMany, ANameWithANewlineStaysOnItsLine) {
+  const std::string odd = photo("two\nlines.jpg", 3);
+  write_file(dir.file("bad\n.jpg"), Bytes{'n', 'o'});
+  EXPECT_EQ(cli("rotate auto '" + odd + "' '" + dir.file("bad\n.jpg") + "' --out-dir out --trim"), 1);
+  const std::string e = err();
+  EXPECT_NE(e.find("two\\nlines.jpg: turned\n"), std::string::npos) << e;
+  EXPECT_NE(e.find("  " + dir.path() + "/bad\\n.jpg: not a JPEG file"), std::string::npos) << e;
+  EXPECT_TRUE(read_coefficients(dir.file("out/two\nlines.jpg")).ok);
+}
+
 TEST_F(CliMany, AFileNamedTwiceIsDoneOnce) {
   const std::string a = photo("a.jpg", 1);
   const Bytes once = alone("rotate", a, "90 --trim");
