@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
 status=0
 for ts in translations/*.ts; do
+  # English holds only the few texts whose source is not English, by hand.
+  [ "$ts" = translations/quiltwin_en.ts ] && continue
   "$lupdate" -silent -locations none -no-obsolete src -ts "$ts"
   if grep -q 'type="unfinished"' "$ts"; then
     echo "$ts: to translate:" >&2

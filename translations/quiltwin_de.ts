@@ -1049,5 +1049,349 @@ Trotzdem öffnen?</translation>
         <source>Save and Load use %1</source>
         <translation>Speichern und Laden verwenden %1</translation>
     </message>
+    <message>
+        <source>%1 MB (%2 bytes)</source>
+        <translation>%1 MB (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>%1 KB (%2 bytes)</source>
+        <translation>%1 KB (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>1/%1 s</source>
+        <translation>1/%1 s</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>upright</source>
+        <translation>aufrecht</translation>
+    </message>
+    <message>
+        <source>mirrored left to right</source>
+        <translation>links und rechts gespiegelt</translation>
+    </message>
+    <message>
+        <source>upside down</source>
+        <translation>auf dem Kopf</translation>
+    </message>
+    <message>
+        <source>mirrored top to bottom</source>
+        <translation>oben und unten gespiegelt</translation>
+    </message>
+    <message>
+        <source>mirrored and lying on its side (shown transposed)</source>
+        <translation>gespiegelt und auf der Seite liegend (transponiert gezeigt)</translation>
+    </message>
+    <message>
+        <source>lying on its side (shown turned 90° clockwise)</source>
+        <translation>auf der Seite liegend (um 90° im Uhrzeigersinn gedreht gezeigt)</translation>
+    </message>
+    <message>
+        <source>mirrored and lying on its side (shown transversed)</source>
+        <translation>gespiegelt und auf der Seite liegend (quer transponiert gezeigt)</translation>
+    </message>
+    <message>
+        <source>lying on its side (shown turned 90° anticlockwise)</source>
+        <translation>auf der Seite liegend (um 90° gegen den Uhrzeigersinn gedreht gezeigt)</translation>
+    </message>
+    <message>
+        <source>%1 x %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>f/%1</source>
+        <translation>f/%1</translation>
+    </message>
+    <message>
+        <source>%1 mm</source>
+        <translation>%1 mm</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>nicht gefunden</translation>
+    </message>
+    <message>
+        <source>no permission to write it</source>
+        <translation>keine Berechtigung, sie zu schreiben</translation>
+    </message>
+    <message>
+        <source>no permission to read it</source>
+        <translation>keine Berechtigung, sie zu lesen</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>das ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>die Datei ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>its symbolic links go round in a loop</source>
+        <translation>ihre symbolischen Verknüpfungen bilden eine Schleife</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to a missing file</source>
+        <translation>das ist eine symbolische Verknüpfung auf eine fehlende Datei</translation>
+    </message>
+    <message>
+        <source>the disk is full, or the file is larger than allowed</source>
+        <translation>der Datenträger ist voll, oder die Datei ist größer als erlaubt</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation>die Datei konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>not a JPEG file</source>
+        <translation>keine JPEG-Datei</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>its data is corrupt</source>
+        <translation>ihre Daten sind beschädigt</translation>
+    </message>
+    <message>
+        <source>a JPEG of a precision this program cannot edit</source>
+        <translation>ein JPEG mit einer Genauigkeit, die dieses Programm nicht bearbeiten kann</translation>
+    </message>
+    <message>
+        <source>a lossless or hierarchical JPEG, which this program cannot edit</source>
+        <translation>ein verlustfreies oder hierarchisches JPEG, das dieses Programm nicht bearbeiten kann</translation>
+    </message>
+    <message>
+        <source>larger than a JPEG can be (%1 pixels a side)</source>
+        <translation>größer, als ein JPEG sein kann (%1 Pixel je Seite)</translation>
+    </message>
+    <message>
+        <source>a colour space this program cannot show</source>
+        <translation>ein Farbraum, den dieses Programm nicht zeigen kann</translation>
+    </message>
+    <message>
+        <source>its colour space is %1; only greyscale and colour (YCbCr, RGB) photos can be shown</source>
+        <translation>ihr Farbraum ist %1; nur Graustufen- und Farbfotos (YCbCr, RGB) können gezeigt werden</translation>
+    </message>
+    <message>
+        <source>it has more than %1 scans</source>
+        <translation>sie hat mehr als %1 Scans</translation>
+    </message>
+    <message>
+        <source>its metadata cannot be read</source>
+        <translation>ihre Metadaten können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it needs %1 MiB of memory, more than the limit of %2 MiB</source>
+        <translation>sie braucht %1 MiB Speicher, mehr als die Grenze von %2 MiB</translation>
+    </message>
+    <message>
+        <source>an image of %1 x %2 pixels needs %3 MiB from %4 bytes of file: refused as a likely decompression bomb (a larger memory limit allows it)</source>
+        <translation>ein Bild von %1 × %2 Pixeln braucht %3 MiB aus %4 Bytes Datei: abgelehnt als wahrscheinliche Dekompressionsbombe (eine höhere Speichergrenze lässt es zu)</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>the grid and its frame need %1 MiB of memory, more than the limit of %2 MiB</source>
+        <translation>das Raster und sein Rahmen brauchen %1 MiB Speicher, mehr als die Grenze von %2 MiB</translation>
+    </message>
+    <message>
+        <source>the frame or the pasted image lies outside the photo</source>
+        <translation>der Rahmen oder das eingefügte Bild liegt außerhalb des Fotos</translation>
+    </message>
+    <message>
+        <source>different sampling: the two images divide their colour into blocks differently</source>
+        <translation>andere Unterabtastung: die beiden Bilder teilen ihre Farbe verschieden in Blöcke</translation>
+    </message>
+    <message>
+        <source>different colour space: %1</source>
+        <translation>anderer Farbraum: %1</translation>
+    </message>
+    <message>
+        <source>the pasted image does not fit the photo&apos;s block layout (its sampling differs)</source>
+        <translation>das eingefügte Bild passt nicht in die Blockaufteilung des Fotos (seine Unterabtastung ist anders)</translation>
+    </message>
+    <message>
+        <source>not exact without trimming: the image is %1 pixels high, not a multiple of %2</source>
+        <translation>ohne Beschneiden nicht exakt: das Bild ist %1 Pixel hoch, kein Vielfaches von %2</translation>
+    </message>
+    <message>
+        <source>not exact without trimming: the image is %1 pixels wide, not a multiple of %2</source>
+        <translation>ohne Beschneiden nicht exakt: das Bild ist %1 Pixel breit, kein Vielfaches von %2</translation>
+    </message>
+    <message>
+        <source>the image is smaller than one block group (%1 x %2 pixels): trimming would leave nothing</source>
+        <translation>das Bild ist kleiner als eine Blockgruppe (%1 × %2 Pixel): Beschneiden ließe nichts übrig</translation>
+    </message>
+    <message>
+        <source>a value the chosen coding cannot carry; arithmetic coding can</source>
+        <translation>ein Wert, den die gewählte Kodierung nicht tragen kann; arithmetische Kodierung kann es</translation>
+    </message>
+    <message>
+        <source>a value the chosen coding cannot carry</source>
+        <translation>ein Wert, den die gewählte Kodierung nicht tragen kann</translation>
+    </message>
+    <message>
+        <source>its quantization tables do not fit a baseline JPEG</source>
+        <translation>ihre Quantisierungstabellen passen nicht in ein Baseline-JPEG</translation>
+    </message>
+    <message>
+        <source>it cannot be turned to lie as the photo does: it is damaged, or smaller than one block group, or too large</source>
+        <translation>es kann nicht so gedreht werden, wie das Foto liegt: es ist beschädigt, kleiner als eine Blockgruppe oder zu groß</translation>
+    </message>
+    <message>
+        <source>its photo&apos;s block groups are smaller than when it was framed: turned, it is larger than the %1 x %2 planned for it</source>
+        <translation>die Blockgruppen seines Fotos sind kleiner als beim Rahmen: gedreht ist er größer als die für ihn geplanten %1 × %2</translation>
+    </message>
+    <message>
+        <source>the comment is %1 bytes long; a comment holds at most 65533</source>
+        <translation>der Kommentar ist %1 Bytes lang; ein Kommentar fasst höchstens 65533</translation>
+    </message>
+    <message>
+        <source>The layout needs at least one column and one row, and no negative spacing.</source>
+        <translation>Das Layout braucht mindestens eine Spalte und eine Zeile und keinen negativen Abstand.</translation>
+    </message>
+    <message>
+        <source>The layout&apos;s numbers must be at most 65500.</source>
+        <translation>Die Zahlen des Layouts dürfen höchstens 65500 sein.</translation>
+    </message>
+    <message>
+        <source>Frame %1 lies outside the 65500-pixel limit of a JPEG image.</source>
+        <translation>Rahmen %1 liegt außerhalb der Grenze eines JPEG-Bildes von 65500 Pixeln.</translation>
+    </message>
+    <message>
+        <source>The grid would be %1 x %2 pixels; a JPEG image holds at most 65500 x 65500.</source>
+        <translation>Das Raster wäre %1 × %2 Pixel groß; ein JPEG-Bild fasst höchstens 65500 × 65500.</translation>
+    </message>
+    <message>
+        <source>it is damaged where a frame of it lies, and is the grid&apos;s output: it was left as it was; write the grid to another file</source>
+        <translation>sie ist beschädigt, wo ein Rahmen aus ihr liegt, und ist die Ausgabe des Rasters: sie blieb, wie sie war; schreiben Sie das Raster in eine andere Datei</translation>
+    </message>
+    <message>
+        <source>cancelled: nothing was written</source>
+        <translation>abgebrochen: nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>it changed while its new file was being written (another program replaced or changed it): it was left as it is, and nothing was replaced</source>
+        <translation>sie hat sich geändert, während ihre neue Datei geschrieben wurde (ein anderes Programm hat sie ersetzt oder geändert): sie blieb, wie sie ist, und nichts wurde ersetzt</translation>
+    </message>
+    <message>
+        <source>it changed while the frames were being joined</source>
+        <translation>sie hat sich geändert, während die Rahmen zusammengefügt wurden</translation>
+    </message>
+    <message>
+        <source>damaged at byte %1</source>
+        <translation>beschädigt bei Byte %1</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>beschädigt</translation>
+    </message>
+    <message>
+        <source>the logo or legend image %1 is missing</source>
+        <translation>das Logo- oder Legendenbild %1 fehlt</translation>
+    </message>
+    <message>
+        <source>the logo or legend image %1: %2</source>
+        <translation>das Logo- oder Legendenbild %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot create a new file in the folder %1: %2</source>
+        <translation>im Ordner %1 kann keine neue Datei angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot replace %1: %2</source>
+        <translation>%1 kann nicht ersetzt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot cut the frame</source>
+        <translation>Der Rahmen kann nicht ausgeschnitten werden</translation>
+    </message>
+    <message>
+        <source>Cannot drop the logo</source>
+        <translation>Das Logo kann nicht eingefügt werden</translation>
+    </message>
+    <message>
+        <source>Cannot drop legend %1</source>
+        <translation>Legende %1 kann nicht eingefügt werden</translation>
+    </message>
+    <message>
+        <source>the frame is exact; %1 is damaged outside it: %2</source>
+        <translation>der Rahmen ist exakt; %1 ist außerhalb davon beschädigt: %2</translation>
+    </message>
+    <message>
+        <source>outside the grid of %1 x %2</source>
+        <translation>außerhalb des Rasters von %1 × %2</translation>
+    </message>
+    <message>
+        <source>cannot read the source</source>
+        <translation>die Quelle kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot be turned upright</source>
+        <translation>kann nicht aufgerichtet werden</translation>
+    </message>
+    <message>
+        <source>no logo</source>
+        <translation>kein Logo</translation>
+    </message>
+    <message>
+        <source>no legend %1</source>
+        <translation>keine Legende %1</translation>
+    </message>
+    <message>
+        <source>cannot make the grid</source>
+        <translation>das Raster kann nicht erzeugt werden</translation>
+    </message>
+    <message>
+        <source>not placed: the grid could not be made from the first frame</source>
+        <translation>nicht platziert: das Raster konnte aus dem ersten Rahmen nicht erzeugt werden</translation>
+    </message>
+    <message>
+        <source>not placed</source>
+        <translation>nicht platziert</translation>
+    </message>
+    <message>
+        <source>placed in grey: the grid is greyscale, as its first frame</source>
+        <translation>in Grau platziert: das Raster ist in Graustufen, wie sein erster Rahmen</translation>
+    </message>
+    <message>
+        <source>turned upright and trimmed to %1 x %2: a partial block group cannot move</source>
+        <translation>aufgerichtet und auf %1 × %2 beschnitten: eine angeschnittene Blockgruppe kann sich nicht bewegen</translation>
+    </message>
+    <message>
+        <source>its colours are described by an ICC profile the grid does not carry: they are shown as the grid&apos;s plain colours</source>
+        <translation>seine Farben beschreibt ein ICC-Profil, das das Raster nicht trägt: sie werden als die einfachen Farben des Rasters gezeigt</translation>
+    </message>
+    <message>
+        <source>it has no ICC colour profile, the grid has frame 1&apos;s: its colours are shown as that profile describes them</source>
+        <translation>er hat kein ICC-Farbprofil, das Raster hat das von Rahmen 1: seine Farben werden gezeigt, wie jenes Profil sie beschreibt</translation>
+    </message>
+    <message>
+        <source>its ICC colour profile is not the grid&apos;s (frame 1&apos;s): its colours are shown as the grid&apos;s profile describes them</source>
+        <translation>sein ICC-Farbprofil ist nicht das des Rasters (von Rahmen 1): seine Farben werden gezeigt, wie das Profil des Rasters sie beschreibt</translation>
+    </message>
+    <message>
+        <source>Frame %1 (%2): %3</source>
+        <translation>Rahmen %1 (%2): %3</translation>
+    </message>
 </context>
 </TS>

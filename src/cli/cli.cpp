@@ -371,8 +371,7 @@ BatchResult batch_result(const TransformResult& r, const std::string& failure) {
   if (r.source_kept)
     return {BatchResult::Failed,
             failure + "; it is damaged and was left as it was (write to another folder to keep it)"};
-  if (r.written)
-    return {BatchResult::Failed, "written, but the source is damaged (" + plain_reason(r.message, r.damaged_at) + ")"};
+  if (r.written) return {BatchResult::Failed, "written, but the source is damaged (" + describe(r.reason) + ")"};
   return {BatchResult::Failed, failure};
 }
 
@@ -395,8 +394,10 @@ int run_crop_many(const Options& o) {
   };
   return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "framed", need, [&](const BatchItem& item) {
     const SaveResult saved = save_frame(frame_of(o, item.source, *spec), w, item.target, o.comment, control);
-    return saved.ok ? BatchResult{BatchResult::Written, saved.damage_outside}
-                    : BatchResult{BatchResult::Failed, saved.message};
+    return saved.ok
+               ? BatchResult{BatchResult::Written,
+                             saved.damage_outside ? describe_damage_outside(item.source, saved.damage_outside) : ""}
+               : BatchResult{BatchResult::Failed, describe_failure(saved)};
   });
 }
 
@@ -421,11 +422,12 @@ int run_crop(Options& o, std::ostream& err) {
       err << "quiltwin-cli: frame " << format_cropspec(cut) << ": moved onto the " << info.block_width << "x"
           << info.block_height << " block grid\n";
     // Said even when quiet: the photo itself is damaged.
-    if (!saved.damage_outside.empty()) err << "quiltwin-cli: " << dst << ": " << saved.damage_outside << "\n";
+    if (saved.damage_outside)
+      err << "quiltwin-cli: " << dst << ": " << describe_damage_outside(src, saved.damage_outside) << "\n";
     return 0;
   }
   err << "quiltwin-cli: cannot save the frame of " << src << " to " << dst;
-  if (!saved.message.empty()) err << ": " << saved.message;
+  if (saved.failed != FrameStep::None) err << ": " << describe_failure(saved);
   err << "\n"
       << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
@@ -441,20 +443,19 @@ int report_written(const TransformResult& r, const std::string& dst, const std::
         << "quiltwin-cli: " << dst << " is damaged and was left as it was: its re-encoding would keep only what "
         << "could be read; write to another file to keep it\n";
   else if (r.written)
-    err << "quiltwin-cli: " << dst << " was written, but the source is damaged ("
-        << plain_reason(r.message, r.damaged_at) << "); check the result\n";
+    err << "quiltwin-cli: " << dst << " was written, but the source is damaged (" << describe(r.reason)
+        << "); check the result\n";
   else
     err << "quiltwin-cli: " << failure << "\n"
         << "quiltwin-cli: " << dst << " was left as it was\n";
   return 1;
 }
 
-// The codec's "Invalid crop request" for a drop means the image does not fit
-// where it was asked to go; say that, with the sizes.
+// A drop outside its base: said with the sizes.
 std::string explain_drop_failure(const TransformResult& r, const std::string& base, const std::string& image,
                                  const std::string& position) {
-  const std::string plain = plain_reason(r.message, r.damaged_at);
-  if (r.message != "Invalid crop request") return plain;
+  const std::string plain = describe(r.reason);
+  if (r.reason.code != ReasonCode::FrameOutside) return plain;
   const JpegInfo b = read_jpeg_info(base), d = read_jpeg_info(image);
   if (!b.ok || !d.ok) return plain;
   return plain + ": the " + std::to_string(d.width) + "x" + std::to_string(d.height) +
@@ -508,19 +509,17 @@ int run_join(Options& o, std::ostream& err) {
   o.layout.comment = o.comment;
   const std::string& out = o.positional[0];
   JoinReport report = join_project(list, o.layout, render_options(o.app), out, {}, o.control);
-  if (!report.message.empty()) err << "quiltwin-cli: " << report.message << "\n";
+  if (report.reason) err << "quiltwin-cli: " << describe(report.reason) << "\n";
   if (!report.failures.empty()) err << describe_failures(report);
   if (!report.notes.empty()) err << describe_notes(report);
   if (!report.written) err << "quiltwin-cli: " << out << " was not written; anything there was left as it was\n";
-  return report.written && report.failures.empty() && report.message.empty() ? 0 : 1;
+  return report.written && report.failures.empty() && !report.reason ? 0 : 1;
 }
 
 // A turn refused for a partial block group at an edge, which --trim leaves
 // out.
 const char kTrimHint[] = "add --trim to turn it all the same, leaving out the partial block group at its edge";
-bool needs_trim(const TransformResult& r) {
-  return !r.ok && !r.written && r.message.find("not exact without trimming") != std::string::npos;
-}
+bool needs_trim(const TransformResult& r) { return !r.ok && !r.written && r.reason.code == ReasonCode::NeedsTrim; }
 
 std::optional<Rotation> parse_rotation(const std::string& text) {
   const struct {
@@ -552,8 +551,7 @@ int run_rotate_many(const Options& o) {
     const TransformResult r =
         rotate_jpeg_file(item.source, item.target, *rotation, o.trim, o.comment, w.coding, w.copy, o.control);
     if (r.unchanged) return BatchResult{BatchResult::Unchanged, "already upright"};
-    return batch_result(r,
-                        plain_reason(r.message, r.damaged_at) + (needs_trim(r) ? std::string("; ") + kTrimHint : ""));
+    return batch_result(r, describe(r.reason) + (needs_trim(r) ? std::string("; ") + kTrimHint : ""));
   });
 }
 
@@ -568,7 +566,7 @@ int run_rotate(const Options& o, std::ostream& err) {
     if (!o.quiet) err << "quiltwin-cli: " << src << " is already upright; nothing was written\n";
     return 0;
   }
-  const int status = report_written(r, dst, "cannot rotate " + src + ": " + plain_reason(r.message, r.damaged_at), err);
+  const int status = report_written(r, dst, "cannot rotate " + src + ": " + describe(r.reason), err);
   if (needs_trim(r)) err << "quiltwin-cli: " << kTrimHint << "\n";
   return status;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+#include "core/messages/reasons.h"
 
 namespace quiltwin::cli {
 
@@ -37,7 +38,7 @@ std::string StandardStreams::input(std::string* why) {
   input_.emplace(folder_ + "/standard-input.jpg");
   FILE* f = input_->ok() ? input_->open_stream() : nullptr;
   if (!f) {
-    *why = "cannot keep standard input: " + input_->error();
+    *why = "cannot keep standard input: " + describe(input_->error());
     input_.reset();
     return "";
   }

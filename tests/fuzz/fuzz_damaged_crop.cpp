@@ -6,6 +6,10 @@
 
 #include "fuzz_support.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
+
+using quiltwin::testing::said;
+using quiltwin::testing::unplaced;
 
 using namespace quiltwin;
 
@@ -95,18 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TransformResult kept = crop_jpeg_file(cut, a, rect, "", coding, COPY_ALL, fuzz::small_limits());
   const TransformResult all = crop_jpeg_file(cut, b, rect, "", coding, COPY_ALL, every_row);
-  const bool same =
-      kept.ok == all.ok && kept.written == all.written && without_count(kept.message) == without_count(all.message);
+  const bool same = kept.ok == all.ok && kept.written == all.written &&
+                    without_count(unplaced(kept.reason)) == without_count(unplaced(all.reason));
   // A read that starts at a restart marker above the frame never meets what
   // the decoder carries over from the intervals before it (the bytes it set
   // aside there): it may give the frame where decoding every interval
-  // counted them against it, or name a later warning. Its frame must then
-  // hold the file's own blocks.
-  const bool resumed = !same && !all.ok && has_restart_markers(cut) &&
-                       (kept.ok ? frame_is_the_files(a, cut, rect) : !kept.message.empty());
+  // counted them against it, or name a later warning (of damage outside
+  // an exact frame, too). Its frame must then hold the file's own blocks.
+  const bool resumed = !same && has_restart_markers(cut) &&
+                       (all.ok ? kept.ok && kept.written == all.written
+                               : (kept.ok ? frame_is_the_files(a, cut, rect) : !kept.reason.empty()));
   if (!same && !resumed) {
-    std::fprintf(stderr, "frame's rows: %d %s\nevery row: %d %s\n", kept.ok, kept.message.c_str(), all.ok,
-                 all.message.c_str());
+    std::fprintf(stderr, "frame's rows: %d %s\nevery row: %d %s\n", kept.ok, said(kept).c_str(), all.ok,
+                 said(all).c_str());
     __builtin_trap();
   }
   if (kept.written != (access(a.c_str(), F_OK) == 0) || (kept.written && all.written && fuzz::get(a) != fuzz::get(b)))

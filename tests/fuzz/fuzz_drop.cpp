@@ -3,6 +3,10 @@
 
 #include "fuzz_support.h"
 #include "support/drop_reference.h"
+#include "support/said.h"
+
+using quiltwin::testing::said;
+using quiltwin::testing::unplaced;
 
 using namespace quiltwin;
 
@@ -28,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Written with warnings: the reference names the warning of whichever
   // image warned last, the drop the base's first, then the image's.
   const bool warned = r.written && !r.ok;
-  if (r.ok != e.ok || r.written != e.written || (warned ? e.message.empty() : r.message != e.message) ||
-      r.pasted_nothing != e.pasted_nothing || fuzz::get(dst) != fuzz::get(expected)) {
-    std::fprintf(stderr, "drop: %d %d %s\nreference: %d %d %s\n", r.ok, r.written, r.message.c_str(), e.ok, e.written,
-                 e.message.c_str());
+  if (r.ok != e.ok || r.written != e.written ||
+      (warned ? e.reason.empty() : unplaced(r.reason) != unplaced(e.reason)) || r.pasted_nothing != e.pasted_nothing ||
+      fuzz::get(dst) != fuzz::get(expected)) {
+    std::fprintf(stderr, "drop: %d %d %s\nreference: %d %d %s\n", r.ok, r.written, said(r).c_str(), e.ok, e.written,
+                 said(e).c_str());
     __builtin_trap();
   }
   return 0;

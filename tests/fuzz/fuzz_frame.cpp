@@ -7,6 +7,9 @@
 #include "core/transform/rotate.h"
 #include "fuzz_support.h"
 #include "support/join_reference.h"
+#include "support/said.h"
+
+using quiltwin::testing::said;
 
 using namespace quiltwin;
 
@@ -48,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TransformControl control = fuzz::small_limits();
   const SaveResult a = testing::save_frame_by_steps(f, render_options(options), ref, "c", control);
   const SaveResult b = save_frame(f, render_options(options), out, "c", control);
-  if (a.ok != b.ok || a.message != b.message) {
-    std::fprintf(stderr, "steps: %d %s\none pass: %d %s\n", a.ok, a.message.c_str(), b.ok, b.message.c_str());
+  if (a.ok != b.ok || said(a) != said(b)) {
+    std::fprintf(stderr, "steps: %d %s\none pass: %d %s\n", a.ok, said(a).c_str(), b.ok, said(b).c_str());
     __builtin_trap();
   }
   if (a.ok && fuzz::get(ref) != fuzz::get(out)) __builtin_trap();

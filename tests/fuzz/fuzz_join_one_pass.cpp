@@ -7,13 +7,16 @@
 #include "core/project/join.h"
 #include "fuzz_join_support.h"
 #include "support/join_reference.h"
+#include "support/said.h"
+
+using quiltwin::testing::said;
 
 using namespace quiltwin;
 
 namespace {
 
 bool about_memory(const JoinReport& r) {
-  const std::string text = r.message + describe_failures(r);
+  const std::string text = said(r) + describe_failures(r);
   for (const char* word : {"more than the limit", "decompression bomb", "Insufficient memory", "memory"})
     if (text.find(word) != std::string::npos) return true;
   return false;

@@ -107,6 +107,20 @@ class AppTest : public GuiFixture {
     }
   }
 
+  // The engine's reasons come in the interface's language, the codec's own
+  // words beside them.
+  void saysInGermanWhyAFileCannotBeRead() {
+    QObject owner;
+    QVERIFY(install_translations(QLocale(QLocale::German, QLocale::Germany), &owner));
+    write_file(dir_->file("text.jpg"), {'h', 'i', '\n'});
+    start({QString::fromStdString(dir_->file("text.jpg")), QString::fromStdString(dir_->file("missing.jpg"))});
+    QCOMPARE(answers_->details.size(), 1);
+    const QString said = answers_->details[0];
+    QVERIFY2(said.contains("text.jpg: keine JPEG-Datei (Not a JPEG file"), qPrintable(said));
+    QVERIFY2(said.contains("missing.jpg: nicht gefunden"), qPrintable(said));
+    tear_down();
+  }
+
   void startupWithBadFileFails() {
     write_file(dir_->file("text.jpg"), {'h', 'i', '\n'});
     app_ = std::make_unique<CQuiltwinApp>();

@@ -35,6 +35,7 @@
 #include "gui/gui_support.h"
 #include "gui/view/dib_view.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 using namespace quiltwin;
 using namespace quiltwin::testing;
@@ -1155,7 +1156,7 @@ class CommandsTest : public GuiFixture {
     RenderOptions o = render_options(app_->options);
     o.keep_orientation = true;
     const SaveResult made = save_frame(f, o, expected);
-    QVERIFY2(made.ok, made.message.c_str());
+    QVERIFY2(made.ok, said(made).c_str());
     QVERIFY(read_file(saved) == read_file(expected));
   }
 

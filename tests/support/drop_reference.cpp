@@ -92,7 +92,7 @@ struct Drop {
   FILE* drop_file = nullptr;
   FileIdentity inputs[2];
   std::optional<OutputFile> out;
-  std::string message;
+  Reason reason;
   RegionResult region;
 };
 
@@ -104,11 +104,6 @@ void release(Drop* d) {
   if (d->file) static_cast<void>(std::fclose(d->file));
   if (d->drop_file) static_cast<void>(std::fclose(d->drop_file));
   d->file = d->drop_file = nullptr;
-}
-
-// Copies text, so that no string lives in a frame the jump leaves.
-void keep(char* into, std::size_t size, const std::string& text) {
-  static_cast<void>(std::snprintf(into, size, "%s", text.c_str()));
 }
 
 // Where the image goes, and whether it may go there, before any block is read.
@@ -139,30 +134,27 @@ void check_request(Drop* d, long long source_bytes) {
   d->region = compute_region(rq, src->image_width, src->image_height, 8 * (single ? 1 : src->max_h_samp_factor),
                              8 * (single ? 1 : src->max_v_samp_factor));
   if (!d->region.valid) ERREXIT(src, QW_ERR_BAD_CROP_SPEC);
-  char message[512] = "";
-  {  // every string is gone before the jump
-    {
-      const SamplingMismatch m = check_sampling(sampling_of(src), sampling_of(&d->drop));
-      const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
-      if (!color_spaces_mix(src->jpeg_color_space, d->drop.jpeg_color_space)) {
-        const std::string text = std::string(color_space_name(d->drop.jpeg_color_space)) + " into " +
-                                 color_space_name(src->jpeg_color_space);
-        keep(message, sizeof message, codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str()));
-      } else if (m.mismatch) {
-        keep(message, sizeof message, codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6));
-      }
+  // The reasons go straight to the operation's: nothing here outlives the jump.
+  bool refused = false;
+  {
+    const SamplingMismatch m = check_sampling(sampling_of(src), sampling_of(&d->drop));
+    const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
+    if (!color_spaces_mix(src->jpeg_color_space, d->drop.jpeg_color_space)) {
+      const std::string text =
+          std::string(color_space_name(d->drop.jpeg_color_space)) + " into " + color_space_name(src->jpeg_color_space);
+      d->reason = codec_reason(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
+      refused = true;
+    } else if (m.mismatch) {
+      d->reason = codec_reason(QW_ERR_BAD_DROP_SAMPLING, n, 6);
+      refused = true;
     }
   }
-  if (message[0]) unwind_with_message(common(src), message);
+  if (refused) unwind(common(src));
   if (src->image_width > JPEG_MAX_DIMENSION || src->image_height > JPEG_MAX_DIMENSION)
     ERREXIT1(src, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(JPEG_MAX_DIMENSION));
-  {
-    std::string why;
-    if (check_budget(d->control, coefficient_bytes(src) + coefficient_bytes(&d->drop), src->image_width,
-                     src->image_height, source_bytes, &why) != BudgetVerdict::Fits)
-      keep(message, sizeof message, why);
-  }
-  if (message[0]) unwind_with_message(common(src), message);
+  if (check_budget(d->control, coefficient_bytes(src) + coefficient_bytes(&d->drop), src->image_width,
+                   src->image_height, source_bytes, &d->reason) != BudgetVerdict::Fits)
+    unwind(common(src));
 }
 
 void rescale(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const UINT16* target, j_decompress_ptr unwind) {
@@ -178,9 +170,8 @@ void rescale(j_decompress_ptr cinfo, int ci, jvirt_barray_ptr array, const UINT1
           if (ratio[k] == 1) continue;
           const long value = static_cast<long>(band[j][b][k]) * ratio[k];
           if (value > kMaxAligned || value < -kMaxAligned) {
-            char text[160];
-            format_alignment_overflow(text, sizeof text, ci);
-            unwind_with_message(common(unwind), text);
+            *operation_reason(common(unwind)) = alignment_overflow(ci);
+            quiltwin::unwind(common(unwind));
           }
           band[j][b][k] = static_cast<JCOEF>(value);
         }
@@ -236,27 +227,35 @@ void check_range(Drop* d, jvirt_barray_ptr* arrays) {
   auto row_at = [&](int ci, JDIMENSION r) {
     return (*d->src.mem->access_virt_barray)(common(&d->src), arrays[ci], r, 1, FALSE)[0];
   };
-  char text[320];
-  if (!range_ok(layout_of(&d->dst), d->coding, row_at, text, sizeof text)) unwind_with_message(common(&d->src), text);
+  RangeFault fault;
+  if (!range_ok(layout_of(&d->dst), d->coding, row_at, &fault)) {
+    d->reason = range_reason(fault);
+    unwind(common(&d->src));
+  }
 }
 
 [[nodiscard]] bool run(Drop* d) {
   if (setjmp(d->src_err.jump_buffer)) return false;
-  if (setjmp(d->drop_err.jump_buffer)) return false;
+  if (setjmp(d->drop_err.jump_buffer)) {
+    // Said as the drop image's, not the base's.
+    d->reason.use = FileUse::ReadDrop;
+    d->reason.file = d->drop_path;
+    return false;
+  }
   if (setjmp(d->dst_err.jump_buffer)) return false;
-  create_decoder(&d->src, &d->src_err, &d->src_progress, &d->message, d->control);
+  create_decoder(&d->src, &d->src_err, &d->src_progress, &d->reason, d->control);
   d->src_created = true;
-  create_decoder(&d->drop, &d->drop_err, &d->drop_progress, &d->message, d->control);
+  create_decoder(&d->drop, &d->drop_err, &d->drop_progress, &d->reason, d->control);
   d->drop_created = true;
-  init_error_mgr(&d->dst_err, &d->message, d->control.max_scans);
+  init_error_mgr(&d->dst_err, &d->reason, d->control.max_scans);
   d->dst.err = &d->dst_err.pub;
   jpeg_create_compress(&d->dst);
   d->dst_created = true;
 
   long long base_bytes = 0, drop_bytes = 0;
-  d->file = open_or_unwind(common(&d->src), d->base_path.c_str(), "base", &base_bytes);
+  d->file = open_or_unwind(common(&d->src), d->base_path.c_str(), FileUse::Read, &base_bytes);
   d->inputs[0] = identity_of(d->file);
-  d->drop_file = open_or_unwind(common(&d->drop), d->drop_path.c_str(), "drop image", &drop_bytes);
+  d->drop_file = open_or_unwind(common(&d->drop), d->drop_path.c_str(), FileUse::ReadDrop, &drop_bytes);
   d->inputs[1] = identity_of(d->drop_file);
   wide_source(&d->src, d->file);
   wide_source(&d->drop, d->drop_file);
@@ -279,11 +278,9 @@ void check_range(Drop* d, jvirt_barray_ptr* arrays) {
   d->file = nullptr;
 
   d->out.emplace(d->dst_path);
-  char message[4096 + 64] = "";
-  if (!d->out->ok()) keep(message, sizeof message, d->out->error());
-  if (message[0]) unwind_with_message(common(&d->src), message);
+  if (!d->out->ok()) unwind_with(common(&d->src), d->out->error());
   d->file = d->out->open_stream();
-  if (!d->file) unwind_with_message(common(&d->src), "Cannot open the new file");
+  if (!d->file) unwind_with(common(&d->src), ReasonCode::SystemError, {errno}, "Cannot open the new file");
   jpeg_stdio_dest(&d->dst, d->file);
   jpeg_write_coefficients(&d->dst, src_arrays);
   write_comment(&d->dst, d->comment.data(), d->comment.size());
@@ -320,11 +317,11 @@ TransformResult drop_by_codec(const std::string& base_path, const std::string& d
   FILE* written = ran ? d.file : nullptr;
   if (ran) d.file = nullptr;
   release(&d);
-  r.message = d.message;
+  r.reason = d.reason;
   r.damaged_at = d.src_err.first_warning_at;
   if (!ran) return r;
   if (std::fclose(written) != 0) {
-    r.message = "Cannot write " + dst_path;
+    r.reason = system_reason(errno, FileUse::Write, dst_path);
     r.write_failed = true;
     return r;
   }
@@ -338,7 +335,7 @@ TransformResult drop_by_codec(const std::string& base_path, const std::string& d
     r.written = d.out->commit(control.sync_output, control.keep_date);
     if (!r.written) {
       r.ok = false;
-      r.message = d.out->error();
+      r.reason = d.out->error();
       r.write_failed = true;
     }
   }

@@ -25,8 +25,8 @@ namespace {
 struct Stamp {
   std::string image;  // the file to drop
   DropPosition at;
-  std::string turned;   // a file of ours to remove after
-  std::string refusal;  // the image exists but cannot be turned
+  std::string turned;  // a file of ours to remove after
+  Reason refusal;      // the image exists but cannot be turned
 };
 
 Stamp stamp_for(const Frame& f, const RenderOptions& o, int index, bool right, const std::string& beside,
@@ -35,7 +35,7 @@ Stamp stamp_for(const Frame& f, const RenderOptions& o, int index, bool right, c
     return {o.drops.path(index, f.block_width, f.block_height),
             {right ? REGION_FROM_END : REGION_FROM_START, 0, REGION_FROM_END, 0},
             "",
-            ""};
+            {}};
   int tag = 1;
   while (tag < 8 && rotation_for_orientation(tag) != f.upright) ++tag;
   const bool swap = transposes(f.upright);
@@ -62,10 +62,17 @@ Stamp stamp_for(const Frame& f, const RenderOptions& o, int index, bool right, c
   return s;
 }
 
-TransformResult refused(const std::string& message) {
+TransformResult refused(const Reason& reason) {
   TransformResult r;
-  r.message = message;
+  r.reason = reason;
   return r;
+}
+
+// The grid's own write failed: said of the output, not its new file.
+Reason of_output(Reason why, const std::string& output) {
+  why.use = FileUse::Write;
+  why.file = output;
+  return why;
 }
 
 }  // namespace
@@ -78,38 +85,52 @@ RenderResult render_frame_by_steps(const Frame& f, const RenderOptions& o, const
   r.crop = crop_jpeg_file(f.source_path, path, f.crop, r.logo_asked || r.legend_asked ? "" : comment, o.coding, o.copy,
                           control);
   if (!r.crop) {
-    r.failure = with_message("Cannot cut the frame", r.crop);
+    r.failed = FrameStep::Cut;
+    r.failure = r.crop.reason;
     return r;
   }
   if (r.logo_asked) {
     const Stamp s = stamp_for(f, o, 0, false, path, control);
-    r.logo = s.refusal.empty()
+    r.logo = !s.refusal
                  ? drop_by_codec(path, s.image, path, s.at, r.legend_asked ? "" : comment, o.coding, o.copy, control)
                  : refused(s.refusal);
     if (!s.turned.empty()) std::remove(s.turned.c_str());
-    if (!r.logo) r.failure = with_message("Cannot drop the logo", r.logo);
+    if (!r.logo) {
+      r.failed = FrameStep::Logo;
+      r.failure = r.logo.reason;
+    }
   }
   if (r.legend_asked) {
     const Stamp s = stamp_for(f, o, f.drop_legend, true, path, control);
-    r.legend = s.refusal.empty() ? drop_by_codec(path, s.image, path, s.at, comment, o.coding, o.copy, control)
-                                 : refused(s.refusal);
+    r.legend =
+        !s.refusal ? drop_by_codec(path, s.image, path, s.at, comment, o.coding, o.copy, control) : refused(s.refusal);
     if (!s.turned.empty()) std::remove(s.turned.c_str());
-    if (!r.legend && r.failure.empty())
-      r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
+    if (!r.legend && r.failed == FrameStep::None) {
+      r.failed = FrameStep::Legend;
+      r.failure = r.legend.reason;
+    }
   }
   return r;
 }
 
 SaveResult save_frame_by_steps(const Frame& frame, const RenderOptions& options, const std::string& target,
                                const std::string& comment, const TransformControl& control) {
+  SaveResult saved;
+  saved.legend = frame.drop_legend;
+  auto fail = [&saved](FrameStep step, const Reason& why) {
+    saved.failed = step;
+    saved.reason = why;
+    return saved;
+  };
   OutputFile out(target);
-  if (!out.ok()) return {false, out.error(), ""};
+  if (!out.ok()) return fail(FrameStep::Write, out.error());
   TransformControl step = control;
   step.sync_output = false;
   const RenderResult r = render_frame_by_steps(frame, options, out.path(), comment, step);
-  if (!r) return {false, r.failure, ""};
-  if (!out.commit()) return {false, out.error(), ""};
-  return {true, "", ""};
+  if (!r) return fail(r.failed, r.failure);
+  if (!out.commit()) return fail(FrameStep::Write, out.error());
+  saved.ok = true;
+  return saved;
 }
 
 JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layout, const RenderOptions& options,
@@ -120,7 +141,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
   OutputFile grid(output);
   if (!grid.ok()) {
     report.refused = true;
-    report.message = grid.error();
+    report.reason = grid.error();
     return report;
   }
   // A damaged frame is not placed: the grid keeps what it had before it.
@@ -137,22 +158,24 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
     if (control.cancel && control.cancel->load()) {
       // The grid's new file goes with `grid`; the output stays as it was.
       report.cancelled = true;
-      report.message = "Cancelled: nothing was written";
+      report.reason = reason_of(ReasonCode::Cancelled);
       return report;
     }
-    auto fail = [&](const std::string& reason) { report.failures.push_back({i, e.title, reason}); };
+    auto fail = [&](FrameIssue issue, const Reason& reason = {}, int value = 0) {
+      report.failures.push_back({i, e.title, issue, reason, {value, 0}});
+    };
     if (i >= std::int64_t(layout.columns) * layout.rows) {
-      fail("outside the grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows));
+      report.failures.push_back({i, e.title, FrameIssue::OutsideGrid, {}, {layout.columns, layout.rows}});
       continue;
     }
     OutputFile frame(output);  // removed again after this frame
     if (!frame.ok()) {
-      fail(frame.error());
+      fail(FrameIssue::NotPlaced, frame.error());
       continue;
     }
     OutputFile turned_frame(output);  // a frame turned upright is joined from here
     if (!turned_frame.ok()) {
-      fail(turned_frame.error());
+      fail(FrameIssue::NotPlaced, turned_frame.error());
       continue;
     }
     const std::string& temp = e.upright == Rotation::None ? frame.path() : turned_frame.path();
@@ -172,15 +195,13 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
         const TransformResult t =
             rotate_jpeg_file(frame.path(), frame.path(), asked, true, "", options.coding, options.copy, careful);
         if (!t) {
-          fail(with_message("cannot be turned upright", t));
+          fail(FrameIssue::CannotTurn, t.reason);
           continue;
         }
         const JpegInfo up = read_jpeg_info(frame.path());
         const FrameSize room = placed_size(e);
         if (up.width > room.width || up.height > room.height) {
-          TransformResult past;
-          past.message = turned_past_room(std::uint32_t(room.width), std::uint32_t(room.height));
-          fail(with_message("cannot be turned upright", past));
+          fail(FrameIssue::CannotTurn, turned_past_room(std::uint32_t(room.width), std::uint32_t(room.height)));
           continue;
         }
         trimmed = transposes(e.upright) ? up.width != cut.height || up.height != cut.width
@@ -194,13 +215,12 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       }
     }
     if (!rendered.crop) {
-      fail(with_message("cannot read the source", rendered.crop));
+      fail(FrameIssue::SourceUnreadable, rendered.crop.reason);
       continue;
     }
     // A frame whose logo or legend is missing is placed without it.
-    if (rendered.logo_asked && !rendered.logo) fail(with_message("no logo", rendered.logo));
-    if (rendered.legend_asked && !rendered.legend)
-      fail(with_message("no legend " + std::to_string(e.drop_legend), rendered.legend));
+    if (rendered.logo_asked && !rendered.logo) fail(FrameIssue::NoLogo, rendered.logo.reason);
+    if (rendered.legend_asked && !rendered.legend) fail(FrameIssue::NoLegend, rendered.legend.reason, e.drop_legend);
 
     const std::string& comment = i == list.count - 1 ? layout.comment : std::string();
     TransformResult r;
@@ -209,26 +229,26 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
                          careful);
       canvas = r.ok;
       grid_components = read_jpeg_info(temp).components;
-      if (!canvas) fail(with_message("cannot make the grid", r));
+      if (!canvas) fail(FrameIssue::CannotMakeGrid, r.reason);
     } else if (!canvas) {
-      fail("not placed: the grid could not be made from the first frame");
+      fail(FrameIssue::NoGrid);
       continue;
     } else {
       r = drop_by_codec(
           grid.path(), temp, grid.path(),
           {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h},
           comment, options.coding, options.copy, careful);
-      if (!r) fail(with_message("not placed", r));
+      if (!r) fail(FrameIssue::NotPlaced, r.reason);
       if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
-        report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
+        report.notes.push_back({i, e.title, FrameIssue::PlacedInGrey, {}, {}});
     }
-    if (r && trimmed) report.notes.push_back({i, e.title, upright_trim_note(e)});
+    if (r && trimmed) report.notes.push_back(upright_trim_note(i, e));
     if (r) placed[static_cast<std::size_t>(i)] = true;
     if (r && !comment.empty()) commented = true;
     if (r.write_failed) {
       // The grid itself could not be written: nothing is, and whatever
       // stands at the output stays.
-      report.message = with_message("Cannot write the grid", r);
+      report.reason = of_output(r.reason, output);
       return report;
     }
   }
@@ -238,7 +258,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
     const TransformResult r = crop_jpeg_file(grid.path(), grid.path(), {g.canvas_w, g.canvas_h, 0, 0}, layout.comment,
                                              options.coding, options.copy, careful);
     if (!r) {
-      report.message = with_message("Cannot write the grid", r);
+      report.reason = of_output(r.reason, output);
       return report;
     }
   }
@@ -263,7 +283,7 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       static_cast<void>(std::fclose(f));
     }
     report.written = grid.commit();
-    if (!report.written) report.message = grid.error();
+    if (!report.written) report.reason = grid.error();
   }
   return report;
 }

@@ -159,7 +159,7 @@ void read_settings_file(AppOptions& options) {
   static_cast<void>(std::fclose(f));
 }
 
-[[nodiscard]] bool write_settings_file(const AppOptions& options, std::string* why) {
+[[nodiscard]] bool write_settings_file(const AppOptions& options, Reason* why) {
   // The user's own folder for it may not be there yet: made as the XDG
   // rules ask, for the user alone.
   const std::string folder = folder_of(options.settings_path);
@@ -175,7 +175,7 @@ void read_settings_file(AppOptions& options) {
   OutputFile out(options.settings_path);
   FILE* f = out.open_stream();
   if (!f) {
-    if (why) *why = out.ok() ? "Cannot write " + options.settings_path : out.error();
+    if (why) *why = out.ok() ? system_reason(errno, FileUse::Write, options.settings_path) : out.error();
     return false;
   }
   AppOptions o = options;  // the field accessors, shared with reading, take a writable record
@@ -184,7 +184,7 @@ void read_settings_file(AppOptions& options) {
   const bool clean = !std::ferror(f);
   const bool written = std::fclose(f) == 0 && clean;  // closed either way
   if (!written) {
-    if (why) *why = "Cannot write " + options.settings_path + ": " + error_text(errno);
+    if (why) *why = system_reason(errno, FileUse::Write, options.settings_path);
     return false;
   }
   if (!out.commit()) {

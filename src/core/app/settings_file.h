@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app/app_options.h"
+#include "core/vocabulary/reason.h"
 
 namespace quiltwin {
 
@@ -14,6 +15,6 @@ void read_settings_file(AppOptions& options);
 
 // Writes the options to settings_path; false when it could not be written,
 // with the reason in why. The old file is replaced only by a complete new one.
-[[nodiscard]] bool write_settings_file(const AppOptions& options, std::string* why = nullptr);
+[[nodiscard]] bool write_settings_file(const AppOptions& options, Reason* why = nullptr);
 
 }  // namespace quiltwin

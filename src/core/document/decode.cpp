@@ -109,7 +109,7 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
   const std::uint64_t needed =
       dib_bytes(d->cinfo.image_width, d->cinfo.image_height, static_cast<std::uint16_t>(8 * components)) + buffered;
   const BudgetVerdict verdict =
-      check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height, d->file_bytes, &r->message);
+      check_budget(d->control, needed, d->cinfo.image_width, d->cinfo.image_height, d->file_bytes, &r->reason);
   if (verdict != BudgetVerdict::Fits) {
     r->failure = DecodeFailure::NoDibHandle;
     r->likely_bomb = verdict == BudgetVerdict::LikelyBomb;
@@ -121,8 +121,7 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
   jpeg_start_decompress(&d->cinfo);
   if (space != JCS_RGB && space != JCS_GRAYSCALE) {
     r->failure = DecodeFailure::NonRgb;
-    r->message = std::string("its colour space is ") + color_space_name(d->cinfo.jpeg_color_space) +
-                 "; only greyscale and colour (YCbCr, RGB) photos can be shown";
+    r->reason = reason_of(ReasonCode::UnsupportedColour, {}, color_space_name(d->cinfo.jpeg_color_space));
     return false;
   }
   r->dib = allocate_dib(out_w, out_h, static_cast<std::uint16_t>(8 * components), d->control.memory_limit - buffered);
@@ -165,12 +164,12 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
   d.result = &result;
   d.control = control;
   d.reduce = reduce == 2 || reduce == 4 || reduce == 8 ? reduce : 1;
-  d.file = open_input(path, &result.message, &d.file_bytes);
+  d.file = open_input(path, &result.reason, &d.file_bytes, FileUse::None);
   if (!d.file) {
     result.failure = DecodeFailure::CannotOpen;
     return result;
   }
-  init_error_mgr(&d.err, &result.message, control.max_scans);
+  init_error_mgr(&d.err, &result.reason, control.max_scans);
   d.err.cancel = control.cancel;
   d.cinfo.err = &d.err.pub;
   const bool ok = decode(&d);
@@ -186,9 +185,9 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
 JpegInfo read_jpeg_info(const std::string& path) {
   JpegInfo info;
   HeaderRead r{};
-  r.file = open_input(path, &info.message);
+  r.file = open_input(path, &info.reason, nullptr, FileUse::None);
   if (!r.file) return info;
-  init_error_mgr(&r.err, &info.message, TransformControl{}.max_scans);
+  init_error_mgr(&r.err, &info.reason, TransformControl{}.max_scans);
   r.cinfo.err = &r.err.pub;
   info.ok = read_header(&r, &info);
   jpeg_destroy_decompress(&r.cinfo);
@@ -198,7 +197,7 @@ JpegInfo read_jpeg_info(const std::string& path) {
 
 std::vector<std::uint8_t> read_icc_profile(const std::string& path) {
   std::vector<std::uint8_t> profile;
-  std::string why;
+  Reason why;
   HeaderRead r{};
   r.file = open_input(path, &why);
   if (!r.file) return profile;

@@ -24,7 +24,7 @@ struct [[nodiscard]] JpegInfo {
   bool multi_scan = false;
   // What the codec's arrays of all its blocks take.
   std::uint64_t coefficient_bytes = 0;
-  std::string message;  // why not, when not ok
+  Reason reason;  // why not, when not ok
 };
 
 // The header only; ok is false for anything the codec cannot read.
@@ -49,7 +49,7 @@ enum class DecodeFailure {
 struct [[nodiscard]] DecodeResult {
   DibHandle dib;  // none on failure
   DecodeFailure failure = DecodeFailure::None;
-  std::string message;        // the codec's or the system's words: the error, else the first warning
+  Reason reason;              // the error, else the first warning
   int warnings = 0;           // a damaged file decodes with warnings
   bool likely_bomb = false;   // refused only by the decompression-bomb guard
   long long damaged_at = -1;  // where the first damage was met, when known

@@ -91,9 +91,13 @@ RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::str
   r.logo_asked = !cell.logo_path.empty();
   r.legend_asked = !cell.legend_path.empty();
   GridOutcome g = build_grid(plan, path, control);
+  auto fail = [&r](FrameStep step, const Reason& why) {
+    r.failed = step;
+    r.failure = why;
+  };
   if (g.refused || g.cancelled) {
-    r.crop.message = g.message;
-    r.failure = with_message("Cannot cut the frame", r.crop);
+    r.crop.reason = g.reason;
+    fail(FrameStep::Cut, r.crop.reason);
     return r;
   }
   CellOutcome& c = g.cells[0];
@@ -101,37 +105,75 @@ RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::str
   r.logo = c.logo;
   r.legend = c.legend;
   if (!r.crop || !g.made) {
-    r.failure = with_message("Cannot cut the frame", r.crop ? c.placement : r.crop);
+    fail(FrameStep::Cut, r.crop ? c.placement.reason : r.crop.reason);
     return r;
   }
   if (!g.write) {
     r.crop = g.write;
-    r.failure = with_message("Cannot cut the frame", r.crop);
+    fail(FrameStep::Cut, r.crop.reason);
     return r;
   }
-  if (r.logo_asked && !r.logo) r.failure = with_message("Cannot drop the logo", r.logo);
-  if (r.legend_asked && !r.legend && r.failure.empty())
-    r.failure = with_message("Cannot drop legend " + std::to_string(f.drop_legend), r.legend);
+  if (r.logo_asked && !r.logo) {
+    fail(FrameStep::Logo, r.logo.reason);
+  } else if (r.legend_asked && !r.legend) {
+    fail(FrameStep::Legend, r.legend.reason);
+  }
   return r;
 }
 
 SaveResult save_frame(const Frame& frame, const RenderOptions& options, const std::string& target,
                       const std::string& comment, const TransformControl& control) {
+  SaveResult saved;
+  saved.legend = frame.drop_legend;
+  auto fail = [&saved](FrameStep step, const Reason& why) {
+    saved.failed = step;
+    saved.reason = why;
+    return saved;
+  };
   OutputFile out(target);
-  if (!out.ok()) return {false, out.error(), ""};
+  if (!out.ok()) return fail(FrameStep::Write, out.error());
   TransformControl step = control;  // the steps write our new file; its commit syncs
   step.sync_output = false;
   step.before_replace = nullptr;
   const RenderResult r = render_frame(frame, options, out.path(), comment, step);
-  if (!r) return {false, r.failure, ""};
+  if (!r) return fail(r.failed, r.failure);
   if (control.before_replace) control.before_replace();
-  if (!out.commit(true, control.keep_date)) return {false, out.error(), ""};
-  return {true, "", damage_outside(frame.source_path, r.crop)};
+  if (!out.commit(true, control.keep_date)) return fail(FrameStep::Write, out.error());
+  saved.ok = true;
+  saved.damage_outside = damage_outside(r.crop);
+  return saved;
 }
 
-std::string damage_outside(const std::string& source, const TransformResult& crop) {
-  if (!crop.ok || crop.damaged_at < 0) return "";
-  return "the frame is exact; " + source + " is damaged outside it: " + plain_reason(crop.message, crop.damaged_at);
+Reason damage_outside(const TransformResult& crop) {
+  if (!crop.ok || crop.damaged_at < 0) return {};
+  Reason damage = crop.reason;
+  damage.at = crop.damaged_at;
+  return damage;
+}
+
+std::string describe_failure(const SaveResult& r) {
+  const std::string why = describe(r.reason);
+  std::string step;
+  switch (r.failed) {
+    case FrameStep::None:
+      return "";
+    case FrameStep::Write:
+      return why;
+    case FrameStep::Cut:
+      step = "Cannot cut the frame";
+      break;
+    case FrameStep::Logo:
+      step = "Cannot drop the logo";
+      break;
+    case FrameStep::Legend:
+      step = "Cannot drop legend " + std::to_string(r.legend);
+      break;
+  }
+  return why.empty() ? step : step + ": " + why;
+}
+
+std::string describe_damage_outside(const std::string& source, const Reason& damage) {
+  return "the frame is exact; " + source + " is damaged outside it: " + describe(damage);
 }
 
 }  // namespace quiltwin

@@ -58,16 +58,21 @@ struct Frame {
 // cuts.
 CropRect align_to_blocks(const CropRect& rect, int block_width, int block_height);
 
+// The step of saving a frame that failed: cutting it, dropping its logo or
+// legend, or making or replacing its file.
+enum class FrameStep { None, Cut, Logo, Legend, Write };
+
 // What each step of a render did; a step not asked for (or not reached)
 // stays unset.
 struct [[nodiscard]] RenderResult {
   TransformResult crop;
   bool logo_asked = false, legend_asked = false;
   TransformResult logo, legend;
-  // The first failure as the save reports it ("Cannot drop the logo: ..."),
-  // empty when every step asked for succeeded.
-  std::string failure;
-  explicit operator bool() const { return failure.empty(); }
+  // The first step that failed, and why; None when every step asked for
+  // succeeded.
+  FrameStep failed = FrameStep::None;
+  Reason failure;
+  explicit operator bool() const { return failed == FrameStep::None; }
 };
 
 // The frame as a cell of a grid (at 0, 0): its source, rectangle, and the
@@ -84,15 +89,23 @@ RenderResult render_frame(const Frame& frame, const RenderOptions& options, cons
 
 struct [[nodiscard]] SaveResult {
   bool ok = false;
-  std::string message;  // why not, for the caller's report
-  // Saved, exact, from a source damaged where the frame does not reach: in
-  // plain words, for the caller to say; empty when the source is whole.
-  std::string damage_outside;
+  FrameStep failed = FrameStep::None;  // which step failed
+  int legend = 0;                      // the legend asked for
+  Reason reason;                       // why not
+  // Saved, exact, from a source damaged where the frame does not reach:
+  // that damage, for the caller to say; empty when the source is whole.
+  Reason damage_outside;
 };
 
-// "the frame is exact; photo.jpg is damaged outside it: the file ends
-// early (at byte 1234)" for a cut whose source is damaged beyond it, or "".
-std::string damage_outside(const std::string& source, const TransformResult& crop);
+// The damage of a cut's source where the frame does not reach, or none.
+Reason damage_outside(const TransformResult& crop);
+
+// A failed save in English: "Cannot drop legend 2: the logo or legend
+// image drop/legend2_2x2.jpg is missing".
+std::string describe_failure(const SaveResult& result);
+// "the frame is exact; photo.jpg is damaged outside it: damaged at byte
+// 1234: the file ends early (...)".
+std::string describe_damage_outside(const std::string& source, const Reason& damage);
 
 // Renders into a new file next to target, which replaces target only when
 // the whole save succeeded: a failed save leaves whatever was at target (the

@@ -4,24 +4,9 @@
 #include <sys/stat.h>
 #include <exiv2/exiv2.hpp>
 
-#include <cstdio>
-
 #include "core/document/decode.h"
-#include "core/messages/reasons.h"
 
 namespace quiltwin {
-namespace {
-
-std::string file_size(long long bytes) {
-  char text[64];
-  if (bytes >= 1024 * 1024)
-    static_cast<void>(std::snprintf(text, sizeof text, "%.1f MB (%lld bytes)", bytes / 1048576.0, bytes));
-  else
-    static_cast<void>(std::snprintf(text, sizeof text, "%.1f KB (%lld bytes)", bytes / 1024.0, bytes));
-  return text;
-}
-
-}  // namespace
 
 void prepare_photo_info() { static_cast<void>(Exiv2::XmpParser::initialize()); }
 
@@ -29,13 +14,14 @@ PhotoInfo read_photo_info(const std::string& path) {
   PhotoInfo info;
   const JpegInfo jpeg = read_jpeg_info(path);
   if (!jpeg.ok) {
-    info.message = plain_reason(jpeg.message);
+    info.reason = jpeg.reason;
     return info;
   }
   info.ok = true;
-  info.fields.emplace_back("Pixel size", std::to_string(jpeg.width) + " x " + std::to_string(jpeg.height));
+  info.width = jpeg.width;
+  info.height = jpeg.height;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) info.fields.emplace_back("File size", file_size(st.st_size));
+  if (stat(path.c_str(), &st) == 0) info.file_bytes = static_cast<long long>(st.st_size);
   // The library reports damage by exceptions: none leaves here.
   try {
 // The library's 0.27 interface hands images over in a std::auto_ptr.
@@ -45,26 +31,42 @@ PhotoInfo read_photo_info(const std::string& path) {
 #pragma GCC diagnostic pop
     image->readMetadata();
     const Exiv2::ExifData& exif = image->exifData();
-    auto text = [&exif](const char* key) -> std::string {
+    auto find = [&exif](const char* key) -> const Exiv2::Exifdatum* {
       const auto it = exif.findKey(Exiv2::ExifKey(key));
-      return it == exif.end() ? std::string() : it->print(&exif);
+      return it == exif.end() || it->count() == 0 ? nullptr : &*it;
     };
-    auto add = [&info](const char* name, const std::string& value) {
-      if (!value.empty()) info.fields.emplace_back(name, value);
+    auto text = [&find](const char* key) -> std::string {
+      const Exiv2::Exifdatum* d = find(key);
+      return d ? d->toString() : std::string();
     };
-    add("Date taken", text("Exif.Photo.DateTimeOriginal"));
+    info.date_taken = text("Exif.Photo.DateTimeOriginal");
     std::string camera = text("Exif.Image.Make");
     const std::string model = text("Exif.Image.Model");
     if (!model.empty()) camera = camera.empty() || model.rfind(camera, 0) == 0 ? model : camera + " " + model;
-    add("Camera", camera);
-    add("Lens", text("Exif.Photo.LensModel"));
-    add("Exposure", text("Exif.Photo.ExposureTime"));
-    add("Aperture", text("Exif.Photo.FNumber"));
-    add("ISO", text("Exif.Photo.ISOSpeedRatings"));
-    add("Focal length", text("Exif.Photo.FocalLength"));
-    add("Orientation", text("Exif.Image.Orientation"));
+    info.camera = camera;
+    info.lens = text("Exif.Photo.LensModel");
+    if (const Exiv2::Exifdatum* d = find("Exif.Photo.ExposureTime")) {
+      const Exiv2::Rational r = d->toRational();
+      if (r.first > 0 && r.second > 0) {
+        info.exposure_numerator = static_cast<std::uint32_t>(r.first);
+        info.exposure_denominator = static_cast<std::uint32_t>(r.second);
+      }
+    }
+    auto positive = [&find](const char* key) -> double {
+      const Exiv2::Exifdatum* d = find(key);
+      if (!d) return 0;
+      const Exiv2::Rational r = d->toRational();
+      return r.first > 0 && r.second > 0 ? static_cast<double>(r.first) / r.second : 0;
+    };
+    info.aperture = positive("Exif.Photo.FNumber");
+    info.focal_length = positive("Exif.Photo.FocalLength");
+    if (const Exiv2::Exifdatum* d = find("Exif.Photo.ISOSpeedRatings")) info.iso = std::max(0L, d->toLong());
+    if (const Exiv2::Exifdatum* d = find("Exif.Image.Orientation")) {
+      const long tag = d->toLong();
+      info.orientation = tag >= 1 && tag <= 8 ? static_cast<int>(tag) : 0;
+    }
   } catch (const std::exception& e) {
-    info.message = std::string("its metadata cannot be read: ") + e.what();
+    info.reason = reason_of(ReasonCode::MetadataUnreadable, {}, e.what());
   }
   return info;
 }

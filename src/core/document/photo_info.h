@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a photographer asks of a photo: its size, the file's, and what the
-// camera recorded (read with the Exif library).
+// camera recorded (read with the Exif library), as values for an interface
+// to put in its own words.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "core/vocabulary/reason.h"
 
 namespace quiltwin {
 
 struct [[nodiscard]] PhotoInfo {
-  bool ok = false;
-  std::string message;  // why the file could not be read
-  // In the order shown: "Pixel size", "File size", "Date taken", "Camera",
-  // "Lens", "Exposure", "Aperture", "ISO", "Focal length", "Orientation";
-  // a field the file does not record is left out.
-  std::vector<std::pair<std::string, std::string>> fields;
+  bool ok = false;  // a JPEG whose size could be read
+  Reason reason;    // why not; or, when ok, why its metadata could not be read
+  int width = 0, height = 0;
+  long long file_bytes = -1;  // -1: not known
+  // What the camera recorded; empty or 0 where it recorded nothing.
+  std::string date_taken;  // as recorded: "YYYY:MM:DD HH:MM:SS"
+  std::string camera;      // its make and model, the make once
+  std::string lens;
+  std::uint32_t exposure_numerator = 0, exposure_denominator = 0;  // seconds
+  double aperture = 0;                                             // the f-number
+  long iso = 0;
+  double focal_length = 0;  // millimetres
+  int orientation = 0;      // the tag, 1 to 8
 };
 
 PhotoInfo read_photo_info(const std::string& path);

@@ -180,7 +180,12 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-std::string reason() { return error_text(errno); }
+Reason writing(ReasonCode code, const std::string& file) {
+  Reason r = reason_of(code);
+  r.use = FileUse::Write;
+  r.file = file;
+  return r;
+}
 
 [[nodiscard]] bool sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -204,8 +209,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     char* resolved = realpath(target.c_str(), nullptr);
     if (!resolved) {
       // A loop of links is not a missing file.
-      error_ = "Cannot write " + target + ": " +
-               (errno == ELOOP ? "its symbolic links go round in a loop" : "it is a symbolic link to a missing file");
+      error_ = writing(errno == ELOOP ? ReasonCode::LinkLoop : ReasonCode::DanglingLink, target);
       return;
     }
     target_ = resolved;
@@ -213,27 +217,27 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
   }
   if (stat(target_.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
-      error_ = "Cannot write " + target + ": not a regular file";
+      error_ = writing(ReasonCode::NotRegularFile, target);
       return;
     }
     // Replacing by rename needs only the folder's permission; never let it
     // overwrite what a plain open for writing would have refused.
     const int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) {
-      error_ = "Cannot write " + target + ": " + reason();
+      error_ = system_reason(errno, FileUse::Write, target);
       return;
     }
     close(probe);
     // Root may open anything for writing: a file its owner may not write is
     // left alone whoever runs the program.
     if (!(st.st_mode & S_IWUSR)) {
-      error_ = "Cannot write " + target + ": the file is read-only";
+      error_ = writing(ReasonCode::ReadOnly, target);
       return;
     }
     existed_ = true;
     expected_ = identity_at(target_);
   } else if (errno != ENOENT) {
-    error_ = "Cannot write " + target + ": " + reason();
+    error_ = system_reason(errno, FileUse::Write, target);
     return;
   }
   const std::string folder = folder_of(target_);
@@ -250,7 +254,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     errno = made;
   }
   if (fd_ < 0) {
-    error_ = "Cannot create a new file in the folder " + folder + ": " + reason();
+    error_ = system_reason(errno, FileUse::CreateIn, folder);
     return;
   }
   path_ = buffer.data();
@@ -277,21 +281,21 @@ FILE* OutputFile::open_stream() {
 bool OutputFile::commit(bool sync, bool keep_date) {
   if (fd_ < 0 || path_.empty()) return false;
   if (identity_at(target_) != expected_) {
-    error_ = target_ + " changed while its new file was being written (another program replaced or changed it): " +
-             "it was left as it is, and nothing was replaced";
+    error_ = reason_of(ReasonCode::TargetChanged);
+    error_.file = target_;
     return false;
   }
   struct stat st;
   const bool existed = stat(target_.c_str(), &st) == 0;
   if (existed && !S_ISREG(st.st_mode)) {
-    error_ = "Cannot write " + target_ + ": not a regular file";
+    error_ = writing(ReasonCode::NotRegularFile, target_);
     return false;
   }
   // By name, not by our descriptor: a step may have replaced the file that
   // stands under our name (an in-place operation on it).
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error_ = "Cannot write " + target_ + ": " + reason();
+    error_ = system_reason(errno, FileUse::Write, target_);
     return false;
   }
   // Owner and group where we may set them (root may; others may at most
@@ -301,11 +305,11 @@ bool OutputFile::commit(bool sync, bool keep_date) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   const bool dated = !(existed && keep_date) || futimens(fd, times) == 0;
   const bool synced = dated && fchmod(fd, mode) == 0 && (!sync || fsync(fd) == 0);
-  if (!synced) error_ = "Cannot write " + target_ + ": " + reason();
+  if (!synced) error_ = system_reason(errno, FileUse::Write, target_);
   close(fd);
   if (!synced) return false;
   if (std::rename(path_.c_str(), target_.c_str()) != 0) {
-    error_ = "Cannot replace " + target_ + ": " + reason();
+    error_ = system_reason(errno, FileUse::Replace, target_);
     return false;
   }
   release_slot(slot_);
@@ -315,34 +319,31 @@ bool OutputFile::commit(bool sync, bool keep_date) {
   return true;
 }
 
-FILE* open_input(const std::string& path, std::string* why, long long* size) {
+FILE* open_input(const std::string& path, Reason* why, long long* size, FileUse use) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (why) *why = reason();
+    if (why) *why = system_reason(errno, use, use == FileUse::None ? "" : path);
     return nullptr;
   }
-  struct stat st;
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (why) *why = "not a regular file";
+    if (why) {
+      *why = reason_of(S_ISDIR(st.st_mode) ? ReasonCode::IsFolder : ReasonCode::NotRegularFile);
+      why->use = use;
+      if (use != FileUse::None) why->file = path;
+    }
     close(fd);
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FILE* f = fdopen(fd, "rb");
   if (!f) {
-    if (why) *why = reason();
+    if (why) *why = system_reason(errno, use, use == FileUse::None ? "" : path);
     close(fd);
     return nullptr;
   }
   if (size) *size = static_cast<long long>(st.st_size);
   return f;
-}
-
-std::string error_text(int errnum) {
-  char text[256] = "";
-  // The GNU form returns its text, which need not be the buffer.
-  const char* said = strerror_r(errnum, text, sizeof text);
-  return said && *said ? said : "error " + std::to_string(errnum);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/vocabulary/reason.h"
+
 namespace quiltwin {
 
 // What tells one file from another that took its name: device, inode,
@@ -35,7 +37,7 @@ class OutputFile {
 
   [[nodiscard]] bool ok() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }
+  const Reason& error() const { return error_; }
 
   // A stream on the new file, owned by the caller; null on failure.
   FILE* open_stream();
@@ -57,7 +59,7 @@ class OutputFile {
  private:
   std::string target_;  // links resolved
   std::string path_;
-  std::string error_;
+  Reason error_;
   int fd_ = -1;
   int slot_ = -1;  // in the signal handler's table
   bool existed_ = false;
@@ -66,9 +68,11 @@ class OutputFile {
 
 // Opens a file for reading without blocking on it (a FIFO or a device would
 // block forever), refusing anything but a regular file. On failure returns
-// null and sets why ("No such file or directory", "not a regular file").
+// null and sets why (not found, not a regular file, ...) when given, naming
+// the file unless use is None (the caller names it).
 // size, when given, receives the file's length.
-[[nodiscard]] FILE* open_input(const std::string& path, std::string* why, long long* size = nullptr);
+[[nodiscard]] FILE* open_input(const std::string& path, Reason* why, long long* size = nullptr,
+                               FileUse use = FileUse::Read);
 
 // The identity of an open file, or of the file a path names now; size -1
 // when there is none.
@@ -78,9 +82,6 @@ class OutputFile {
 [[nodiscard]] bool names_file(const std::string& path, const FileIdentity& id);
 // Whether the two paths name one file now.
 [[nodiscard]] bool same_file(const std::string& a, const std::string& b);
-
-// The system's words for an error number; safe on any thread.
-[[nodiscard]] std::string error_text(int errnum);
 
 // The folder part of a path ("." when there is none).
 std::string folder_of(const std::string& path);

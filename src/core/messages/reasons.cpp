@@ -1,88 +1,145 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/messages/reasons.h"
 
-#include <cstring>
-
 namespace quiltwin {
+
 namespace {
 
-[[nodiscard]] bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-[[nodiscard]] bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// The system's words for a file that could not be opened.
-std::string plain_open_failure(const std::string& why) {
-  if (why == "No such file or directory") return "not found";
-  if (why == "Permission denied") return "no permission to read it";
-  if (why == "Is a directory") return "it is a folder, not a file";
-  return why;
-}
-
-std::string damaged(long long at) { return at >= 0 ? "damaged at byte " + std::to_string(at) : "damaged"; }
+std::string n(long long v) { return std::to_string(v); }
 
 }  // namespace
 
-std::string plain_reason(const std::string& m, long long damaged_at) {
-  // "Cannot open <what> <path>: <why>", from the engine's own opening.
-  for (const char* what : {"Cannot open drop image ", "Cannot open source ", "Cannot open base "}) {
-    if (!starts_with(m, what)) continue;
-    const std::size_t colon = m.rfind(": ");
-    if (colon == std::string::npos) break;
-    const std::string path = m.substr(std::strlen(what), colon - std::strlen(what)), why = m.substr(colon + 2);
-    if (std::strcmp(what, "Cannot open drop image ") == 0)
-      return why == "No such file or directory" ? "the logo or legend image " + path + " is missing"
-                                                : "the logo or legend image " + path + ": " + plain_open_failure(why);
-    return path + ": " + plain_open_failure(why);
+std::string reason_words(const Reason& r) {
+  const auto& v = r.values;
+  switch (r.code) {
+    case ReasonCode::None:
+      return "";
+    case ReasonCode::NotFound:
+      return "not found";
+    case ReasonCode::NoPermission:
+      return r.use == FileUse::Write || r.use == FileUse::CreateIn || r.use == FileUse::Replace
+                 ? "no permission to write it"
+                 : "no permission to read it";
+    case ReasonCode::IsFolder:
+      return "it is a folder, not a file";
+    case ReasonCode::NotRegularFile:
+      return "not a regular file";
+    case ReasonCode::ReadOnly:
+      return "the file is read-only";
+    case ReasonCode::LinkLoop:
+      return "its symbolic links go round in a loop";
+    case ReasonCode::DanglingLink:
+      return "it is a symbolic link to a missing file";
+    case ReasonCode::DiskFull:
+      return "the disk is full, or the file is larger than allowed";
+    case ReasonCode::SystemError:
+      return r.detail;
+    case ReasonCode::ReadFailed:
+      return "the file could not be read";
+    case ReasonCode::NotJpeg:
+      return "not a JPEG file";
+    case ReasonCode::EmptyFile:
+      return "the file is empty";
+    case ReasonCode::EndsEarly:
+      return "the file ends early";
+    case ReasonCode::Corrupt:
+      return "its data is corrupt";
+    case ReasonCode::UnsupportedPrecision:
+      return "a JPEG of a precision this program cannot edit";
+    case ReasonCode::UnsupportedProcess:
+      return "a lossless or hierarchical JPEG, which this program cannot edit";
+    case ReasonCode::TooLargeForJpeg:
+      return "larger than a JPEG can be (" + n(v[0]) + " pixels a side)";
+    case ReasonCode::UnsupportedColour:
+      return r.detail.empty()
+                 ? "a colour space this program cannot show"
+                 : "its colour space is " + r.detail + "; only greyscale and colour (YCbCr, RGB) photos can be shown";
+    case ReasonCode::TooManyScans:
+      return "it has more than " + n(v[0]) + " scans";
+    case ReasonCode::MetadataUnreadable:
+      return "its metadata cannot be read";
+    case ReasonCode::OverMemoryLimit:
+      return "it needs " + n(v[0]) + " MiB of memory, more than the limit of " + n(v[1]) + " MiB";
+    case ReasonCode::LikelyBomb:
+      return "an image of " + n(v[0]) + " x " + n(v[1]) + " pixels needs " + n(v[2]) + " MiB from " + n(v[3]) +
+             " bytes of file: refused as a likely decompression bomb (a larger memory limit allows it)";
+    case ReasonCode::OutOfMemory:
+      return "out of memory";
+    case ReasonCode::GridTooLarge:
+      return "the grid and its frame need " + n(v[0]) + " MiB of memory, more than the limit of " + n(v[1]) + " MiB";
+    case ReasonCode::FrameOutside:
+      return "the frame or the pasted image lies outside the photo";
+    case ReasonCode::SamplingDiffers:
+      return "different sampling: the two images divide their colour into blocks differently";
+    case ReasonCode::ColourSpaceDiffers:
+      return "different colour space: " + r.detail;
+    case ReasonCode::BlockLayoutDiffers:
+      return "the pasted image does not fit the photo's block layout (its sampling differs)";
+    case ReasonCode::NeedsTrim:
+      return "not exact without trimming: the image is " + n(v[1]) + (v[0] ? " pixels high" : " pixels wide") +
+             ", not a multiple of " + n(v[2]);
+    case ReasonCode::SmallerThanBlockGroup:
+      return "the image is smaller than one block group (" + n(v[0]) + " x " + n(v[1]) +
+             " pixels): trimming would leave nothing";
+    case ReasonCode::ValueOutOfRange:
+      return v[0] ? "a value the chosen coding cannot carry; arithmetic coding can"
+                  : "a value the chosen coding cannot carry";
+    case ReasonCode::TablesTooCoarse:
+      return "its quantization tables do not fit a baseline JPEG";
+    case ReasonCode::DropCannotTurn:
+      return "it cannot be turned to lie as the photo does: it is damaged, or smaller than one block group, or too "
+             "large";
+    case ReasonCode::TurnedPastRoom:
+      return "its photo's block groups are smaller than when it was framed: turned, it is larger than the " + n(v[0]) +
+             " x " + n(v[1]) + " planned for it";
+    case ReasonCode::CommentTooLong:
+      return "the comment is " + n(v[0]) + " bytes long; a comment holds at most 65533";
+    case ReasonCode::LayoutEmpty:
+      return "The layout needs at least one column and one row, and no negative spacing.";
+    case ReasonCode::LayoutTooLarge:
+      return "The layout's numbers must be at most 65500.";
+    case ReasonCode::FrameBeyondJpeg:
+      return "Frame " + n(v[0]) + " lies outside the 65500-pixel limit of a JPEG image.";
+    case ReasonCode::GridBeyondJpeg:
+      return "The grid would be " + n(v[0]) + " x " + n(v[1]) + " pixels; a JPEG image holds at most 65500 x 65500.";
+    case ReasonCode::OutputIsDamagedSource:
+      return "it is damaged where a frame of it lies, and is the grid's output: it was left as it was; write the "
+             "grid to another file";
+    case ReasonCode::Cancelled:
+      return "cancelled: nothing was written";
+    case ReasonCode::TargetChanged:
+      return "it changed while its new file was being written (another program replaced or changed it): it was "
+             "left as it is, and nothing was replaced";
+    case ReasonCode::ChangedWhileJoined:
+      return "it changed while the frames were being joined";
+    case ReasonCode::Codec:
+      return r.detail;
   }
-  // The system's words alone, as opening a photo reports them.
-  if (m == "No such file or directory" || m == "Permission denied" || m == "Is a directory")
-    return plain_open_failure(m);
-  std::string plain;
-  if (starts_with(m, "The drop image's colour space differs"))
-    plain = "different colour space" + m.substr(m.find(':') == std::string::npos ? m.size() : m.find(':'));
-  else if (starts_with(m, "Image needs") && contains(m, "more than the limit"))
-    plain = "out of memory limit";
-  // The codec's words, the first that matches; damage says where it was.
-  enum class Match { Start, Whole, Part };
-  static const struct {
-    Match how;
-    const char *text, *plain;
-    bool damage;
-  } words[] = {
-      // Names arithmetic coding, which is no damage.
-      {Match::Start, "Coefficient out of range", "a value the chosen coding cannot carry", false},
-      {Match::Start, "Not a JPEG file", "not a JPEG file", false},
-      {Match::Start, "Empty input file", "the file is empty", false},
-      {Match::Start, "Premature end of JPEG file", "the file ends early", true},
-      {Match::Start, "Corrupt JPEG data", "its data is corrupt", true},
-      {Match::Part, "Huffman table", "its data is corrupt", true},
-      {Match::Part, "arithmetic", "its data is corrupt", true},
-      {Match::Start, "Invalid JPEG file structure", "its data is corrupt", true},
-      {Match::Whole, "Bogus virtual array access",
-       "the pasted image does not fit the photo's block layout (its sampling differs)", false},
-      {Match::Part, "mismatching sampling ratio",
-       "different sampling: the two images divide their colour into blocks differently", false},
-      {Match::Whole, "Invalid crop request", "the frame or the pasted image lies outside the photo", false},
-      {Match::Start, "Unsupported JPEG data precision", "a JPEG of a precision this program cannot edit", false},
-      {Match::Start, "Unsupported JPEG process", "a lossless or hierarchical JPEG, which this program cannot edit",
-       false},
-      {Match::Start, "Maximum supported image dimension", "larger than a JPEG can be (65500 pixels a side)", false},
-      {Match::Start, "Unsupported color conversion", "a colour space this program cannot show", false},
-      // The codec guesses a full disk.
-      {Match::Start, "Output file write error",
-       "the new file could not be written: the disk is full, or the file is larger than allowed", false},
-      {Match::Start, "Insufficient memory", "out of memory", false},
-      {Match::Part, "too coarse for baseline", "its quantization tables do not fit a baseline JPEG", false},
-  };
-  for (const auto& w : words) {
-    if (!plain.empty()) break;
-    const bool hit = w.how == Match::Whole   ? m == w.text
-                     : w.how == Match::Start ? starts_with(m, w.text)
-                                             : contains(m, w.text);
-    if (hit) plain = w.damage ? damaged(damaged_at) + ": " + w.plain : std::string(w.plain);
+  return r.detail;
+}
+
+std::string describe(const Reason& r) {
+  if (r.empty()) return "";
+  std::string said = reason_words(r);
+  if (r.damage()) said = (r.at >= 0 ? "damaged at byte " + n(r.at) : std::string("damaged")) + ": " + said;
+  // The codec's or the system's words, unless they are what was said.
+  if (r.detail_adds() && r.detail != said) said += " (" + r.detail + ")";
+  if (r.file.empty()) return said;
+  switch (r.use) {
+    case FileUse::ReadDrop:
+      return r.code == ReasonCode::NotFound ? "the logo or legend image " + r.file + " is missing"
+                                            : "the logo or legend image " + r.file + ": " + said;
+    case FileUse::Write:
+      return "cannot write " + r.file + ": " + said;
+    case FileUse::CreateIn:
+      return "cannot create a new file in the folder " + r.file + ": " + said;
+    case FileUse::Replace:
+      return "cannot replace " + r.file + ": " + said;
+    case FileUse::Read:
+    case FileUse::None:
+      break;
   }
-  if (plain.empty()) return m;
-  return plain + " (" + m + ")";
+  return r.file + ": " + said;
 }
 
 }  // namespace quiltwin

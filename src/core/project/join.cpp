@@ -7,6 +7,7 @@
 
 #include "core/document/decode.h"
 #include "core/files/safe_output.h"
+#include "core/messages/reasons.h"
 #include "core/transform/grid.h"
 #include "core/transform/rotate.h"
 
@@ -17,25 +18,25 @@ constexpr std::int64_t kMaxDimension = 65500;
 
 std::string describe(const std::vector<JoinFailure>& list) {
   std::string text;
-  for (const JoinFailure& f : list)
-    text += "Frame " + std::to_string(f.index + 1) + " (" + f.title + "): " + f.reason + "\n";
+  for (const JoinFailure& f : list) text += describe(f) + "\n";
   return text;
 }
 
-// Why the layout and frames cannot make a JPEG grid, or "". Everything is
+// Why the layout and frames cannot make a JPEG grid, or none. Everything is
 // checked before any arithmetic that could overflow.
-std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
+Reason check_layout(const FrameList& list, const ProjectLayout& layout) {
   if (layout.columns < 1 || layout.rows < 1 || layout.h_spacing < 0 || layout.v_spacing < 0)
-    return "The layout needs at least one column and one row, and no negative spacing.";
+    return reason_of(ReasonCode::LayoutEmpty);
   if (layout.columns > kMaxDimension || layout.rows > kMaxDimension || layout.h_spacing > kMaxDimension ||
       layout.v_spacing > kMaxDimension)
-    return "The layout's numbers must be at most 65500.";
-  if (layout.comment.size() > 65533) return "The comment is longer than a JPEG comment can be (65533 bytes).";
+    return reason_of(ReasonCode::LayoutTooLarge);
+  if (layout.comment.size() > 65533)
+    return reason_of(ReasonCode::CommentTooLong, {static_cast<long long>(layout.comment.size())});
   for (int i = 0; i < list.count; ++i) {
     const CropRect& c = list.entries[i].crop;
     if (c.width < 0 || c.height < 0 || c.x_offset < 0 || c.y_offset < 0 || c.width > kMaxDimension ||
         c.height > kMaxDimension || c.x_offset > kMaxDimension || c.y_offset > kMaxDimension)
-      return "Frame " + std::to_string(i + 1) + " lies outside the 65500-pixel limit of a JPEG image.";
+      return reason_of(ReasonCode::FrameBeyondJpeg, {i + 1});
   }
   std::int64_t max_w = 0, max_h = 0;
   for (int i = 0; i < list.count; ++i) {
@@ -45,10 +46,8 @@ std::string check_layout(const FrameList& list, const ProjectLayout& layout) {
   }
   const std::int64_t w = std::int64_t(layout.columns) * (max_w + layout.h_spacing) - layout.h_spacing;
   const std::int64_t h = std::int64_t(layout.rows) * (max_h + layout.v_spacing) - layout.v_spacing;
-  if (w > kMaxDimension || h > kMaxDimension)
-    return "The grid would be " + std::to_string(w) + " x " + std::to_string(h) +
-           " pixels; a JPEG image holds at most 65500 x 65500.";
-  return "";
+  if (w > kMaxDimension || h > kMaxDimension) return reason_of(ReasonCode::GridBeyondJpeg, {w, h});
+  return {};
 }
 
 }  // namespace
@@ -79,10 +78,64 @@ JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
   return g;
 }
 
-std::string upright_trim_note(const Frame& f) {
+JoinFailure upright_trim_note(int index, const Frame& f) {
   const FrameSize s = placed_size(f);
-  return "turned upright and trimmed to " + std::to_string(s.width) + " x " + std::to_string(s.height) +
-         ": a partial block group cannot move";
+  return {index, f.title, FrameIssue::TrimmedUpright, {}, {s.width, s.height}};
+}
+
+std::string describe(const JoinFailure& f) {
+  const std::string why = describe(f.reason);
+  auto with = [&why](const std::string& what) { return why.empty() ? what : what + ": " + why; };
+  std::string said;
+  switch (f.issue) {
+    case FrameIssue::OutsideGrid:
+      said = "outside the grid of " + std::to_string(f.values[0]) + " x " + std::to_string(f.values[1]);
+      break;
+    case FrameIssue::SourceUnreadable:
+      said = with("cannot read the source");
+      break;
+    case FrameIssue::CannotTurn:
+      said = with("cannot be turned upright");
+      break;
+    case FrameIssue::NoLogo:
+      said = with("no logo");
+      break;
+    case FrameIssue::NoLegend:
+      said = with("no legend " + std::to_string(f.values[0]));
+      break;
+    case FrameIssue::CannotMakeGrid:
+      said = with("cannot make the grid");
+      break;
+    case FrameIssue::NoGrid:
+      said = "not placed: the grid could not be made from the first frame";
+      break;
+    case FrameIssue::NotPlaced:
+      said = with("not placed");
+      break;
+    case FrameIssue::PlacedInGrey:
+      said = "placed in grey: the grid is greyscale, as its first frame";
+      break;
+    case FrameIssue::TrimmedUpright:
+      said = "turned upright and trimmed to " + std::to_string(f.values[0]) + " x " + std::to_string(f.values[1]) +
+             ": a partial block group cannot move";
+      break;
+    case FrameIssue::ProfileNotCarried:
+      said =
+          "its colours are described by an ICC profile the grid does not carry: they are shown as the grid's "
+          "plain colours";
+      break;
+    case FrameIssue::NoProfile:
+      said =
+          "it has no ICC colour profile, the grid has frame 1's: its colours are shown as that profile "
+          "describes them";
+      break;
+    case FrameIssue::OtherProfile:
+      said =
+          "its ICC colour profile is not the grid's (frame 1's): its colours are shown as the grid's profile "
+          "describes them";
+      break;
+  }
+  return "Frame " + std::to_string(f.index + 1) + " (" + f.title + "): " + said;
 }
 
 void note_colour_profiles(const FrameList& list, const RenderOptions& options, const std::vector<bool>& placed,
@@ -103,14 +156,13 @@ void note_colour_profiles(const FrameList& list, const RenderOptions& options, c
     if (i >= static_cast<int>(placed.size()) || !placed[i]) continue;
     const std::vector<std::uint8_t>& own = profile_of(list.entries[i].source_path);
     if (own == grid) continue;
-    report->notes.push_back(
-        {i, list.entries[i].title,
-         grid.empty()  ? "its colours are described by an ICC profile the grid does not carry: they are shown as "
-                         "the grid's plain colours"
-         : own.empty() ? "it has no ICC colour profile, the grid has frame 1's: its colours are shown as that "
-                         "profile describes them"
-                       : "its ICC colour profile is not the grid's (frame 1's): its colours are shown as the "
-                         "grid's profile describes them"});
+    report->notes.push_back({i,
+                             list.entries[i].title,
+                             grid.empty()  ? FrameIssue::ProfileNotCarried
+                             : own.empty() ? FrameIssue::NoProfile
+                                           : FrameIssue::OtherProfile,
+                             {},
+                             {}});
   }
 }
 
@@ -121,8 +173,8 @@ std::string describe_notes(const JoinReport& report) { return describe(report.no
 JoinReport join_project(const FrameList& list, const ProjectLayout& layout, const RenderOptions& options,
                         const std::string& output, const JoinProgress& progress, const TransformControl& control) {
   JoinReport report;
-  report.message = check_layout(list, layout);
-  if (!report.message.empty()) {
+  report.reason = check_layout(list, layout);
+  if (report.reason) {
     report.refused = true;
     return report;
   }
@@ -131,7 +183,7 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   OutputFile grid(output);
   if (!grid.ok()) {
     report.refused = true;
-    report.message = grid.error();
+    report.reason = grid.error();
     return report;
   }
   // Frames beyond the grid's cells come last; the rest are its cells.
@@ -162,42 +214,44 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   if (made.refused || made.cancelled) {
     report.refused = made.refused;
     report.cancelled = made.cancelled;
-    report.message = made.message;
+    report.reason = made.reason;
     return report;
   }
   for (int i = 0; i < list.count; ++i) {
     const Frame& e = list.entries[i];
-    auto fail = [&](const std::string& reason) { report.failures.push_back({i, e.title, reason}); };
+    auto fail = [&](FrameIssue issue, const Reason& reason = {}, int value = 0) {
+      report.failures.push_back({i, e.title, issue, reason, {value, 0}});
+    };
     if (i >= cells) {
       if (progress) progress(i, list.count);
-      fail("outside the grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows));
+      report.failures.push_back({i, e.title, FrameIssue::OutsideGrid, {}, {layout.columns, layout.rows}});
       continue;
     }
     const CellOutcome& o = made.cells[i];
     if (!o.crop) {
-      fail(with_message("cannot read the source", o.crop));
+      fail(FrameIssue::SourceUnreadable, o.crop.reason);
       // Written over, the damaged photo would be lost with what the codec
       // could not read of it, and this frame is not in the grid.
       if (o.crop.damaged_at >= 0 && same_file(e.source_path, output)) report.source_kept = true;
       continue;
     }
     if (o.turn_asked && !o.turn) {
-      fail(with_message("cannot be turned upright", o.turn));
+      fail(FrameIssue::CannotTurn, o.turn.reason);
       continue;
     }
     // A frame whose logo or legend is missing is placed without it.
-    if (o.logo_asked && !o.logo) fail(with_message("no logo", o.logo));
-    if (o.legend_asked && !o.legend) fail(with_message("no legend " + std::to_string(e.drop_legend), o.legend));
+    if (o.logo_asked && !o.logo) fail(FrameIssue::NoLogo, o.logo.reason);
+    if (o.legend_asked && !o.legend) fail(FrameIssue::NoLegend, o.legend.reason, e.drop_legend);
     if (i == 0) {
-      if (!o.placement) fail(with_message("cannot make the grid", o.placement));
+      if (!o.placement) fail(FrameIssue::CannotMakeGrid, o.placement.reason);
     } else if (!made.made) {
-      fail("not placed: the grid could not be made from the first frame");
+      fail(FrameIssue::NoGrid);
     } else if (!o.placement) {
-      fail(with_message("not placed", o.placement));
+      fail(FrameIssue::NotPlaced, o.placement.reason);
     } else if (o.grey) {
-      report.notes.push_back({i, e.title, "placed in grey: the grid is greyscale, as its first frame"});
+      report.notes.push_back({i, e.title, FrameIssue::PlacedInGrey, {}, {}});
     }
-    if (o.trimmed && o.placement) report.notes.push_back({i, e.title, upright_trim_note(e)});
+    if (o.trimmed && o.placement) report.notes.push_back(upright_trim_note(i, e));
   }
   if (!made.made) return report;
   std::vector<bool> placed(static_cast<std::size_t>(list.count), false);
@@ -207,19 +261,22 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   }
   note_colour_profiles(list, options, placed, &report);
   if (report.source_kept) {
-    report.message = output + " is damaged where a frame of it lies, and is the grid's output: it was left as it " +
-                     "was; write the grid to another file";
+    report.reason = reason_of(ReasonCode::OutputIsDamagedSource);
+    report.reason.file = output;
     return report;
   }
   if (!made.write) {
     // The grid itself could not be written: nothing is, and whatever
-    // stands at the output stays.
-    report.message = with_message("Cannot write the grid", made.write);
+    // stands at the output stays. Said of the output, not the new file
+    // beside it.
+    report.reason = made.write.reason;
+    report.reason.use = FileUse::Write;
+    report.reason.file = output;
     return report;
   }
   if (control.before_replace) control.before_replace();
   report.written = grid.commit(true, control.keep_date);
-  if (!report.written) report.message = grid.error();
+  if (!report.written) report.reason = grid.error();
   return report;
 }
 

@@ -35,17 +35,38 @@ FrameSize placed_size(const Frame& frame);
 
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout);
 
+// What befell one frame of a join.
+enum class FrameIssue {
+  // Failures: the frame is missing from the grid, or lacks its logo or legend.
+  OutsideGrid,       // values: the grid's columns and rows
+  SourceUnreadable,  // reason
+  CannotTurn,        // reason
+  NoLogo,            // reason
+  NoLegend,          // values: the legend; reason
+  CannotMakeGrid,    // the first frame; reason
+  NoGrid,            // the first frame made none
+  NotPlaced,         // reason
+  // Notes: placed otherwise than it is.
+  PlacedInGrey,
+  TrimmedUpright,     // values: its size placed
+  ProfileNotCarried,  // its ICC profile, the grid none
+  NoProfile,          // none, the grid frame 1's
+  OtherProfile,       // not the grid's
+};
+
 struct JoinFailure {
   int index;  // from 0
   std::string title;
-  std::string reason;
+  FrameIssue issue;
+  Reason reason;
+  int values[2] = {};
 };
 
 struct [[nodiscard]] JoinReport {
-  // The join was refused before anything was written (message says why).
+  // The join was refused before anything was written (reason says why).
   bool refused = false;
   // What went wrong for the join as a whole; empty when nothing did.
-  std::string message;
+  Reason reason;
   // Whether a file now stands at the output path.
   bool written = false;
   // The output is a source that is damaged where one of its frames lies:
@@ -60,7 +81,7 @@ struct [[nodiscard]] JoinReport {
 };
 
 // The note of a frame turned upright whose partial block group was left out.
-std::string upright_trim_note(const Frame& frame);
+JoinFailure upright_trim_note(int index, const Frame& frame);
 
 // Notes each frame placed (placed[i]) whose ICC colour profile is not the
 // grid's: the grid carries the first frame's when the markers are copied,
@@ -68,7 +89,8 @@ std::string upright_trim_note(const Frame& frame);
 void note_colour_profiles(const FrameList& list, const RenderOptions& options, const std::vector<bool>& placed,
                           JoinReport* report);
 
-// "Frame 3 (title): reason" lines, one per failure (or note).
+// "Frame 3 (title): reason" lines in English, one per failure (or note).
+std::string describe(const JoinFailure& failure);
 std::string describe_failures(const JoinReport& report);
 std::string describe_notes(const JoinReport& report);
 

@@ -66,7 +66,7 @@ StepResult finish_encoder(BlockEncoder* e, FILE* file, JDIMENSION width, JDIMENS
   StepResult r;
   r.ok =
       write_encoder(e, file, width, height, tables, components, coding, arrays, rows, &comment, &markers, exif_first);
-  if (!r.ok) r.message = e->message;
+  if (!r.ok) r.reason = e->reason;
   destroy_encoder(e);
   return r;
 }

@@ -19,7 +19,7 @@ namespace quiltwin {
 struct BlockEncoder {
   jpeg_compress_struct cinfo;
   TransformErrorMgr err;
-  std::string message;
+  Reason reason;
   bool created = false;
   bool write_JFIF_header = false, write_Adobe_marker = false;  // as its colour space has them
   // The arrays it writes and their rows, which it is given directly.

@@ -11,7 +11,7 @@ std::uint64_t BlockImage::bytes() const {
   return total;
 }
 
-bool turn_image(BlockImage* image, Rotation rotation, std::string* refusal) {
+bool turn_image(BlockImage* image, Rotation rotation, Reason* refusal) {
   if (rotation == Rotation::None || rotation == Rotation::Auto) return true;
   const RotationPlan plan =
       plan_rotation(rotation, image->width, image->height, image->imcu_width(), image->imcu_height(), true);
@@ -53,12 +53,12 @@ bool turn_image(BlockImage* image, Rotation rotation, std::string* refusal) {
   return true;
 }
 
-std::string range_fault(const BlockImage& image, int coding, bool dc_only) {
-  char text[320];
+Reason range_fault(const BlockImage& image, int coding, bool dc_only) {
+  RangeFault fault;
   auto row_at = [&image](int ci, JDIMENSION r) {
     return const_cast<JBLOCKROW>(reinterpret_cast<const JBLOCK*>(image.planes[ci].block(r, 0)));
   };
-  return range_ok(image.layout(), coding, row_at, text, sizeof text, dc_only) ? std::string() : std::string(text);
+  return range_ok(image.layout(), coding, row_at, &fault, dc_only) ? Reason() : range_reason(fault);
 }
 
 }  // namespace quiltwin

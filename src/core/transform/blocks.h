@@ -108,9 +108,9 @@ struct BlockImage {
 // The result of a step: ok, or why not, as the file operation reports it.
 struct [[nodiscard]] StepResult {
   bool ok = false;
-  std::string message;          // the error, else the first warning
+  Reason reason;                // the error, else the first warning
   long long damaged_at = -1;    // where the source's first damage was met
-  std::string warning;          // made all the same, with this warning
+  Reason warning;               // made all the same, with this warning
   bool pasted_nothing = false;  // a drop that covered no whole block group
 };
 
@@ -124,11 +124,11 @@ struct SavedMarker {
 // blocks moved and transformed, the tables and sampling transposed with the
 // axes, and a partial block group that would move left out. False, the
 // image as it was, with why in refusal, when trimming would leave nothing.
-[[nodiscard]] bool turn_image(BlockImage* image, Rotation rotation, std::string* refusal);
+[[nodiscard]] bool turn_image(BlockImage* image, Rotation rotation, Reason* refusal);
 
-// The message of a range fault in blocks held in memory, or "" when every
+// The reason of a range fault in blocks held in memory, or none when every
 // coefficient is one the coding can carry.
 // dc_only: its AC values are known to be within range (ac_bounded_by_tables).
-std::string range_fault(const BlockImage& image, int coding, bool dc_only = false);
+Reason range_fault(const BlockImage& image, int coding, bool dc_only = false);
 
 }  // namespace quiltwin

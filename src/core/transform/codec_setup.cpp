@@ -10,9 +10,9 @@
 
 namespace quiltwin {
 
-void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, std::string* message,
+void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, Reason* reason,
                     const TransformControl& control) {
-  init_error_mgr(err, message, control.max_scans);
+  init_error_mgr(err, reason, control.max_scans);
   err->cancel = control.cancel;
   cinfo->err = &err->pub;
   jpeg_create_decompress(cinfo);
@@ -20,21 +20,10 @@ void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progres
   install_scan_limit(cinfo, progress);
 }
 
-void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why) {
-  char message[JMSG_LENGTH_MAX + 4096];
-  static_cast<void>(std::snprintf(message, sizeof message, "Cannot open %s %s: %s", what, path, why));
-  unwind_with_message(cinfo, message);
-}
-
-FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size) {
-  char reason[256] = "";
-  FILE* f;
-  {  // the string is gone before any jump
-    std::string why;
-    f = open_input(path, &why, size);
-    if (!f) static_cast<void>(std::snprintf(reason, sizeof reason, "%s", why.c_str()));
-  }
-  if (!f) unwind_open_failure(cinfo, what, path, reason);
+FILE* open_or_unwind(j_common_ptr cinfo, const char* path, FileUse use, long long* size) {
+  // Why not, into the operation's own reason: nothing here outlives the jump.
+  FILE* f = open_input(path, operation_reason(cinfo), size, use);
+  if (!f) unwind(cinfo);
   return f;
 }
 
@@ -122,12 +111,8 @@ void set_coding(j_compress_ptr cinfo, int coding_method) {
 
 void write_comment(j_compress_ptr cinfo, const char* comment, std::size_t length) {
   // A marker holds at most 65533 bytes of data.
-  if (length > 65533) {
-    char message[128];
-    static_cast<void>(
-        std::snprintf(message, sizeof message, "The comment is %zu bytes long; a comment holds at most 65533", length));
-    unwind_with_message(reinterpret_cast<j_common_ptr>(cinfo), message);
-  }
+  if (length > 65533)
+    unwind_with(reinterpret_cast<j_common_ptr>(cinfo), ReasonCode::CommentTooLong, {static_cast<long long>(length)});
   if (length)
     jpeg_write_marker(cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), static_cast<unsigned>(length));
 }

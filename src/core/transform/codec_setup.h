@@ -14,16 +14,15 @@
 
 namespace quiltwin {
 
-// A decoder with the engine's error manager (texts to *message), the
+// A decoder with the engine's error manager (reasons to *reason), the
 // control's scan limit, cancel flag and memory limit.
-void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, std::string* message,
+void create_decoder(j_decompress_ptr cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress, Reason* reason,
                     const TransformControl& control);
 
-// Opens path (an input, see open_input) or leaves through cinfo's error
-// exit with "Cannot open <what> <path>: <why>". No object with a
-// destructor may live in a frame the jump leaves.
-FILE* open_or_unwind(j_common_ptr cinfo, const char* path, const char* what, long long* size);
-[[noreturn]] void unwind_open_failure(j_common_ptr cinfo, const char* what, const char* path, const char* why);
+// Opens path (an input, see open_input; use says which) or leaves through
+// cinfo's error exit with why not. No object with a destructor may live in
+// a frame the jump leaves.
+FILE* open_or_unwind(j_common_ptr cinfo, const char* path, FileUse use, long long* size);
 
 // Keeps the markers of code whole in cinfo->marker_list, as
 // jpeg_save_markers(cinfo, code, 0xFFFF) does, at a cost that does not

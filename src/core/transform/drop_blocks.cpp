@@ -26,23 +26,21 @@ struct DropRead {
   jpeg_decompress_struct cinfo;
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
-  std::string message;
+  Reason reason;
   FILE* file = nullptr;
   bool created = false;
-  bool header = false;   // read
-  bool refused = false;  // its declared size over the limit
-  char refusal[1024] = "";
+  bool header = false;  // read
 };
 
 // From the file at path, or (path null) from bytes.
 [[nodiscard]] bool read_drop(DropRead* d, const char* path, const std::vector<JOCTET>* bytes,
                              const TransformControl& control, DropImage* out) {
   if (setjmp(d->err.jump_buffer)) return false;
-  create_decoder(&d->cinfo, &d->err, &d->progress, &d->message, control);
+  create_decoder(&d->cinfo, &d->err, &d->progress, &d->reason, control);
   d->created = true;
   long long size = 0;
   if (path) {
-    d->file = open_or_unwind(common(&d->cinfo), path, "drop image", &size);
+    d->file = open_or_unwind(common(&d->cinfo), path, FileUse::ReadDrop, &size);
     jpeg_stdio_src(&d->cinfo, d->file);
   } else {
     size = static_cast<long long>(bytes->size());
@@ -60,15 +58,8 @@ struct DropRead {
   out->sampling = sampling_of(c);
   // Its declared size held to the limit before any block is read: the
   // codec's arrays and the planes copied from them.
-  {
-    std::string why;
-    if (check_budget(control, 2 * out->bytes, out->width, out->height, size, &why) != BudgetVerdict::Fits) {
-      static_cast<void>(
-          std::snprintf(d->refusal, sizeof d->refusal, "%s: %s", path ? path : "drop image", why.c_str()));
-      d->refused = true;
-    }
-  }
-  if (d->refused) unwind_with_message(common(c), d->refusal);
+  if (check_budget(control, 2 * out->bytes, out->width, out->height, size, &d->reason) != BudgetVerdict::Fits)
+    unwind(common(c));
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(c);
   out->planes.assign(c->num_components, Plane());
   for (int ci = 0; ci < c->num_components && ci < MAX_COMPONENTS; ++ci) {
@@ -89,7 +80,7 @@ struct DropRead {
   }
   jpeg_finish_decompress(c);
   out->warnings = d->err.pub.num_warnings;
-  if (out->warnings) out->first_warning = d->message;
+  if (out->warnings) out->first_warning = d->reason;
   return true;
 }
 
@@ -107,9 +98,11 @@ const DropImage& DropCache::get(const std::string& path, Rotation turn, const Tr
   return e->image;
 }
 
-std::string drop_turn_refusal(const std::string& path) {
-  return "Cannot turn the drop image " + path +
-         " to lie as the photo does: it is damaged, or smaller than one block group, or too large";
+Reason drop_turn_refusal(const std::string& path) {
+  Reason r = reason_of(ReasonCode::DropCannotTurn);
+  r.use = FileUse::ReadDrop;
+  r.file = path;
+  return r;
 }
 
 DropImage read_drop_image(const std::string& path, const TransformControl& control, Rotation turn) {
@@ -136,7 +129,10 @@ DropImage read_drop_image(const std::string& path, const TransformControl& contr
     }
   }
   if (!read_drop(&d, turned.empty() ? path.c_str() : nullptr, &turned, control, &image)) {
-    (d.header ? image.read_error : image.open_error) = d.message;
+    // Said as the drop image's, not the photo's.
+    d.reason.use = FileUse::ReadDrop;
+    d.reason.file = path;
+    (d.header ? image.read_error : image.open_error) = d.reason;
     image.planes.clear();
   }
   if (d.created) jpeg_destroy_decompress(&d.cinfo);
@@ -146,9 +142,9 @@ DropImage read_drop_image(const std::string& path, const TransformControl& contr
 
 namespace {
 
-StepResult failure(const std::string& message) {
+StepResult failure(const Reason& reason) {
   StepResult r;
-  r.message = message;
+  r.reason = reason;
   return r;
 }
 
@@ -303,26 +299,26 @@ DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const Sa
   // An image that cannot go in is refused alike whether or not a whole
   // block group of it lands.
   if (!p.region.valid) {
-    p.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
+    p.refusal = codec_reason(QW_ERR_BAD_CROP_SPEC);
   } else if (!color_spaces_mix(base_color, color)) {
     const std::string text = std::string(color_space_name(color)) + " into " + color_space_name(base_color);
-    p.refusal = codec_message(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
+    p.refusal = codec_reason(QW_ERR_DROP_COLOR_SPACE, nullptr, 0, text.c_str());
   } else {
     const SamplingMismatch m = check_sampling(base_sampling, sampling);
     const int n[6] = {m.component, m.drop_factor, m.drop_max, m.source_factor, m.source_max, m.axis};
-    if (m.mismatch) p.refusal = codec_message(QW_ERR_BAD_DROP_SAMPLING, n, 6);
+    if (m.mismatch) p.refusal = codec_reason(QW_ERR_BAD_DROP_SAMPLING, n, 6);
   }
   return p;
 }
 
 StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding, bool whole) {
-  if (!drop.open_error.empty()) return failure(drop.open_error);
+  if (drop.open_error) return failure(drop.open_error);
   const DropPlacement place = place_drop(frame->width, frame->height, frame->sampling, frame->color, drop.width,
                                          drop.height, drop.sampling, drop.color, position);
-  if (!place.refusal.empty()) return failure(place.refusal);
+  if (place.refusal) return failure(place.refusal);
   const RegionResult& region = place.region;
   const bool pasted = place.pasted();
-  if (!drop.read_error.empty()) return failure(drop.read_error);
+  if (drop.read_error) return failure(drop.read_error);
 
   // The frame is changed in place; every check that can fail before the
   // range check comes first, and what the range check refuses is undone.
@@ -389,9 +385,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   };
   auto overflow = [&](int ci) {
     undo_rescale();
-    char text[160];
-    format_alignment_overflow(text, sizeof text, ci);
-    return failure(text);
+    return failure(alignment_overflow(ci));
   };
   bool any_scaled = false;
   for (int ci = 0; ci < n && pasted; ++ci) {
@@ -413,7 +407,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   for (int ci = 0; ci < n && pasted; ++ci)
     if (ci < drop.components && (rows[ci] > drop.planes[ci].held || cols[ci] > drop.planes[ci].stride)) {
       undo_rescale();
-      return failure(codec_message(JERR_BAD_VIRTUAL_ACCESS));
+      return failure(codec_reason(JERR_BAD_VIRTUAL_ACCESS));
     }
   if (pasted) frame->tables = aligned;
   for (int ci = 0; ci < n && pasted; ++ci) {
@@ -435,11 +429,11 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
   }
   // The frame passed the check before; with its own tables kept, only the
   // bands from the paste's first one on can hold something new.
-  std::string fault;
+  Reason fault;
   if (whole || (any_scaled ? !rescaled_range_ok(*frame, coding, largest, frame_scaled, xo, yo, cols, rows)
                            : !pasted || !range_ok_from(*frame, coding, yo)))
     fault = range_fault(*frame, coding);
-  if (fault.empty() && (!drop.warnings || whole)) {
+  if (!fault && (!drop.warnings || whole)) {
     StepResult ok;
     ok.ok = true;
     ok.pasted_nothing = !pasted;
@@ -456,7 +450,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
                   std::size_t(cols[ci]) * sizeof(JBLOCK));
   }
   frame->tables = before;
-  return failure(fault.empty() ? drop.first_warning : fault);
+  return failure(fault ? fault : drop.first_warning);
 }
 
 }  // namespace quiltwin

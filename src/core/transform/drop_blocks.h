@@ -25,10 +25,10 @@ namespace quiltwin {
 
 // A drop image read once, for every frame it goes into.
 struct DropImage {
-  std::string open_error;  // opening or the header: the drop fails with it first
-  std::string read_error;  // reading its blocks: the drop fails with it after the checks of its place
+  Reason open_error;  // opening or the header: the drop fails with it first
+  Reason read_error;  // reading its blocks: the drop fails with it after the checks of its place
   long warnings = 0;
-  std::string first_warning;
+  Reason first_warning;
   int components = 0;
   J_COLOR_SPACE color = JCS_UNKNOWN;
   JDIMENSION width = 0, height = 0;
@@ -67,7 +67,7 @@ class DropCache {
 };
 
 // Why a drop image that has to be turned could not be.
-std::string drop_turn_refusal(const std::string& path);
+Reason drop_turn_refusal(const std::string& path);
 
 // The largest drop image file turned in memory.
 constexpr long long kMaxDropFileBytes = 64LL << 20;
@@ -78,7 +78,7 @@ constexpr long long kMaxDropFileBytes = 64LL << 20;
 // iMCU follows from its sampling.
 struct DropPlacement {
   RegionResult region;
-  std::string refusal;
+  Reason refusal;
   [[nodiscard]] bool pasted() const { return region.valid && region.drop_width_imcus && region.drop_height_imcus; }
 };
 DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const SamplingFactors& base_sampling,

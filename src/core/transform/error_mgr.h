@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The codec's error manager followed by the operation's return point: error
-// exits record the codec's message for the operation's result and jump back
+// exits record the codec's reason for the operation's result and jump back
 // to the operation, which releases everything and fails.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <string>
+
+#include "core/vocabulary/reason.h"
 
 #include <jpeglib.h>
 
@@ -37,7 +39,7 @@ void add_transform_messages(jpeg_error_mgr* err);
 struct TransformErrorMgr {
   jpeg_error_mgr pub;
   std::jmp_buf jump_buffer;
-  std::string* message;  // the operation's: its error, else its first warning
+  Reason* reason;  // the operation's: its error, else its first warning
   int max_scans;
   const std::atomic<bool>* cancel;  // the operation's, or null
   // Where in its file the decoder was at the first warning, when its source
@@ -51,19 +53,31 @@ struct TransformErrorMgr {
 };
 
 // The standard manager with the unwinding exit and the engine's messages.
-// Texts go to *message (owned by the operation, shared by its codec
+// Reasons go to *reason (owned by the operation, shared by its codec
 // objects), never to a stream: callers report them.
-void init_error_mgr(TransformErrorMgr* mgr, std::string* message, int max_scans);
+void init_error_mgr(TransformErrorMgr* mgr, Reason* reason, int max_scans);
 
-// Leaves through the object's jump buffer after recording a message of our
-// own, for failures the codec has no text for.
-// Takes plain text: no object with a destructor may live in a frame that
-// the jump leaves.
-[[noreturn]] void unwind_with_message(j_common_ptr cinfo, const char* message);
+// The operation's reason, for a step about to unwind to fill in place: no
+// object with a destructor may live in a frame that the jump leaves.
+[[nodiscard]] Reason* operation_reason(j_common_ptr cinfo);
 
-// The codec's text (or the engine's) for a message code and its numbers or
-// string, as an error exit would record it.
-std::string codec_message(int code, const int* numbers = nullptr, int count = 0, const char* text = nullptr);
+// Leaves through the object's jump buffer with the reason recorded.
+[[noreturn]] void unwind(j_common_ptr cinfo);
+// After recording code, its numbers and a detail.
+[[noreturn]] void unwind_with(j_common_ptr cinfo, ReasonCode code, std::array<long long, 4> values = {},
+                              const char* detail = nullptr);
+// After recording a copy of reason, which must outlive the jump (an
+// operation's, not a local of a frame the jump leaves).
+[[noreturn]] void unwind_with(j_common_ptr cinfo, const Reason& reason);
+
+// The reason of the codec's current message (cinfo->err's code and
+// numbers), its text as detail; safe in the codec's frames.
+void record_codec_reason(j_common_ptr cinfo, Reason* to) noexcept;
+
+// The reason for a codec message code (or the engine's) and its numbers or
+// string, as an error exit would record it: the code's meaning, the text
+// as detail.
+Reason codec_reason(int code, const int* numbers = nullptr, int count = 0, const char* text = nullptr);
 
 // Stops a decoder at a scan beyond its manager's max_scans: each scan of a
 // progressive file may cost a pass over the whole image, so thousands of

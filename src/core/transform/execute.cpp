@@ -39,9 +39,9 @@ struct ArrayRows {
     arithmetic.all(ArrayRows{srcinfo, arrays});
     arithmetic_can = !arithmetic.found;
   }
-  char message[320];
-  format_range_fault(message, sizeof message, f, coding_method, arithmetic_can);
-  unwind_with_message(common(srcinfo), message);
+  RangeFault fault;
+  format_range_fault(&fault, f, coding_method, arithmetic_can);
+  unwind_with(common(srcinfo), ReasonCode::ValueOutOfRange, {arithmetic_can ? 1 : 0}, fault.text);
 }
 
 // A component's blocks in the used part of the source, and in the output

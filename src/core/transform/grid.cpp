@@ -33,7 +33,7 @@ namespace {
 TransformResult result_of(const StepResult& s) {
   TransformResult r;
   r.ok = r.written = s.ok;
-  r.message = s.message;
+  r.reason = s.reason;
   r.damaged_at = s.damaged_at;
   r.pasted_nothing = s.pasted_nothing;
   return r;
@@ -102,7 +102,7 @@ class GridJob {
   void render(int i, BlockImage* frame);
   void fix_exif(const BlockImage& frame, const CropRect& cut, JDIMENSION source_width, JDIMENSION source_height);
   void finish_cell(int i);
-  void refuse(const std::string& message);
+  void refuse(const Reason& reason);
   void write(const std::string& path, GridOutcome* out);
 
   const GridPlan& plan_;
@@ -124,7 +124,7 @@ class GridJob {
   int reading_ = 0, most_at_once_ = 0;
   std::atomic<int> into_grid_{0};
   bool refused_ = false;
-  std::string refusal_;
+  Reason refusal_;
   std::map<std::pair<std::string, Rotation>, std::unique_ptr<DropEntry>> drops_;
   // Cells whose blocks the read writes straight into the grid: no other
   // cell's blocks can reach theirs, so readers on other threads never meet
@@ -139,9 +139,9 @@ class GridJob {
   bool exif_first_ = false;
 };
 
-void GridJob::refuse(const std::string& message) {
+void GridJob::refuse(const Reason& reason) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!refused_) refusal_ = message;
+  if (!refused_) refusal_ = reason;
   refused_ = true;
   abort_ = true;
   changed_.notify_all();
@@ -155,8 +155,10 @@ bool GridJob::reserve(std::uint64_t bytes, const std::string& path) {
   if (grid_bytes_ + bytes > limit) {
     lock.unlock();
     const std::uint64_t mib = 1024 * 1024;
-    refuse("The grid and " + path + " need " + std::to_string((grid_bytes_ + bytes + mib - 1) / mib) +
-           " MiB of memory, more than the limit of " + std::to_string(control_.memory_limit / mib) + " MiB");
+    Reason why = reason_of(ReasonCode::GridTooLarge, {static_cast<long long>((grid_bytes_ + bytes + mib - 1) / mib),
+                                                      static_cast<long long>(control_.memory_limit / mib)});
+    why.file = path;
+    refuse(why);
     return false;
   }
   // One source at a time when the limit allows no more.
@@ -198,7 +200,7 @@ void GridJob::work() {
     try {
       read_source(s);
     } catch (const std::exception& e) {  // out of memory, most likely: nothing is written
-      refuse(std::string("Cannot join the frames: ") + e.what());
+      refuse(reason_of(ReasonCode::OutOfMemory, {}, e.what()));
       return;
     }
   }
@@ -241,8 +243,8 @@ void GridJob::shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first
   grid_.width = plan_.width;
   grid_.height = plan_.height;
   if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
-    grid_.width = first.refusal.empty() ? first.region.result_width : 1;
-    grid_.height = first.refusal.empty() ? first.region.result_height : 1;
+    grid_.width = !first.refusal ? first.region.result_width : 1;
+    grid_.height = !first.refusal ? first.region.result_height : 1;
   }
   grid_.layout =
       layout_for(grid_.components, grid_.sampling.h, grid_.sampling.v, grid_.width, grid_.height, grid_.precision);
@@ -281,7 +283,7 @@ void GridJob::plan_places() {
       }
       const SourceBlocks::Cut cut = src.plan(cell.crop);
       if (i == 0) shape_grid(src, cut);
-      if (!cut.refusal.empty()) continue;
+      if (cut.refusal) continue;
       FrameShape shape = shape_of(src, cut);
       const bool turned = cell.turn != Rotation::None;
       if (turned) {
@@ -329,16 +331,14 @@ bool GridJob::as_seen(std::size_t s, const SourceBlocks& src) const {
 
 void GridJob::read_source(std::size_t s) {
   const Source& source = sources_[s];
-  const GridCell& lead = plan_.cells[source.cells.front()];
-  SourceBlocks src(source.path, control_, plan_.copy, plan_.coding, lead.whole_drop ? "base" : "source");
+  SourceBlocks src(source.path, control_, plan_.copy, plan_.coding);
   if (plan_.keep_orientation && source.cells.front() == 0) src.keep_orientation();
   const bool first = source.cells.front() == 0;
-  StepResult refused = src.open() ? StepResult{true, "", -1, "", false} : src.open_result();
-  if (!as_seen(s, src))
-    refused = StepResult{false,
-                         "The " + std::string(lead.whole_drop ? "base " : "source ") + source.path +
-                             " changed while the frames were being joined",
-                         -1, "", false};
+  StepResult refused = src.open() ? StepResult{true, {}, -1, {}, false} : src.open_result();
+  if (!as_seen(s, src)) {
+    refused = StepResult{false, reason_of(ReasonCode::ChangedWhileJoined), -1, {}, false};
+    refused.reason.file = source.path;
+  }
   std::vector<SourceBlocks::Cut> cuts;
   std::uint64_t need = 0;
   if (refused.ok) {
@@ -357,12 +357,12 @@ void GridJob::read_source(std::size_t s) {
           refused_cut.refusal = place_drop(src.width(), src.height(), src.written_sampling(), src.color_space(),
                                            d.width, d.height, d.sampling, d.color, cell.logo_at)
                                     .refusal;
-        cuts.push_back(refused_cut.refusal.empty() ? src.plan_whole_drop(d.bytes, d.file_bytes) : refused_cut);
+        cuts.push_back(!refused_cut.refusal ? src.plan_whole_drop(d.bytes, d.file_bytes) : refused_cut);
       } else {
         cuts.push_back(src.plan(cell.crop));
       }
       scratch = std::max(scratch, 2 * cuts.back().bytes);
-      any = any || cuts.back().refusal.empty();
+      any = any || !cuts.back().refusal;
     }
     need = any ? src.bytes() + scratch : 0;  // nothing is read when no cut can be made
   }
@@ -377,7 +377,7 @@ void GridJob::read_source(std::size_t s) {
       if (!reserve(need, source.path)) return;
       if (!allocate_arrays(&grid_, control_.memory_limit, steps_.alone())) {
         release(need);
-        refuse("Cannot hold the grid: " + grid_.message);
+        refuse(grid_.reason);
         return;
       }
       for (int ci = 0; ci < grid_.components && !steps_.alone(); ++ci) {
@@ -410,7 +410,7 @@ void GridJob::read_source(std::size_t s) {
   Grid& grid = steps_.grid();
   for (std::size_t n = 0; n < cuts.size(); ++n) {
     const int i = source.cells[n];
-    if (direct_.empty() || !direct_[i] || !cuts[n].refusal.empty() || grid_state_ != GridState::Ready) continue;
+    if (direct_.empty() || !direct_[i] || cuts[n].refusal || grid_state_ != GridState::Ready) continue;
     const FrameShape shape = shape_of(src, cuts[n]);
     where[n] = steps_.locate(i, shape);
     if (steps_.lands_whole(shape, where[n]))
@@ -439,9 +439,9 @@ void GridJob::read_source(std::size_t s) {
     // A file drop reads the image's blocks after the base's, before it sets
     // up its writing from the base.
     const GridCell& cell = plan_.cells[i];
-    if (cell.whole_drop && cuts[n].refusal.empty() && !src.read_failed()) {
+    if (cell.whole_drop && !cuts[n].refusal && !src.read_failed()) {
       const DropImage& d = drop_image(cell.logo_path);
-      if (!d.read_error.empty()) cut = StepResult{false, d.read_error, -1, "", false};
+      if (d.read_error) cut = StepResult{false, d.read_error, -1, {}, false};
     }
     outcomes_[i].crop = result_of(cut);
     outcomes_[i].warning = cut.warning;
@@ -475,11 +475,11 @@ bool GridJob::turn(int i, BlockImage* frame) {
   o.turn_asked = true;
   const bool swap = transposes(r);
   const JDIMENSION w = swap ? frame->height : frame->width, h = swap ? frame->width : frame->height;
-  o.turn.ok = o.turn.written = turn_image(frame, r, &o.turn.message);
+  o.turn.ok = o.turn.written = turn_image(frame, r, &o.turn.reason);
   const GridCell& cell = plan_.cells[i];
   if (o.turn.ok && (frame->width > cell.turn_room_width || frame->height > cell.turn_room_height)) {
     o.turn.ok = o.turn.written = false;
-    o.turn.message = turned_past_room(cell.turn_room_width, cell.turn_room_height);
+    o.turn.reason = turned_past_room(cell.turn_room_width, cell.turn_room_height);
   }
   o.trimmed = o.turn.ok && (frame->width != w || frame->height != h);
   return o.turn.ok;
@@ -493,7 +493,7 @@ void GridJob::render(int i, BlockImage* frame) {
     const StepResult s =
         drop_into(frame, drop_image(cell.logo_path, cell.drop_turn), cell.logo_at, plan_.coding, cell.whole_drop);
     o.logo = result_of(s);
-    if (o.warning.empty()) o.warning = s.warning;
+    if (!o.warning) o.warning = s.warning;
   }
   if (!cell.legend_path.empty()) {
     o.legend_asked = true;
@@ -599,12 +599,12 @@ GridOutcome GridJob::run(const std::string& path) {
   if (user_cancel_ && user_cancel_->load()) cancelled = true;
   if (refused_) {
     out.refused = true;
-    out.message = refusal_;
+    out.reason = refusal_;
     return out;
   }
   if (cancelled) {
     out.cancelled = true;
-    out.message = "Cancelled: nothing was written";
+    out.reason = reason_of(ReasonCode::Cancelled);
     return out;
   }
   steps_.run();
@@ -619,7 +619,7 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
   TransformResult& w = out->write;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    w.message = "Cannot write " + path + ": " + error_text(errno);
+    w.reason = system_reason(errno, FileUse::Write, path);
     w.write_failed = true;
     destroy_encoder(encoder_);
     encoder_ = nullptr;
@@ -631,7 +631,7 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
   encoder_ = nullptr;
   const bool closed = std::fclose(file) == 0;
   if (!r.ok || !closed) {
-    w.message = r.ok ? "Cannot write " + path + ": " + error_text(errno) : r.message;
+    w.reason = r.ok ? system_reason(errno, FileUse::Write, path) : r.reason;
     w.write_failed = true;
     return;
   }
@@ -640,9 +640,8 @@ void GridJob::write(const std::string& path, GridOutcome* out) {
 
 }  // namespace
 
-std::string turned_past_room(std::uint32_t width, std::uint32_t height) {
-  return "its photo's block groups are smaller than when it was framed: turned, it is larger than the " +
-         std::to_string(width) + " x " + std::to_string(height) + " planned for it";
+Reason turned_past_room(std::uint32_t width, std::uint32_t height) {
+  return reason_of(ReasonCode::TurnedPastRoom, {width, height});
 }
 
 GridPlan one_cell_plan(const GridCell& cell, const std::string& comment, CodingMethod coding, CopyOption copy) {

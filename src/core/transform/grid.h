@@ -25,7 +25,7 @@ namespace quiltwin {
 GridPlan one_cell_plan(const GridCell& cell, const std::string& comment, CodingMethod coding, CopyOption copy);
 
 // Why a turned frame fails that is larger than the room planned for it.
-std::string turned_past_room(std::uint32_t width, std::uint32_t height);
+Reason turned_past_room(std::uint32_t width, std::uint32_t height);
 
 // Builds the grid and writes it to path (a new file of the caller's, which
 // the caller commits). ready(i) is called on the calling thread, in order,

@@ -61,7 +61,7 @@ struct [[nodiscard]] CellOutcome {
   bool turn_asked = false;
   TransformResult turn;  // a failed one leaves the cell empty
   bool trimmed = false;  // the turn left a partial block group out
-  std::string warning;   // a whole drop's first warning: the source's, else the logo's
+  Reason warning;        // a whole drop's first warning: the source's, else the logo's
   bool logo_asked = false, legend_asked = false;
   TransformResult logo, legend;  // a failed one leaves the frame without it
   bool tried = false;            // cut: making the grid from it, or dropping it in, was tried
@@ -71,10 +71,10 @@ struct [[nodiscard]] CellOutcome {
 
 struct [[nodiscard]] GridOutcome {
   // Nothing was written: the join cannot run within the memory limit, or
-  // was cancelled; message says why.
+  // was cancelled; reason says why.
   bool refused = false;
   bool cancelled = false;
-  std::string message;
+  Reason reason;
   std::vector<CellOutcome> cells;
   bool made = false;          // the first cell made a grid, which was written...
   TransformResult write;      // ...with this result

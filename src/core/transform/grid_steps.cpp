@@ -53,7 +53,7 @@ namespace {
 
 bool allocate_arrays(Grid* g, std::uint64_t limit, bool lent) {
   if (setjmp(g->err.jump_buffer)) return false;
-  init_error_mgr(&g->err, &g->message, 0);
+  init_error_mgr(&g->err, &g->reason, 0);
   g->holder.err = &g->err.pub;
   jpeg_create_compress(&g->holder);
   g->created = true;
@@ -136,8 +136,8 @@ Rendered GridSteps::locate(int i, const FrameShape& frame) const {
       grid_.width, grid_.height, grid_.sampling, grid_.color, frame.width, frame.height, frame.sampling, frame.color,
       {REGION_FROM_START, static_cast<int>(cell.x), REGION_FROM_START, static_cast<int>(cell.y)});
   r.refusal = place.refusal;
-  r.empty = place.refusal.empty() && !place.pasted();
-  if (!place.refusal.empty() || r.empty) return r;
+  r.empty = !place.refusal && !place.pasted();
+  if (place.refusal || r.empty) return r;
   const RegionResult& region = place.region;
   r.imcus = {region.x_offset_imcus, region.y_offset_imcus, region.drop_width_imcus, region.drop_height_imcus};
   const BlockLayout planes =
@@ -234,12 +234,12 @@ void GridSteps::clear(const Rendered& at) {
 }
 
 // Whether the grid with the frames in `in`, each scaled so, holds a
-// coefficient its coding cannot carry; message: the fault, in the words of
-// the range check over the whole output.
+// coefficient its coding cannot carry; fault: where, as the range check
+// over the whole output says it.
 // The grid as it was passed the check; `added` is the frame that joins it
 // (-1: check everything), rescaled[ci] whether the DC values of ci changed.
 bool GridSteps::range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, int added,
-                            const bool* rescaled, std::string* message) const {
+                            const bool* rescaled, Reason* fault_reason) const {
   const CoefficientBounds bounds = bounds_for(plan_.coding, grid_.precision);
   bool fault = false;
   for (std::size_t f = 0; f < in.size() && !fault; ++f) {
@@ -285,9 +285,9 @@ bool GridSteps::range_fails(const std::vector<bool>& in, const std::vector<Scale
     }
     return reinterpret_cast<JBLOCKROW>(out.data());
   };
-  char text[320];
-  if (range_ok(grid_.layout, plan_.coding, row_at, text, sizeof text)) return false;
-  *message = text;
+  RangeFault where;
+  if (range_ok(grid_.layout, plan_.coding, row_at, &where)) return false;
+  *fault_reason = range_reason(where);
   return true;
 }
 
@@ -307,11 +307,11 @@ bool GridSteps::first_step() {
   std::vector<bool> in(in_.size(), false);
   in[0] = true;
   scale_[0].ones();
-  std::string message;
+  Reason fault;
   // A frame saved alone is the grid: it passed the range check as it was cut
   // and stamped.
-  if (!alone() && range_fails(in, scale_, -1, nullptr, &message)) {
-    outcomes_[0].placement.message = message;
+  if (!alone() && range_fails(in, scale_, -1, nullptr, &fault)) {
+    outcomes_[0].placement.reason = fault;
     return false;
   }
   outcomes_[0].placement.ok = outcomes_[0].placement.written = true;
@@ -327,8 +327,8 @@ void GridSteps::step(int j) {
   const Rendered& r = rendered_[j];
   CellOutcome& o = outcomes_[j];
   o.tried = true;
-  auto fail = [&](const std::string& message) { o.placement.message = message; };
-  if (!r.refusal.empty()) return fail(r.refusal);
+  auto fail = [&](const Reason& reason) { o.placement.reason = reason; };
+  if (r.refusal) return fail(r.refusal);
   const int n = grid_.components;
   Tables next = tables_;
   int grid_ratio[MAX_COMPONENTS][DCTSIZE2], drop_ratio[MAX_COMPONENTS][DCTSIZE2];
@@ -351,23 +351,19 @@ void GridSteps::step(int j) {
             for (int k = 0; k < DCTSIZE2; ++k)
               if (grid_ratio[i][k] != 1 &&
                   rendered_[f].placed.m[i][k] * scale_[f].k[i][k] * grid_ratio[i][k] > kMaxAligned) {
-                char text[160];
-                format_alignment_overflow(text, sizeof text, i);
-                return fail(text);
+                return fail(alignment_overflow(i));
               }
           }
         if (i < r.components && rescale_ratios(r.table[i], slot[i], drop_ratio[i])) {
           drop_any[i] = true;
           for (int k = 0; k < DCTSIZE2; ++k)
             if (drop_ratio[i][k] != 1 && std::int64_t(r.whole.m[i][k]) * drop_ratio[i][k] > kMaxAligned) {
-              char text[160];
-              format_alignment_overflow(text, sizeof text, i);
-              return fail(text);
+              return fail(alignment_overflow(i));
             }
         }
       }
     }
-    if (r.bogus) return fail(codec_message(JERR_BAD_VIRTUAL_ACCESS));
+    if (r.bogus) return fail(codec_reason(JERR_BAD_VIRTUAL_ACCESS));
   }
   std::vector<Scale> would = scale_;
   std::vector<bool> in = in_;
@@ -381,8 +377,8 @@ void GridSteps::step(int j) {
   in[j] = true;
   bool rescaled[MAX_COMPONENTS] = {};
   for (int i = 0; i < n; ++i) rescaled[i] = grid_any[i] && grid_ratio[i][0] != 1;
-  std::string message;
-  if (range_fails(in, would, j, rescaled, &message)) return fail(message);
+  Reason fault;
+  if (range_fails(in, would, j, rescaled, &fault)) return fail(fault);
   in_ = in;
   scale_ = would;
   tables_ = next;

@@ -50,7 +50,7 @@ struct Rendered {
   UINT16 table[MAX_COMPONENTS][DCTSIZE2] = {};
   Magnitudes whole;     // all its blocks: a rescale of the drop covers them
   Magnitudes placed;    // those that land in the grid
-  std::string refusal;  // the drop fails before its tables are aligned
+  Reason refusal;       // the drop fails before its tables are aligned
   bool empty = false;   // no whole iMCU of it lands in the grid
   bool bogus = false;   // its arrays cannot be read in the grid's bands
   bool pasted = false;  // its blocks are in the grid's arrays (in its own tables)
@@ -83,7 +83,7 @@ struct Grid {
   BlockLayout layout;
   jpeg_compress_struct holder;
   TransformErrorMgr err;
-  std::string message;
+  Reason reason;
   bool created = false;
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
   JBLOCKARRAY rows[MAX_COMPONENTS] = {};
@@ -112,7 +112,7 @@ struct Grid {
   }
 };
 
-// The grid's arrays within the memory limit; false with grid->message.
+// The grid's arrays within the memory limit; false with grid->reason.
 // With lent, their rows come from the first frame's planes (place_first).
 [[nodiscard]] bool allocate_arrays(Grid* g, std::uint64_t limit, bool lent = false);
 
@@ -154,7 +154,7 @@ class GridSteps {
 
  private:
   [[nodiscard]] bool range_fails(const std::vector<bool>& in, const std::vector<Scale>& scale, int added,
-                                 const bool* rescaled, std::string* message) const;
+                                 const bool* rescaled, Reason* fault) const;
   [[nodiscard]] bool first_step();
   static void claim(Rendered* r, const Rendered& at);
   void note_placed(int i);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/files/safe_output.h"
-#include "core/messages/reasons.h"
 #include "core/transform/codec_setup.h"
 #include "core/transform/error_mgr.h"
 #include "core/transform/grid.h"
@@ -52,7 +51,7 @@ struct Operation {
   bool src_created, dst_created;
   FILE* file;  // the source, then the new destination file
   std::optional<OutputFile> out;
-  std::string message;
+  Reason reason;
   std::vector<std::uint8_t> exif_block;  // the source's, its thumbnail turned
 };
 
@@ -67,12 +66,12 @@ void release(Operation* op) {
 
 void create_decoder(Operation* op, jpeg_decompress_struct* cinfo, TransformErrorMgr* err, jpeg_progress_mgr* progress,
                     bool* created) {
-  create_decoder(cinfo, err, progress, &op->message, op->control);
+  create_decoder(cinfo, err, progress, &op->reason, op->control);
   *created = true;
 }
 
 void create_encoder(Operation* op) {
-  init_error_mgr(&op->dst_err, &op->message, op->control.max_scans);
+  init_error_mgr(&op->dst_err, &op->reason, op->control.max_scans);
   op->dst.err = &op->dst_err.pub;
   jpeg_create_compress(&op->dst);
   op->dst_created = true;
@@ -84,15 +83,13 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
   op->out.emplace(op->dst_path);
   // In place, the file replaced must be the one that was read.
   if (op->in_place) op->out->expect(op->input);
-  if (!op->out->ok()) {
-    char message[4096 + 256];
-    static_cast<void>(std::snprintf(message, sizeof message, "%s", op->out->error().c_str()));
-    unwind_with_message(reinterpret_cast<j_common_ptr>(&op->dst), message);
-  }
+  // The output's reason outlives the jump: it is the operation's.
+  if (!op->out->ok()) unwind_with(reinterpret_cast<j_common_ptr>(&op->dst), op->out->error());
   op->file = op->out->open_stream();
-  if (!op->file)
-    unwind_open_failure(reinterpret_cast<j_common_ptr>(&op->dst), "destination", op->out->path().c_str(),
-                        error_text(errno).c_str());
+  if (!op->file) {
+    *operation_reason(reinterpret_cast<j_common_ptr>(&op->dst)) = system_reason(errno, FileUse::Write, op->dst_path);
+    unwind(reinterpret_cast<j_common_ptr>(&op->dst));
+  }
   jpeg_stdio_dest(&op->dst, op->file);
   jpeg_write_coefficients(&op->dst, out_arrays);
   write_comment(&op->dst, op->comment, op->comment_length);
@@ -133,12 +130,12 @@ TransformResult finish(Operation* op, long warnings) {
   const bool closed = std::fclose(op->file) == 0;
   op->file = nullptr;
   if (!closed) {
-    r.message = std::string("Cannot write ") + op->dst_path + ": " + error_text(errno);
+    r.reason = system_reason(errno, FileUse::Write, op->dst_path);
     r.write_failed = true;
     return r;
   }
   r.ok = warnings == 0;
-  r.message = op->message;
+  r.reason = op->reason;
   r.damaged_at = op->src_err.first_warning_at;
   // A damaged input is never replaced by its own re-encoding: what the
   // codec could not read is still in it, and may yet be repaired.
@@ -151,7 +148,7 @@ TransformResult finish(Operation* op, long warnings) {
     r.written = op->out->commit(op->control.sync_output, op->control.keep_date);
     if (!r.written) {
       r.ok = false;
-      r.message = op->out->error();
+      r.reason = op->out->error();
       r.write_failed = true;
     }
   }
@@ -161,7 +158,7 @@ TransformResult finish(Operation* op, long warnings) {
 TransformResult failed(Operation* op, bool writing) {
   release(op);
   TransformResult r;
-  r.message = op->message;
+  r.reason = op->reason;
   r.write_failed = writing;
   r.damaged_at = op->src_err.first_warning_at;
   return r;
@@ -173,7 +170,8 @@ TransformResult run_rotate(Operation* op) {
   create_decoder(op, &op->src, &op->src_err, &op->src_progress, &op->src_created);
   create_encoder(op);
 
-  op->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, "source", &op->info.source_bytes);
+  op->file =
+      open_or_unwind(reinterpret_cast<j_common_ptr>(&op->src), op->src_path, FileUse::Read, &op->info.source_bytes);
   op->input = identity_of(op->file);
   op->in_place = names_file(op->dst_path, op->input);
   install_partial_source(&op->src, &op->src_reader, op->file, &op->src_err);
@@ -196,7 +194,7 @@ TransformResult run_rotate(Operation* op) {
   // other sources are turned once they are read whole.
   static_cast<void>(turn_while_reading(&op->src, &op->src_reader, &op->info));
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
-  if (!src_arrays) unwind_with_message(reinterpret_cast<j_common_ptr>(&op->src), "Cannot read the source's blocks");
+  if (!src_arrays) unwind_with(reinterpret_cast<j_common_ptr>(&op->src), ReasonCode::ReadFailed);
   write_from_source(op, src_arrays);
   jpeg_finish_decompress(&op->src);
   jpeg_destroy_decompress(&op->src);
@@ -219,7 +217,7 @@ void fill_request(Operation* op, const std::string& dst_path, const std::string&
 // The new file beside the target could not be made or committed.
 TransformResult output_failure(const OutputFile& out) {
   TransformResult r;
-  r.message = out.error();
+  r.reason = out.error();
   r.write_failed = true;
   return r;
 }
@@ -238,7 +236,7 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   cell.crop = rect;
   const GridOutcome g = build_grid(one_cell_plan(cell, comment, coding, copy), out.path(), control);
   if (g.refused || g.cancelled) {
-    r.message = g.message;
+    r.reason = g.reason;
     return r;
   }
   const CellOutcome& c = g.cells[0];
@@ -253,7 +251,7 @@ TransformResult crop_jpeg_file(const std::string& src_path, const std::string& d
   if (!out.commit(control.sync_output, control.keep_date)) return output_failure(out);
   r.ok = r.written = true;
   // The frame is exact; the source may be damaged where it does not reach.
-  r.message = c.crop.message;
+  r.reason = c.crop.reason;
   r.damaged_at = c.crop.damaged_at;
   return r;
 }
@@ -273,7 +271,7 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
   cell.logo_at = position;
   const GridOutcome g = build_grid(one_cell_plan(cell, comment, coding, copy), out.path(), control);
   if (g.refused || g.cancelled) {
-    r.message = g.message;
+    r.reason = g.reason;
     return r;
   }
   const CellOutcome& c = g.cells[0];
@@ -283,7 +281,7 @@ TransformResult drop_jpeg_file(const std::string& base_path, const std::string& 
   if (!g.write) return g.write;
   r.pasted_nothing = c.logo.pasted_nothing;
   r.ok = c.warning.empty();
-  r.message = c.warning;
+  r.reason = c.warning;
   r.damaged_at = c.crop.damaged_at;
   // A damaged input is never replaced by its own re-encoding.
   if (!r.ok && (same_file(base_path, dst_path) || same_file(drop_path, dst_path))) {
@@ -306,10 +304,6 @@ TransformResult rotate_jpeg_file(const std::string& src_path, const std::string&
   op.info.rotation = rotation;
   op.info.trim = trim;
   return run_rotate(&op);
-}
-
-std::string with_message(const std::string& what, const TransformResult& result) {
-  return result.message.empty() ? what : what + ": " + plain_reason(result.message, result.damaged_at);
 }
 
 }  // namespace quiltwin

@@ -36,8 +36,4 @@ TransformResult rotate_jpeg_file(const std::string& src_path, const std::string&
                                  const std::string& comment, CodingMethod coding, CopyOption copy,
                                  const TransformControl& control = {});
 
-// "what: reason", the reason in plain words (see reasons.h), or what alone
-// when the result has no message.
-std::string with_message(const std::string& what, const TransformResult& result);
-
 }  // namespace quiltwin

@@ -103,9 +103,11 @@ const char* color_space_name(J_COLOR_SPACE space) {
          (dstinfo->write_Adobe_marker && code == JPEG_APP0 + 14 && starts("Adobe"));
 }
 
-void format_alignment_overflow(char* text, std::size_t size, int component) {
+Reason alignment_overflow(int component) {
+  char text[160];
   static_cast<void>(std::snprintf(
-      text, size, "Coefficient out of range after aligning the quantization tables (component %d)", component));
+      text, sizeof text, "Coefficient out of range after aligning the quantization tables (component %d)", component));
+  return reason_of(ReasonCode::ValueOutOfRange, {}, text);
 }
 
 namespace {
@@ -113,15 +115,11 @@ namespace {
 // Refuses, before anything large is allocated, an operation whose arrays
 // would not fit its budget; the codec's own limit stays as a backstop.
 void check_memory(j_decompress_ptr srcinfo, const TransformOptions& info, std::uint64_t needed) {
-  char message[256];
-  {  // the string is gone before any jump
-    std::string why;
-    if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes, &why) ==
-        BudgetVerdict::Fits)
-      return;
-    static_cast<void>(std::snprintf(message, sizeof message, "%s", why.c_str()));
-  }
-  unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), message);
+  const auto common = reinterpret_cast<j_common_ptr>(srcinfo);
+  // Why not, into the operation's own reason: nothing here outlives the jump.
+  if (check_budget(*info.control, needed, srcinfo->image_width, srcinfo->image_height, info.source_bytes,
+                   operation_reason(common)) != BudgetVerdict::Fits)
+    unwind(common);
 }
 
 [[nodiscard]] bool is_exif_marker(const jpeg_saved_marker_ptr m) {
@@ -155,17 +153,21 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   if (info->drop_app_markers) drop_app_markers(srcinfo);
   const bool single = info->component_count == 1;
   const JDIMENSION imcu_w = 8 * info->imcu_h_factor, imcu_h = 8 * info->imcu_v_factor;
-  char refusal[200] = "";
-  {  // the plan's text is gone before any jump
+  ReasonCode refused = ReasonCode::None;
+  std::array<long long, 4> values{};
+  {  // the plan is gone before any jump
     const RotationPlan plan =
         plan_rotation(info->rotation, srcinfo->image_width, srcinfo->image_height, imcu_w, imcu_h, info->trim);
-    if (!plan.valid) static_cast<void>(std::snprintf(refusal, sizeof refusal, "%s", plan.refusal.c_str()));
+    if (!plan.valid) {
+      refused = plan.refusal.code;
+      values = plan.refusal.values;
+    }
     info->used_width = plan.used_width;
     info->used_height = plan.used_height;
     info->result_width = plan.out_width;
     info->result_height = plan.out_height;
   }
-  if (refusal[0]) unwind_with_message(reinterpret_cast<j_common_ptr>(srcinfo), refusal);
+  if (refused != ReasonCode::None) unwind_with(reinterpret_cast<j_common_ptr>(srcinfo), refused, values);
 
   // The output's components have their sampling factors exchanged when
   // the transform transposes.

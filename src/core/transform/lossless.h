@@ -122,6 +122,6 @@ constexpr long kMaxAligned = 32767;
 [[nodiscard]] bool written_by_encoder(j_compress_ptr dstinfo, int code, const JOCTET* data, unsigned length);
 
 // "Coefficient out of range after aligning the quantization tables ..."
-void format_alignment_overflow(char* text, std::size_t size, int component);
+[[nodiscard]] Reason alignment_overflow(int component);
 
 }  // namespace quiltwin

@@ -154,22 +154,23 @@ void sort_warning(j_common_ptr cinfo, int level) {
       for (const FrameWatch& w : *src->watches)
         watched = watched || (row < w.rows ? !w.inside && among(w, at, row) : !w.below && !early_end && w.rows);
     if (first || watched) {
-      char text[JMSG_LENGTH_MAX];
-      (*cinfo->err->format_message)(cinfo, text);
+      Reason said;
+      record_codec_reason(cinfo, &said);
+      said.at = at;
       // No exception may cross the codec's frames.
       try {
-        if (first) src->first_warning = text;
+        if (first) src->first_warning = said;
         if (watched)
           for (FrameWatch& w : *src->watches) {
             if (w.rows == 0) continue;
             if (row < w.rows) {
               if (!w.inside && among(w, at, row)) {
-                w.inside_text = text;
+                w.inside_reason = said;
                 w.inside_at = at;
                 w.inside = true;
               }
             } else if (!w.below && !early_end) {
-              w.below_text = text;
+              w.below_reason = said;
               w.below_at = at;
               w.below = true;
             }
@@ -342,7 +343,7 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->start_of_file = true;
   src->read_total = 0;
   src->ended_at = -1;
-  src->first_warning.clear();
+  src->first_warning = {};
   src->restarts_found = src->restarts_in_order = false;
   src->restarts.clear();
   src->row_mcus = src->total_mcus = 0;
@@ -435,7 +436,7 @@ bool rewind_partial_source(PartialSource* src) {
   src->read_total = 0;
   src->ended_at = -1;
   src->resumed = src->renumbering = src->after_ff = false;
-  src->first_warning.clear();
+  src->first_warning = {};
   src->in_scan = false;
   src->pub.next_input_byte = nullptr;
   src->pub.bytes_in_buffer = 0;
@@ -488,12 +489,12 @@ FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const Fra
   // Cut short, or the header itself is amiss.
   if (src->rows_read + src->skipped_rows < watch.rows || src->header_warnings > 0)
     return FrameVerdict{false, src->first_warning, src->err->first_warning_at};
-  if (watch.inside) return FrameVerdict{false, watch.inside_text, watch.inside_at};
+  if (watch.inside) return FrameVerdict{false, watch.inside_reason, watch.inside_at};
   if (!watch.below) {
     v.sound = true;
     return v;
   }
-  v.message = watch.below_text;
+  v.reason = watch.below_reason;
   v.damaged_at = watch.below_at;
   const unsigned long long top = mcus_above(src, watch.rows), interval = cinfo->restart_interval;
   if (top == 0 || top >= src->total_mcus || !restarts_in_place(cinfo, src)) return v;
@@ -502,7 +503,7 @@ FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const Fra
   // The decoder meets that marker's trouble (extra bytes before it, a wrong
   // number) once it has read it: up to two bytes past its start.
   if (watch.below_at <= src->restarts[after] + 2) return v;
-  v = FrameVerdict{true, "", -1};
+  v = FrameVerdict{true, {}, -1};
   return v;
 }
 

@@ -14,6 +14,8 @@
 
 #include "core/transform/error_mgr.h"
 
+#include "core/vocabulary/reason.h"
+
 namespace quiltwin {
 
 // The slot of the first component whose table the file has since defined
@@ -36,7 +38,7 @@ struct FrameWatch {
   JDIMENSION clean_row = 0;
   bool inside = false, below = false;
   long long inside_at = -1, below_at = -1;
-  std::string inside_text, below_text;
+  Reason inside_reason, below_reason;
 };
 
 struct PartialSource {
@@ -49,7 +51,7 @@ struct PartialSource {
   long long ended_at = -1;   // the file ran out of data there
   long long scan_start = 0;  // where the first scan's data begins
   bool multi_scan = false;
-  std::string first_warning;  // whatever it was
+  Reason first_warning;  // whatever it was
   // The decoder's coefficient arrays, caught as it requests them, and what
   // it gets instead of the rows below keep_rows.
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
@@ -139,7 +141,7 @@ void cancel_resume(PartialSource* src);
 // still be open.
 struct [[nodiscard]] FrameVerdict {
   bool sound = false;
-  std::string message;
+  Reason reason;
   long long damaged_at = -1;
 };
 FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const FrameWatch& watch);

@@ -100,11 +100,16 @@ void RangeCheck::fault(int ci, JDIMENSION r, JDIMENSION c, bool is_dc, long v) {
   value = v;
 }
 
-void format_range_fault(char* text, std::size_t size, const RangeCheck& f, int coding_method, bool arithmetic_can) {
+void format_range_fault(RangeFault* out, const RangeCheck& f, int coding_method, bool arithmetic_can) {
+  out->arithmetic_can = arithmetic_can;
   static_cast<void>(std::snprintf(
-      text, size, "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
+      out->text, sizeof out->text, "Coefficient out of range for %s coding: component %d, block %u,%u holds %s %ld%s",
       coding_method == CODING_ARITHMETIC ? "arithmetic" : "Huffman", f.component, f.col, f.row,
       f.dc ? "a DC value of" : "an AC value of", f.value, arithmetic_can ? " (arithmetic coding can carry it)" : ""));
+}
+
+Reason range_reason(const RangeFault& fault) {
+  return reason_of(ReasonCode::ValueOutOfRange, {fault.arithmetic_can ? 1 : 0}, fault.text);
 }
 
 }  // namespace quiltwin

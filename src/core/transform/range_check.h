@@ -13,6 +13,8 @@
 
 #include "core/vocabulary/operation.h"
 
+#include "core/vocabulary/reason.h"
+
 namespace quiltwin {
 
 // The block layout of an image as the encoder codes it.
@@ -152,15 +154,21 @@ class RangeCheck {
   long previous_dc_[MAX_COMPONENTS] = {};
 };
 
-// "Coefficient out of range for ... coding: ..." for the check's fault;
-// arithmetic_can: arithmetic coding could carry the whole output.
-void format_range_fault(char* text, std::size_t size, const RangeCheck& fault, int coding_method, bool arithmetic_can);
+// A coefficient out of range, where it is ("Coefficient out of range for
+// ... coding: ..."), and whether arithmetic coding could carry the whole
+// output: plain data, which may cross the codec's jumps.
+struct RangeFault {
+  char text[320] = "";
+  bool arithmetic_can = false;
+};
+void format_range_fault(RangeFault* out, const RangeCheck& fault, int coding_method, bool arithmetic_can);
+[[nodiscard]] Reason range_reason(const RangeFault& fault);
 
 // Checks every band with the coding's bounds, and when that finds a fault,
-// also whether arithmetic coding could carry them; text receives the
-// message. False when a coefficient is out of range.
+// also whether arithmetic coding could carry them; fault receives where.
+// False when a coefficient is out of range.
 template <class RowAt>
-[[nodiscard]] bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, char* text, std::size_t size,
+[[nodiscard]] bool range_ok(const BlockLayout& layout, int coding_method, RowAt&& row_at, RangeFault* fault,
                             bool dc_only = false) {
   RangeCheck check(layout, coding_method, dc_only);
   check.all(row_at);
@@ -171,7 +179,7 @@ template <class RowAt>
     arithmetic.all(row_at);
     arithmetic_can = !arithmetic.found;
   }
-  format_range_fault(text, size, check, coding_method, arithmetic_can);
+  format_range_fault(fault, check, coding_method, arithmetic_can);
   return false;
 }
 

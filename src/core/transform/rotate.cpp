@@ -72,17 +72,14 @@ RotationPlan plan_rotation(Rotation r, std::uint32_t width, std::uint32_t height
   const bool partial_columns = whole_columns && width % imcu_width != 0;
   const bool partial_rows = whole_rows && height % imcu_height != 0;
   if ((partial_columns || partial_rows) && !trim) {
-    p.refusal = partial_rows ? "not exact without trimming: the image is " + std::to_string(height) +
-                                   " pixels high, not a multiple of " + std::to_string(imcu_height)
-                             : "not exact without trimming: the image is " + std::to_string(width) +
-                                   " pixels wide, not a multiple of " + std::to_string(imcu_width);
+    p.refusal = partial_rows ? reason_of(ReasonCode::NeedsTrim, {1, height, imcu_height})
+                             : reason_of(ReasonCode::NeedsTrim, {0, width, imcu_width});
     return p;
   }
   if (partial_columns) p.used_width = width / imcu_width * imcu_width;
   if (partial_rows) p.used_height = height / imcu_height * imcu_height;
   if (p.used_width == 0 || p.used_height == 0) {
-    p.refusal = "the image is smaller than one block group (" + std::to_string(imcu_width) + " x " +
-                std::to_string(imcu_height) + " pixels): trimming would leave nothing";
+    p.refusal = reason_of(ReasonCode::SmallerThanBlockGroup, {imcu_width, imcu_height});
     return p;
   }
   p.trimmed = p.used_width != width || p.used_height != height;

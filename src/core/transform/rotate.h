@@ -22,7 +22,7 @@ Rotation rotation_for_orientation(int orientation);
 
 struct RotationPlan {
   bool valid = false;
-  std::string refusal;  // why not, when not valid
+  Reason refusal;  // why not, when not valid
   // The part of the source that is transformed (smaller than the source by
   // a partial iMCU on an edge that trimming leaves out) and the output size.
   std::uint32_t used_width = 0, used_height = 0;

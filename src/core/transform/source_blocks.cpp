@@ -48,7 +48,6 @@ void null_term(j_compress_ptr) {}
 struct SourceBlocks::Codec {
   std::string path;
   bool orientation_only = false;  // APP1 kept only for the orientation tag
-  const char* what = "source";
   TransformControl control;
   CopyOption copy;
   jpeg_decompress_struct src;
@@ -58,7 +57,7 @@ struct SourceBlocks::Codec {
   bool created = false;
   FILE* file = nullptr;
   long long file_bytes = 0;
-  std::string message;
+  Reason reason;
   std::vector<FrameWatch> watches;  // one for each cut
   jvirt_barray_ptr* arrays = nullptr;
   NullDestination null_destination;
@@ -70,8 +69,8 @@ struct SourceBlocks::Codec {
     file = nullptr;
     arrays = nullptr;
     watches.clear();
-    message.clear();
-    reader.first_warning.clear();
+    reason = {};
+    reader.first_warning = {};
   }
 };
 
@@ -81,9 +80,9 @@ using Codec = SourceBlocks::Codec;
 
 [[nodiscard]] bool open_codec(Codec* c) {
   if (setjmp(c->err.jump_buffer)) return false;
-  create_decoder(&c->src, &c->err, &c->progress, &c->message, c->control);
+  create_decoder(&c->src, &c->err, &c->progress, &c->reason, c->control);
   c->created = true;
-  c->file = open_or_unwind(common(&c->src), c->path.c_str(), c->what, &c->file_bytes);
+  c->file = open_or_unwind(common(&c->src), c->path.c_str(), FileUse::Read, &c->file_bytes);
   install_partial_source(&c->src, &c->reader, c->file, &c->err);
   save_markers(&c->src, c->copy);
   if (c->orientation_only) keep_markers(&c->src, JPEG_APP0 + 1);
@@ -98,7 +97,7 @@ using Codec = SourceBlocks::Codec;
   if (setjmp(c->err.jump_buffer)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     jpeg_abort_decompress(&c->src);
-    if (!rewind_partial_source(&c->reader)) unwind_with_message(common(&c->src), "Cannot read the source again");
+    if (!rewind_partial_source(&c->reader)) unwind_with(common(&c->src), ReasonCode::ReadFailed);
     jpeg_read_header(&c->src, TRUE);
     if (c->reader.resume_at < 0) return true;
     if (c->src.image_height == c->reader.resumed_height && c->src.image_width == width &&
@@ -113,7 +112,7 @@ using Codec = SourceBlocks::Codec;
   if (setjmp(c->err.jump_buffer)) return false;
   keep_imcu_rows(&c->src, &c->reader, keep_rows);
   c->arrays = read_coefficients(&c->src, &c->reader);
-  if (!c->arrays) unwind_with_message(common(&c->src), "Cannot read the source's blocks");
+  if (!c->arrays) unwind_with(common(&c->src), ReasonCode::ReadFailed);
   return true;
 }
 
@@ -123,7 +122,7 @@ using Encoder = SourceBlocks::Encoder;
 // what fails there fails for every frame of the source.
 [[nodiscard]] bool set_up_encoder(Codec* c, Encoder* e, jvirt_barray_ptr* arrays, int coding) {
   if (setjmp(e->err.jump_buffer)) return false;
-  init_error_mgr(&e->err, &e->message, c->control.max_scans);
+  init_error_mgr(&e->err, &e->reason, c->control.max_scans);
   e->cinfo.err = &e->err.pub;
   jpeg_create_compress(&e->cinfo);
   e->created = true;
@@ -267,11 +266,9 @@ void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out
 
 }  // namespace
 
-SourceBlocks::SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding,
-                           const char* what)
+SourceBlocks::SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding)
     : codec_(new Codec), coding_(coding) {
   codec_->path = path;
-  codec_->what = what;
   codec_->control = control;
   codec_->copy = copy;
 }
@@ -286,7 +283,7 @@ bool SourceBlocks::open() {
   opened_ = {};
   codec_->orientation_only = keep_orientation_ && codec_->copy != COPY_ALL;
   if (!open_codec(codec_)) {
-    opened_.message = codec_->message;
+    opened_.reason = codec_->reason;
     opened_.damaged_at = codec_->err.first_warning_at;
     return false;
   }
@@ -321,12 +318,12 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
   rq.region_width_code = rq.region_height_code = rq.region_x_code = rq.region_y_code = REGION_FROM_START;
   cut.region = compute_region(rq, src->image_width, src->image_height, DCTSIZE * hf, DCTSIZE * vf);
   if (!cut.region.valid) {
-    cut.refusal = codec_message(QW_ERR_BAD_CROP_SPEC);
+    cut.refusal = codec_reason(QW_ERR_BAD_CROP_SPEC);
     return cut;
   }
   if (cut.region.result_width > JPEG_MAX_DIMENSION || cut.region.result_height > JPEG_MAX_DIMENSION) {
     const int limit = JPEG_MAX_DIMENSION;
-    cut.refusal = codec_message(JERR_IMAGE_TOO_BIG, &limit, 1);
+    cut.refusal = codec_reason(JERR_IMAGE_TOO_BIG, &limit, 1);
     return cut;
   }
   // The memory the crop would ask for: the source's blocks and, when the
@@ -340,12 +337,9 @@ SourceBlocks::Cut SourceBlocks::plan(const CropRect& rect) const {
       crop_needs += cols * (single ? 1 : c.h_samp_factor) * rows * (single ? 1 : c.v_samp_factor) * sizeof(JBLOCK);
     }
   }
-  std::string why;
-  if (check_budget(codec_->control, crop_needs, src->image_width, src->image_height, file_bytes_, &why) !=
-      BudgetVerdict::Fits) {
-    cut.refusal = why;
+  if (check_budget(codec_->control, crop_needs, src->image_width, src->image_height, file_bytes_, &cut.refusal) !=
+      BudgetVerdict::Fits)
     return cut;
-  }
   cut.rows =
       imcu_rows_needed(cut.region, DCTSIZE * vf, src->image_width, src->image_height, DCTSIZE * src->max_v_samp_factor);
   // An extended canvas places the source's rows from its top.
@@ -367,12 +361,9 @@ SourceBlocks::Cut SourceBlocks::plan_whole_drop(std::uint64_t drop_bytes, long l
   cut.region.result_width = src->image_width;
   cut.region.result_height = src->image_height;
   // The drop writes into the source's own blocks; both images are held.
-  std::string why;
   if (check_budget(codec_->control, bytes_ + drop_bytes, src->image_width, src->image_height,
-                   file_bytes_ + drop_file_bytes, &why) != BudgetVerdict::Fits) {
-    cut.refusal = why;
+                   file_bytes_ + drop_file_bytes, &cut.refusal) != BudgetVerdict::Fits)
     return cut;
-  }
   // Every iMCU row of the decoder's.
   const JDIMENSION imcu_height = DCTSIZE * static_cast<JDIMENSION>(src->max_v_samp_factor);
   cut.rows = (src->image_height + imcu_height - 1) / imcu_height;
@@ -391,7 +382,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
   auto to_destination = [&](std::size_t n) { return n < into.size() && into[n].rows[0]; };
   for (std::size_t n = 0; n < cuts.size(); ++n) {
     const Cut& cut = cuts[n];
-    if (!cut.refusal.empty()) continue;
+    if (!!cut.refusal) continue;
     deepest = std::max(deepest, cut.rows);
     if (to_destination(n)) continue;  // held elsewhere
     frames += cut.bytes;
@@ -410,7 +401,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
     largest_dc_ = 0;
     targets_.resize(cuts.size());
     for (std::size_t n = 0; n < cuts.size(); ++n) {
-      if (!cuts[n].refusal.empty()) continue;
+      if (!!cuts[n].refusal) continue;
       Target& t = targets_[n];
       t.direct = to_destination(n) && !cuts[n].whole_drop;
       if (t.direct) t.into = into[n];
@@ -428,11 +419,11 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
   c->watches.assign(cuts.size(), FrameWatch());
   JDIMENSION top = deepest;
   for (std::size_t n = 0; n < cuts.size(); ++n)
-    if (cuts[n].refusal.empty() && !cuts[n].whole_drop) {
+    if (!cuts[n].refusal && !cuts[n].whole_drop) {
       c->watches[n].top = cuts[n].top;
       c->watches[n].rows = cuts[n].rows;
       top = std::min(top, cuts[n].top);
-    } else if (cuts[n].refusal.empty()) {
+    } else if (!cuts[n].refusal) {
       top = 0;
     }
   watch_frames(&c->src, &c->reader, &c->watches);
@@ -442,7 +433,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
     // The file is broken below; a read of every interval names its first
     // damage, which may lie above where this one started.
     cancel_resume(&c->reader);
-    c->message.clear();
+    c->reason = {};
     c->err.first_warning_at = -1;
     c->err.exiting = false;
     for (FrameWatch& w : c->watches) {
@@ -457,7 +448,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
     read_failed_ = !reread_header(c, header_.width) || !read_codec(c, 0);
   }
   if (read_failed_) {
-    read_error_ = c->message;
+    read_error_ = c->reason;
     error_damaged_at_ = c->err.first_warning_at;
     // A marker the read failed on (a second frame header) may have changed
     // the image's numbers before the codec refused it: back to those the
@@ -506,7 +497,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
     }
   encoder_ = new Encoder;
   if (!set_up_encoder(c, encoder_, arrays, coding_)) {
-    encoder_error_ = encoder_->message;
+    encoder_error_ = encoder_->reason;
     destroy_encoder(encoder_);
     encoder_ = nullptr;
   }
@@ -516,9 +507,9 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
   for (int ci = 0; ci < f.count; ++ci) blocks += f.h[ci] * f.v[ci];
   if (f.count > MAX_COMPS_IN_SCAN) {
     const int n[2] = {f.count, MAX_COMPS_IN_SCAN};
-    finish_error_ = codec_message(JERR_COMPONENT_COUNT, n, 2);
+    finish_error_ = codec_reason(JERR_COMPONENT_COUNT, n, 2);
   } else if (f.count > 1 && blocks > C_MAX_BLOCKS_IN_MCU) {
-    finish_error_ = codec_message(JERR_BAD_MCU_SIZE);
+    finish_error_ = codec_reason(JERR_BAD_MCU_SIZE);
   }
 }
 
@@ -547,30 +538,30 @@ void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMEN
 StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   StepResult r;
   const Cut& cut = cuts_[n];
-  if (!cut.refusal.empty()) {
-    r.message = cut.refusal;
+  if (cut.refusal) {
+    r.reason = cut.refusal;
     return r;
   }
   Codec* c = codec_;
   if (read_failed_) {  // anywhere in the file: it holds what the codec could not read
-    r.message = read_error_;
+    r.reason = read_error_;
     r.damaged_at = error_damaged_at_;
     return r;
   }
   // Damage fails the cut once nothing else has: the codec's errors come first.
   // An error says where the file's first damage was, as the crop's does.
-  FrameVerdict verdict{true, "", -1};
+  FrameVerdict verdict{true, {}, -1};
   if (!cut.whole_drop) verdict = frame_verdict(&c->src, &c->reader, c->watches[n]);
-  if (!verdict.sound) r.message = verdict.message;
+  if (!verdict.sound) r.reason = verdict.reason;
   r.damaged_at = c->err.first_warning_at;
   // A drop into the whole source writes what the decoder made of it.
-  if (cut.whole_drop && c->err.pub.num_warnings > 0) r.warning = c->message;
+  if (cut.whole_drop && c->err.pub.num_warnings > 0) r.warning = c->reason;
   if (end_mismatch_ >= 0) {
-    r.message = codec_message(JERR_MISMATCHED_QUANT_TABLE, &end_mismatch_, 1);
+    r.reason = codec_reason(JERR_MISMATCHED_QUANT_TABLE, &end_mismatch_, 1);
     return r;
   }
-  if (!encoder_error_.empty()) {
-    r.message = encoder_error_;
+  if (encoder_error_) {
+    r.reason = encoder_error_;
     return r;
   }
   const j_decompress_ptr src = &c->src;
@@ -581,7 +572,7 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     RowPlace places[MAX_COMPONENTS];
     shape_cut(src, cut.region, out, places);
     if (!copy_cut(c, c->arrays, places, out)) {
-      r.message = c->message;
+      r.reason = c->reason;
       return r;
     }
   }
@@ -590,7 +581,7 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     const int t = src->comp_info[ci].quant_tbl_no;
     if (t < 0 || t >= NUM_QUANT_TBLS) {
       const int n = t;
-      r.message = codec_message(JERR_NO_QUANT_TABLE, &n, 1);
+      r.reason = codec_reason(JERR_NO_QUANT_TABLE, &n, 1);
       return r;
     }
     out->tables.slot[ci] = t;
@@ -600,28 +591,28 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   // Blocks only copied keep AC values the tables bound; their DC
   // differences need no look when twice the largest DC value is in reach.
   const bool fits = moved_blocks_fit(ac_bounded_, largest_dc_, coding_, out->precision);
-  std::string fault;
+  Reason fault;
   if (!cut.whole_drop && !fits && !direct(n)) {
     fault = range_fault(*out, coding_, ac_bounded_);
   } else if (!cut.whole_drop && !fits) {
     Target& t = targets_[n];
-    char text[320];
+    RangeFault where;
     if (!range_ok(
-            out->layout(), coding_, [&](int ci, JDIMENSION r) { return t.row(ci, r); }, text, sizeof text, ac_bounded_))
-      fault = text;
+            out->layout(), coding_, [&](int ci, JDIMENSION r) { return t.row(ci, r); }, &where, ac_bounded_))
+      fault = range_reason(where);
   }
-  if (!fault.empty()) {
-    r.message = fault;
+  if (fault) {
+    r.reason = fault;
     return r;
   }
-  if (!finish_error_.empty()) {
-    r.message = finish_error_;
+  if (finish_error_) {
+    r.reason = finish_error_;
     return r;
   }
   r.ok = verdict.sound;
-  if (!r.ok) r.damaged_at = verdict.damaged_at;
+  if (!r.ok) r.damaged_at = r.reason.at = verdict.damaged_at;
   // Exact, but the source is damaged where the frame does not reach: said.
-  if (r.ok && !cut.whole_drop && c->err.pub.num_warnings > 0) r.message = c->message;
+  if (r.ok && !cut.whole_drop && c->err.pub.num_warnings > 0) r.reason = c->reason;
   return r;
 }
 

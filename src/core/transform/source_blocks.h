@@ -25,9 +25,7 @@ namespace quiltwin {
 // only when its rows are sound (see frame_verdict).
 class SourceBlocks {
  public:
-  // what: the file's name in messages ("source", "base").
-  SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding,
-               const char* what = "source");
+  SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding);
   ~SourceBlocks();
   SourceBlocks(const SourceBlocks&) = delete;
   SourceBlocks& operator=(const SourceBlocks&) = delete;
@@ -37,7 +35,7 @@ class SourceBlocks {
   // that a frame of a photo stored turned shows as framed.
   void keep_orientation() { keep_orientation_ = true; }
 
-  // Opens the file and reads its header; false with the message when that
+  // Opens the file and reads its header; false with the reason when that
   // fails (every frame fails with it).
   [[nodiscard]] bool open();
   const StepResult& open_result() const { return opened_; }
@@ -45,7 +43,7 @@ class SourceBlocks {
   // After open(): what a crop of the rectangle gives (its region, or why
   // none), and the bytes its blocks take.
   struct Cut {
-    std::string refusal;  // the crop cannot be made; everything else unset
+    Reason refusal;  // the crop cannot be made; everything else unset
     RegionResult region;
     JDIMENSION top = 0, rows = 0;  // iMCU rows of the source it needs: [top, rows)
     std::uint64_t bytes = 0;
@@ -120,11 +118,11 @@ class SourceBlocks {
   bool keep_orientation_ = false;
   // What the read gave.
   bool read_failed_ = false;
-  std::string read_error_;
+  Reason read_error_;
   long long error_damaged_at_ = -1;
-  int end_mismatch_ = -1;      // first_mismatched_table after the read
-  std::string encoder_error_;  // the crop's encoder set-up failed so
-  std::string finish_error_;   // the encoder would fail so when writing
+  int end_mismatch_ = -1;  // first_mismatched_table after the read
+  Reason encoder_error_;   // the crop's encoder set-up failed so
+  Reason finish_error_;    // the encoder would fail so when writing
   Encoder* encoder_ = nullptr;
   // The cuts read for; with banded_, the frames the decoder's bands went
   // into, and where each source row goes in them.

@@ -25,7 +25,7 @@ struct MemoryTurn {
   jpeg_compress_struct dst;
   TransformErrorMgr src_err, dst_err;
   jpeg_progress_mgr progress;
-  std::string message;
+  Reason reason;
   TransformControl control;
   TransformOptions info;
   bool src_created = false, dst_created = false;
@@ -36,14 +36,14 @@ struct MemoryTurn {
 [[nodiscard]] bool run(MemoryTurn* t, const std::uint8_t* bytes, std::size_t size) {
   if (setjmp(t->src_err.jump_buffer)) return false;
   if (setjmp(t->dst_err.jump_buffer)) return false;
-  create_decoder(&t->src, &t->src_err, &t->progress, &t->message, t->control);
+  create_decoder(&t->src, &t->src_err, &t->progress, &t->reason, t->control);
   t->src_created = true;
   jpeg_mem_src(&t->src, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&t->src, TRUE);
   lossless_request_workspace(&t->src, &t->info);
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(&t->src);
   if (t->src_err.pub.num_warnings) return false;  // damaged: not re-encoded
-  init_error_mgr(&t->dst_err, &t->message, t->control.max_scans);
+  init_error_mgr(&t->dst_err, &t->reason, t->control.max_scans);
   t->dst.err = &t->dst_err.pub;
   jpeg_create_compress(&t->dst);
   t->dst_created = true;
@@ -111,7 +111,7 @@ struct RegionDecode {
   jpeg_decompress_struct src;
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
-  std::string message;
+  Reason reason;
   bool created = false;
   FILE* file = nullptr;
   // The rectangle at the decode's scale, three bytes a pixel.
@@ -122,9 +122,9 @@ struct RegionDecode {
 
 [[nodiscard]] bool decode_region(RegionDecode* d, const char* path, const CropRect& rect, const TransformControl& c) {
   if (setjmp(d->err.jump_buffer)) return false;
-  create_decoder(&d->src, &d->err, &d->progress, &d->message, c);
+  create_decoder(&d->src, &d->err, &d->progress, &d->reason, c);
   d->created = true;
-  d->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&d->src), path, "source", nullptr);
+  d->file = open_or_unwind(reinterpret_cast<j_common_ptr>(&d->src), path, FileUse::Read, nullptr);
   jpeg_stdio_src(&d->src, d->file);
   jpeg_read_header(&d->src, TRUE);
   const JDIMENSION w = d->src.image_width, h = d->src.image_height;
@@ -167,7 +167,7 @@ struct RegionDecode {
 struct ThumbnailEncode {
   jpeg_compress_struct dst;
   TransformErrorMgr err;
-  std::string message;
+  Reason reason;
   bool created = false;
   unsigned char* out = nullptr;
   unsigned long out_size = 0;
@@ -175,7 +175,7 @@ struct ThumbnailEncode {
 
 [[nodiscard]] bool encode(ThumbnailEncode* e, const std::vector<std::uint8_t>& rgb, int width, int height) {
   if (setjmp(e->err.jump_buffer)) return false;
-  init_error_mgr(&e->err, &e->message, 0);
+  init_error_mgr(&e->err, &e->reason, 0);
   e->dst.err = &e->err.pub;
   jpeg_create_compress(&e->dst);
   e->created = true;

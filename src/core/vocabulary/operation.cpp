@@ -55,24 +55,15 @@ void run_on_threads(unsigned count, const std::function<void()>& work) {
 }
 
 BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
-                           std::uint32_t height, long long file_bytes, std::string* message) {
+                           std::uint32_t height, long long file_bytes, Reason* why) {
   const std::uint64_t mib = 1024 * 1024;
-  char text[256];
+  const auto need_mib = static_cast<long long>((needed + mib - 1) / mib);
   if (needed > control.memory_limit) {
-    static_cast<void>(std::snprintf(text, sizeof text,
-                                    "Image needs %llu MiB of memory, more than the limit of %llu MiB",
-                                    static_cast<unsigned long long>((needed + mib - 1) / mib),
-                                    static_cast<unsigned long long>(control.memory_limit / mib)));
-    *message = text;
+    *why = reason_of(ReasonCode::OverMemoryLimit, {need_mib, static_cast<long long>(control.memory_limit / mib)});
     return BudgetVerdict::OverLimit;
   }
   if (!control.allow_large && needed > kBombThreshold && static_cast<std::uint64_t>(file_bytes) < needed / 1000) {
-    static_cast<void>(
-        std::snprintf(text, sizeof text,
-                      "Image of %u x %u pixels needs %llu MiB from %lld bytes of file: refused as a likely "
-                      "decompression bomb (a larger memory limit allows it)",
-                      width, height, static_cast<unsigned long long>((needed + mib - 1) / mib), file_bytes));
-    *message = text;
+    *why = reason_of(ReasonCode::LikelyBomb, {width, height, need_mib, file_bytes});
     return BudgetVerdict::LikelyBomb;
   }
   return BudgetVerdict::Fits;

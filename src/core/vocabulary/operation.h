@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/vocabulary/reason.h"
+
 namespace quiltwin {
 
 enum CodingMethod { CODING_STANDARD = 0, CODING_OPTIMIZED = 1, CODING_ARITHMETIC = 2 };
@@ -101,15 +103,15 @@ struct TransformControl {
 enum class BudgetVerdict { Fits, OverLimit, LikelyBomb };
 
 // Whether an operation that must hold `needed` bytes for a width x height
-// image read from `file_bytes` of files may run; message says why not.
+// image read from `file_bytes` of files may run; why says why not.
 // The limit is checked first: a likely bomb is one the limit alone allows.
 BudgetVerdict check_budget(const TransformControl& control, std::uint64_t needed, std::uint32_t width,
-                           std::uint32_t height, long long file_bytes, std::string* message);
+                           std::uint32_t height, long long file_bytes, Reason* why);
 
 struct [[nodiscard]] TransformResult {
   bool ok = false;            // ran to its end without any codec warning
   bool written = false;       // the destination holds the complete new file
-  std::string message;        // the error, or else the first warning; empty when clean
+  Reason reason;              // the error, or else the first warning; empty when clean
   bool write_failed = false;  // the failure was in making or writing the new file
   long long damaged_at = -1;  // where the source's first damage was met, when known
   // The source was damaged and is also the destination: it was left as it

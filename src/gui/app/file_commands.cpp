@@ -21,6 +21,8 @@
 #include "gui/app/app_context.h"
 #include "gui/app/messages.h"
 #include "gui/app/window_context.h"
+#include "gui/document/photo_info_text.h"
+#include "gui/document/reason_text.h"
 #include "gui/view/dib_view.h"
 
 namespace quiltwin {
@@ -94,8 +96,7 @@ void FileCommands::step(CDibDoc* doc, Step step) {
             target = folder + "/" + next;
             *shown = decode_jpeg_file(target, control);
             if (shown->dib) break;
-            skipped << shown_path(next) + " (" +
-                           QString::fromStdString(plain_reason(shown->message, shown->damaged_at)) + ")";
+            skipped << shown_path(next) + " (" + reason_text(shown->reason) + ")";
             if (next == name) break;  // back where it started
           }
           return [this, guard, target, shown, skipped, step] {
@@ -161,26 +162,26 @@ void FileCommands::save(CDibDoc* doc, const CropRect& crop, const QString& targe
           TransformControl control;
           control.cancel = &cancel;
           auto result = std::make_shared<SaveResult>(save_frame(frame, options, native, "", control));
-          return [=] { finish_save(guard, target, *result, then); };
+          return [=] { finish_save(guard, target, shown_path(frame.source_path), *result, then); };
         };
       });
 }
 
-void FileCommands::finish_save(const DocGuard& doc, const QString& target, const SaveResult& result,
-                               const std::function<void()>& then) {
+void FileCommands::finish_save(const DocGuard& doc, const QString& target, const QString& source,
+                               const SaveResult& result, const std::function<void()>& then) {
   if (!result.ok) {
     // The document keeps what the save did not write: closing asks again.
-    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), result.message.c_str()));
+    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native_path(target).c_str(), describe_failure(result).c_str()));
     show_information(QCoreApplication::translate("Quiltwin", "Cannot save image"),
-                     target + ": " + QString::fromStdString(result.message));
+                     target + ": " + save_failure_text(result));
     return;
   }
   if (doc) doc->set_modified(false);
   const QString saved = QString(QCoreApplication::translate("Quiltwin", "Saved %1")).arg(QFileInfo(target).fileName());
-  if (result.damage_outside.empty())
+  if (!result.damage_outside)
     c_.window.show_status(saved, 4000);
   else  // the photo itself is damaged: said where it is read
-    show_information(saved, QString::fromStdString(result.damage_outside));
+    show_information(saved, damage_outside_text(source, result.damage_outside));
   reload_showing(target);
   if (doc && then) then();
 }
@@ -262,14 +263,6 @@ void FileCommands::print_preview(CDibView* v) {
   });
 }
 
-// The names of Photo Info's fields, as the core gives them, for translation.
-[[maybe_unused]] const char* const kPhotoInfoFields[] = {
-    QT_TRANSLATE_NOOP("Quiltwin", "Pixel size"),   QT_TRANSLATE_NOOP("Quiltwin", "File size"),
-    QT_TRANSLATE_NOOP("Quiltwin", "Date taken"),   QT_TRANSLATE_NOOP("Quiltwin", "Camera"),
-    QT_TRANSLATE_NOOP("Quiltwin", "Lens"),         QT_TRANSLATE_NOOP("Quiltwin", "Exposure"),
-    QT_TRANSLATE_NOOP("Quiltwin", "Aperture"),     QT_TRANSLATE_NOOP("Quiltwin", "ISO"),
-    QT_TRANSLATE_NOOP("Quiltwin", "Focal length"), QT_TRANSLATE_NOOP("Quiltwin", "Orientation")};
-
 void FileCommands::show_photo_info(CDibDoc* doc) {
   if (!doc || doc->native_path().empty()) return;
   const std::string path = doc->native_path();
@@ -287,12 +280,16 @@ void FileCommands::show_photo_info(CDibDoc* doc) {
                         box->setWindowTitle(
                             QString(QCoreApplication::translate("Quiltwin", "Photo Info - %1")).arg(guard->title()));
                         auto* form = new QFormLayout(box);
-                        for (const auto& [name, value] : info->fields) {
-                          auto* shown = new QLabel(QString::fromStdString(value));
+                        for (const auto& [name, value] : photo_info_rows(*info)) {
+                          auto* shown = new QLabel(value);
                           shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                          form->addRow(QCoreApplication::translate("Quiltwin", name.c_str()) + ":", shown);
+                          form->addRow(name + ":", shown);
                         }
-                        if (!info->message.empty()) form->addRow(new QLabel(QString::fromStdString(info->message)));
+                        if (info->reason) {
+                          auto* why = new QLabel(reason_text(info->reason));
+                          why->setWordWrap(true);
+                          form->addRow(why);
+                        }
                         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
                         QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::accept);
                         form->addRow(buttons);

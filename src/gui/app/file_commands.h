@@ -58,7 +58,7 @@ class FileCommands {
   // the queue waiting until the hold it is given goes; says why not when
   // the full bitmap cannot be had (what: "copy", "print").
   void with_full_picture(CDibView* view, const QString& what, std::function<void(CDibView*, QueueHold)> then);
-  void finish_save(const DocGuard& doc, const QString& target, const SaveResult& result,
+  void finish_save(const DocGuard& doc, const QString& target, const QString& source, const SaveResult& result,
                    const std::function<void()>& then);
 
   CommandContext c_;

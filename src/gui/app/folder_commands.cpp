@@ -18,6 +18,7 @@
 #include "gui/app/app_context.h"
 #include "gui/app/messages.h"
 #include "gui/app/window_context.h"
+#include "gui/document/reason_text.h"
 
 namespace quiltwin {
 namespace {
@@ -84,11 +85,11 @@ void FolderCommands::turn_folder_upright(CDibDoc* doc) {
               bool turned = false, upright = false, in_window = false;
               const JpegInfo info = read_jpeg_info(path);
               if (!info.ok) {
-                why = QString::fromStdString(plain_reason(info.message));
+                why = reason_text(info.reason);
               } else if (rotation_for_orientation(info.orientation) == Rotation::None) {
                 upright = true;
               } else if (!plan_rotation_of(info, Rotation::Auto, false).valid) {
-                why = QString::fromStdString(plan_rotation_of(info, Rotation::Auto, false).refusal);
+                why = reason_text(plan_rotation_of(info, Rotation::Auto, false).refusal);
               } else if (open.count(path)) {
                 in_window = turned = true;
               } else {
@@ -104,7 +105,7 @@ void FolderCommands::turn_folder_upright(CDibDoc* doc) {
                 turned = r.written;
                 if (!r.ok && !r.unchanged)
                   why =
-                      QString::fromStdString(plain_reason(r.message, r.damaged_at)) +
+                      reason_text(r.reason) +
                       (r.written ? QCoreApplication::translate("Quiltwin", " (turned, but the photo is damaged)") : "");
               }
               std::lock_guard<std::mutex> lock(tally->mutex);

@@ -39,6 +39,7 @@
 #include "gui/app/messages.h"
 #include "gui/app/preferences_dlg.h"
 #include "gui/document/dib_doc.h"
+#include "gui/document/reason_text.h"
 #include "gui/project/project_dialogs.h"
 #include "gui/view/dib_view.h"
 
@@ -728,7 +729,7 @@ void CMainFrame::on_activated() {
 void CMainFrame::show_status(const QString& text, int timeout_ms) { statusBar()->showMessage(text, timeout_ms); }
 
 bool CMainFrame::show_in(CDibDoc* doc, const std::string& path, DecodeResult decoded, bool other_photo) {
-  const QString why = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
+  const QString why = reason_text(decoded.reason);
   const bool shown = other_photo ? doc->load_other(path, std::move(decoded)) : doc->load(path, std::move(decoded));
   if (!shown)
     show_information(QCoreApplication::translate("Quiltwin", "Cannot load image"), shown_path(path) + ": " + why);

@@ -14,6 +14,7 @@
 
 #include "core/app/settings_file.h"
 #include "gui/app/messages.h"
+#include "gui/document/reason_text.h"
 
 namespace quiltwin {
 namespace {
@@ -159,9 +160,9 @@ void CPreferencesDlg::on_save() {
   define_frame = define_->isChecked() ? 1 : 0;
   options_.drop_logo = drop_logo;
   options_.define_frame = define_frame;
-  std::string why;
+  Reason why;
   if (!write_settings_file(options_, &why))
-    show_information(QCoreApplication::translate("Quiltwin", "Cannot save the settings"), QString::fromStdString(why));
+    show_information(QCoreApplication::translate("Quiltwin", "Cannot save the settings"), reason_text(why));
 }
 
 void CPreferencesDlg::on_load() {

@@ -12,6 +12,7 @@
 #include "gui/app/app_context.h"
 #include "gui/app/messages.h"
 #include "gui/app/window_context.h"
+#include "gui/document/reason_text.h"
 #include "gui/project/project_dialogs.h"
 #include "gui/view/dib_view.h"
 
@@ -116,13 +117,13 @@ void ProjectCommands::save_project() {
             }
             // One box for all there is to say.
             QStringList said;
-            if (!report->message.empty()) said << QString::fromStdString(report->message);
+            if (report->reason) said << reason_text(report->reason);
             if (!report->failures.empty())
               said << QCoreApplication::translate("Quiltwin", "These frames could not be placed as asked:\n\n") +
-                          QString::fromStdString(describe_failures(*report));
+                          join_issues_text(report->failures);
             if (!report->failures.empty() && !report->written)
               said << QString(QCoreApplication::translate("Quiltwin", "Nothing was written to %1.")).arg(output);
-            if (!report->notes.empty()) said << QString::fromStdString(describe_notes(*report));
+            if (!report->notes.empty()) said << join_issues_text(report->notes);
             if (!said.isEmpty()) show_information(said.first(), said.mid(1).join("\n\n"));
           };
         };

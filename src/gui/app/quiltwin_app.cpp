@@ -25,6 +25,7 @@
 #include "gui/app/messages.h"
 #include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
+#include "gui/document/reason_text.h"
 #include "gui/view/dib_view.h"
 
 namespace quiltwin {
@@ -141,9 +142,9 @@ DecodeResult decode_for_window(const std::string& native, QSize room, const Tran
 // closed once it is closed.
 bool report_unopened(const std::string& native, const QString& path, const DecodeResult& decoded,
                      QStringList* collected, const std::function<void()>& closed) {
-  const QString reason = QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at));
-  if (!decoded.message.empty())
-    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native.c_str(), reason.toLocal8Bit().constData()));
+  const QString reason = reason_text(decoded.reason);
+  if (decoded.reason)
+    static_cast<void>(std::fprintf(stderr, "%s: %s\n", native.c_str(), describe(decoded.reason).c_str()));
   if (collected) {
     *collected << path + ": " + reason;
     return false;
@@ -216,7 +217,7 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
     const QString text =
         QString(QCoreApplication::translate(
                     "Quiltwin", "%1 is a small file that declares a very large image.\n%2\n\nOpen it anyway?"))
-            .arg(path, QString::fromStdString(decoded.message));
+            .arg(path, reason_text(decoded.reason));
     auto failed = std::make_shared<DecodeResult>(std::move(decoded));
     opens_.add_question(
         QCoreApplication::translate("Quiltwin", "Opening..."),

@@ -9,8 +9,8 @@ namespace quiltwin {
 
 // Installs the translations for locale on the application: Qt's own, for
 // its standard dialogs, and Quiltwin's, found beside the program
-// (translations/) or in the installed share folder. English needs none;
-// false when Quiltwin has none for the locale's language.
+// (translations/) or in the installed share folder; English when Quiltwin
+// does not speak the locale's language, and then false.
 [[nodiscard]] bool install_translations(const QLocale& locale, QObject* owner);
 
 }  // namespace quiltwin

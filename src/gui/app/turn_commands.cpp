@@ -18,6 +18,7 @@
 #include "gui/app/folder_commands.h"
 #include "gui/app/messages.h"
 #include "gui/app/window_context.h"
+#include "gui/document/reason_text.h"
 
 namespace quiltwin {
 namespace {
@@ -57,9 +58,8 @@ QString trimmed_edges(const JpegInfo& info, const RotationPlan& plan, int tag) {
       .arg(right ? pixels(right) : pixels(bottom), right ? at_right : at_bottom);
 }
 
-void cannot_rotate(const QString& name, const std::string& why) {
-  show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
-                   name + ": " + QString::fromStdString(why));
+void cannot_rotate(const QString& name, const Reason& why) {
+  show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"), name + ": " + reason_text(why));
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void TurnCommands::queue(CDibDoc* doc, Rotation rotation, bool trim, bool next) 
     return [this, guard, path, rotation, trim, written, keep_date](const std::atomic<bool>& cancel) -> JobDone {
       const QString name = shown_path(path);
       const JpegInfo info = read_jpeg_info(path);
-      if (!info.ok) return [name, why = plain_reason(info.message)] { cannot_rotate(name, why); };
+      if (!info.ok) return [name, why = info.reason] { cannot_rotate(name, why); };
       if (!trim && !plan_rotation_of(info, rotation, false).valid) {
         const RotationPlan trimmed = plan_rotation_of(info, rotation, true);
         if (!trimmed.valid)
@@ -112,21 +112,19 @@ void TurnCommands::queue(CDibDoc* doc, Rotation rotation, bool trim, bool next) 
           return;
         }
         if (result.source_kept) {
-          offer_new_file(guard, path, rotation, trim, plain_reason(result.message, result.damaged_at));
+          offer_new_file(guard, path, rotation, trim, reason_text(result.reason));
           return;
         }
         if (!result.written) {
-          const std::string why = plain_reason(result.message, result.damaged_at);
-          static_cast<void>(std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str()));
+          static_cast<void>(std::fprintf(stderr, "%s: %s\n", path.c_str(), describe(result.reason).c_str()));
           show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
-                           guard->path_name() + ": " + QString::fromStdString(why) +
+                           guard->path_name() + ": " + reason_text(result.reason) +
                                QCoreApplication::translate("Quiltwin", "\nThe file was left as it was."));
           return;
         }
         if (!result.ok)
-          show_information(
-              QCoreApplication::translate("Quiltwin", "The photo was turned, but its file is damaged"),
-              guard->path_name() + ": " + QString::fromStdString(plain_reason(result.message, result.damaged_at)));
+          show_information(QCoreApplication::translate("Quiltwin", "The photo was turned, but its file is damaged"),
+                           guard->path_name() + ": " + reason_text(result.reason));
         if (c_.window.show_in(guard, path, std::move(done->second), false))
           c_.window.show_status(QString(QCoreApplication::translate("Quiltwin", "Turned %1")).arg(guard->title()),
                                 4000);
@@ -169,7 +167,7 @@ void TurnCommands::ask_trim(const DocGuard& doc, Rotation rotation, const JpegIn
 // A damaged photo is never replaced by its turned re-encoding, which keeps
 // only what could be read: the turn may go to a new file beside it.
 void TurnCommands::offer_new_file(const DocGuard& doc, const std::string& path, Rotation rotation, bool trim,
-                                  const std::string& why) {
+                                  const QString& why) {
   if (!doc) return;
   doc->jobs().add_question(
       QCoreApplication::translate("Quiltwin", "Waiting for an answer..."),
@@ -181,40 +179,39 @@ void TurnCommands::offer_new_file(const DocGuard& doc, const std::string& path, 
                         "%1 is damaged: %2.\n\nTurned, the part that cannot be read would be grey, and the original "
                         "would be lost. It stays as it is only if the turned photo is written to another file.\n\nSave "
                         "the turned photo as a new file?"))
-                .arg(doc->path_name(), QString::fromStdString(why));
+                .arg(doc->path_name(), why);
         ask_question(
             c_.window.window_widget(), QMessageBox::Warning, text, QMessageBox::Save | QMessageBox::Cancel,
             QMessageBox::Save, [this, doc, path, rotation, trim, hold](QMessageBox::StandardButton answer) {
               if (!doc || answer != QMessageBox::Save) return;
-              ask_target(
-                  c_.window.window_widget(), beside(doc->path_name(), "-turned"),
-                  QCoreApplication::translate("Quiltwin", "Save Turned Photo As"),
-                  [this, doc, path, rotation, trim, hold](const QString& target) {
-                    if (!doc || target.isEmpty()) return;
-                    const RenderOptions written = render_options(c_.app.options);
-                    doc->jobs().add_next(
-                        JobKind::Write,
-                        QString(QCoreApplication::translate("Quiltwin", "Turning %1...")).arg(doc->title()),
-                        [this, path, rotation, trim, target, written]() -> JobWork {
-                          return [this, path, rotation, trim, target,
-                                  written](const std::atomic<bool>& cancel) -> JobDone {
-                            TransformControl control;
-                            control.cancel = &cancel;
-                            const TransformResult r = rotate_jpeg_file(path, native_path(target), rotation, trim, "",
-                                                                       written.coding, written.copy, control);
-                            return [this, r, target] {
-                              if (!r.written) {
-                                show_information(
-                                    QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
-                                    target + ": " + QString::fromStdString(plain_reason(r.message, r.damaged_at)));
-                                return;
-                              }
-                              files_.reload_showing(target);  // already open: shown anew
-                              c_.app.open_document_file(target);
-                            };
-                          };
-                        });
-                  });
+              ask_target(c_.window.window_widget(), beside(doc->path_name(), "-turned"),
+                         QCoreApplication::translate("Quiltwin", "Save Turned Photo As"),
+                         [this, doc, path, rotation, trim, hold](const QString& target) {
+                           if (!doc || target.isEmpty()) return;
+                           const RenderOptions written = render_options(c_.app.options);
+                           doc->jobs().add_next(
+                               JobKind::Write,
+                               QString(QCoreApplication::translate("Quiltwin", "Turning %1...")).arg(doc->title()),
+                               [this, path, rotation, trim, target, written]() -> JobWork {
+                                 return [this, path, rotation, trim, target,
+                                         written](const std::atomic<bool>& cancel) -> JobDone {
+                                   TransformControl control;
+                                   control.cancel = &cancel;
+                                   const TransformResult r =
+                                       rotate_jpeg_file(path, native_path(target), rotation, trim, "", written.coding,
+                                                        written.copy, control);
+                                   return [this, r, target] {
+                                     if (!r.written) {
+                                       show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
+                                                        target + ": " + reason_text(r.reason));
+                                       return;
+                                     }
+                                     files_.reload_showing(target);  // already open: shown anew
+                                     c_.app.open_document_file(target);
+                                   };
+                                 };
+                               });
+                         });
             });
       },
       true);

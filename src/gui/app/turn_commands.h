@@ -32,8 +32,7 @@ class TurnCommands {
   // turn if the answer is yes.
   void ask_trim(const DocGuard& doc, Rotation rotation, const JpegInfo& info, const RotationPlan& trimmed);
   // After a turn refused to replace a damaged photo: the offer of a new file.
-  void offer_new_file(const DocGuard& doc, const std::string& path, Rotation rotation, bool trim,
-                      const std::string& why);
+  void offer_new_file(const DocGuard& doc, const std::string& path, Rotation rotation, bool trim, const QString& why);
 
   CommandContext c_;
   FileCommands& files_;

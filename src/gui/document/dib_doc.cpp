@@ -12,6 +12,7 @@
 
 #include "core/messages/reasons.h"
 #include "gui/document/beside_window.h"
+#include "gui/document/reason_text.h"
 
 namespace quiltwin {
 namespace {
@@ -62,7 +63,7 @@ void CDibDoc::take_full(int picture, DecodeResult& full) {
   if (picture != picture_ || !reduced_) return;  // another picture is shown now
   if (!showable(full.dib) || dib_width(full.dib->data()) != image_w_ || dib_height(full.dib->data()) != image_h_) {
     full_error_ = full.dib ? QString(QCoreApplication::translate("Quiltwin", "the file changed after it was opened"))
-                           : QString::fromStdString(plain_reason(full.message, full.damaged_at));
+                           : reason_text(full.reason);
     release_beside_window(std::move(full.dib));
     emit full_failed();
     return;
@@ -85,8 +86,7 @@ bool CDibDoc::take(const std::string& native, DecodeResult& decoded) {
   image_w_ = decoded.image_width ? decoded.image_width : dib_width(decoded.dib->data());
   image_h_ = decoded.image_height ? decoded.image_height : dib_height(decoded.dib->data());
   reduced_ = dib_width(decoded.dib->data()) != image_w_;
-  damage_ =
-      decoded.warnings > 0 ? QString::fromStdString(plain_reason(decoded.message, decoded.damaged_at)) : QString();
+  damage_ = decoded.warnings > 0 ? reason_text(decoded.reason) : QString();
   if (decoded.block_width) block_width = decoded.block_width;
   if (decoded.block_height) block_height = decoded.block_height;
   show_bitmap(std::move(decoded.dib));

@@ -228,8 +228,9 @@ TEST_F(Settings, SaveAndReloadRoundTrip) {
 TEST_F(Settings, WriteFailureKeepsTheOldFile) {
   testing::write_file(dir.file("not-a-folder"), {'x'});
   options.settings_path = dir.file("not-a-folder/quiltwin.inf");
-  std::string why;
+  Reason why;
   EXPECT_FALSE(write_settings_file(options, &why));
+  EXPECT_EQ(why.use, FileUse::Write);
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(testing::read_file(dir.file("not-a-folder")), testing::Bytes{'x'});
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -170,7 +171,7 @@ TEST(DecodeReduced, SmallerBitmapSameImage) {
   control.cancel = &cancel;
   const DecodeResult stopped = decode_jpeg_file(path, control);
   EXPECT_FALSE(stopped.dib);
-  EXPECT_EQ(stopped.message, "Cancelled");
+  EXPECT_EQ(stopped.reason.code, ReasonCode::Cancelled);
 }
 
 }  // namespace

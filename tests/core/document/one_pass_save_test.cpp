@@ -13,6 +13,7 @@
 #include "core/view/orientation.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -62,7 +63,7 @@ class OnePassSave : public ::testing::Test {
     const SaveResult a = save_frame_by_steps(frame, render_options(options), ref, note, control);
     const SaveResult b = save_frame(frame, render_options(options), out, note, control);
     EXPECT_EQ(a.ok, b.ok);
-    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(said(a), said(b));
     EXPECT_EQ(file_exists(ref), file_exists(out));
     if (a.ok && b.ok) {
       EXPECT_TRUE(read_file(ref) == read_file(out)) << "the frames differ";

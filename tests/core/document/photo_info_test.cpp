@@ -6,18 +6,12 @@
 #include <gtest/gtest.h>
 #include <exiv2/exiv2.hpp>
 
-#include <map>
-
 #include "support/jpeg_fixtures.h"
 
 namespace quiltwin {
 namespace {
 
 using namespace quiltwin::testing;
-
-std::map<std::string, std::string> fields_of(const PhotoInfo& info) {
-  return std::map<std::string, std::string>(info.fields.begin(), info.fields.end());
-}
 
 TEST(PhotoInfo, ListsWhatTheCameraRecorded) {
   TempDir dir;
@@ -42,18 +36,19 @@ TEST(PhotoInfo, ListsWhatTheCameraRecorded) {
     image->writeMetadata();
   }
   const PhotoInfo info = read_photo_info(photo);
-  ASSERT_TRUE(info.ok) << info.message;
-  const auto f = fields_of(info);
-  EXPECT_EQ(f.at("Pixel size"), "64 x 48");
-  EXPECT_NE(f.at("File size").find("bytes"), std::string::npos);
-  EXPECT_EQ(f.at("Camera"), "Acme X100");  // the make once
-  EXPECT_EQ(f.at("Date taken"), "2026:12:24 10:30:00");
-  EXPECT_EQ(f.at("Exposure"), "1/250 s");
-  EXPECT_EQ(f.at("Aperture"), "F2.8");
-  EXPECT_EQ(f.at("ISO"), "400");
-  EXPECT_EQ(f.at("Focal length"), "35.0 mm");
-  EXPECT_NE(f.at("Orientation").find("right"), std::string::npos) << f.at("Orientation");
-  EXPECT_EQ(info.fields.front().first, "Pixel size");
+  ASSERT_TRUE(info.ok);
+  EXPECT_TRUE(info.reason.empty());
+  EXPECT_EQ(info.width, 64);
+  EXPECT_EQ(info.height, 48);
+  EXPECT_EQ(info.file_bytes, static_cast<long long>(read_file(photo).size()));
+  EXPECT_EQ(info.camera, "Acme X100");  // the make once
+  EXPECT_EQ(info.date_taken, "2026:12:24 10:30:00");
+  EXPECT_EQ(info.exposure_numerator, 1u);
+  EXPECT_EQ(info.exposure_denominator, 250u);
+  EXPECT_DOUBLE_EQ(info.aperture, 2.8);
+  EXPECT_EQ(info.iso, 400);
+  EXPECT_DOUBLE_EQ(info.focal_length, 35.0);
+  EXPECT_EQ(info.orientation, 6);
 }
 
 TEST(PhotoInfo, WithoutMetadataOrPhoto) {
@@ -63,10 +58,11 @@ TEST(PhotoInfo, WithoutMetadataOrPhoto) {
   write_file(text, Bytes{'h', 'i'});
   const PhotoInfo b = read_photo_info(bare);
   ASSERT_TRUE(b.ok);
-  EXPECT_EQ(b.fields.size(), 2u);  // pixel size and file size
+  EXPECT_EQ(b.width, 32);
+  EXPECT_TRUE(b.camera.empty() && b.date_taken.empty() && b.iso == 0 && b.orientation == 0);
   const PhotoInfo t = read_photo_info(text);
   EXPECT_FALSE(t.ok);
-  EXPECT_NE(t.message.find("not a JPEG"), std::string::npos) << t.message;
+  EXPECT_EQ(t.reason.code, ReasonCode::NotJpeg);
 }
 
 }  // namespace

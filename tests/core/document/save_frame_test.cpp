@@ -10,6 +10,7 @@
 
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -95,7 +96,7 @@ TEST_P(SaveFrameFailure, LeavesTheTargetAsItWas) {
   chmod(target.c_str(), 0640);
   SaveResult r = save_frame(frame, render_options(options), target);
   EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.message.empty());
+  EXPECT_FALSE(said(r).empty());
   EXPECT_EQ(read_file(target), (Bytes{'o', 'l', 'd'}));
   EXPECT_TRUE(leftovers().empty());
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(Join, TheGridsTagAndColourProfileAreTrue) {
   add(with("c.jpg", {}), {48, 32, 0, 0});
   add(with("d.jpg", {icc("sRGB")}), {48, 32, 0, 0});
   const JoinReport r = join_project(list, layout, render_options(options), out);
-  ASSERT_TRUE(r.written) << r.message;
+  ASSERT_TRUE(r.written) << said(r);
   const JpegInfo grid = read_jpeg_info(out);
   EXPECT_EQ(grid.orientation, 1);
   EXPECT_EQ(describe_notes(r),
@@ -190,11 +191,11 @@ TEST_F(Join, ReportsFramesThatCouldNotBePlaced) {
   ASSERT_TRUE(r.written);
   ASSERT_EQ(r.failures.size(), 3u);
   EXPECT_EQ(r.failures[0].index, 1);
-  EXPECT_NE(r.failures[0].reason.find("gone.jpg"), std::string::npos);
+  EXPECT_NE(said(r.failures[0]).find("gone.jpg"), std::string::npos);
   EXPECT_EQ(r.failures[1].index, 2);
-  EXPECT_NE(r.failures[1].reason.find("legend2_2x2.jpg"), std::string::npos) << r.failures[1].reason;
+  EXPECT_NE(said(r.failures[1]).find("legend2_2x2.jpg"), std::string::npos) << said(r.failures[1]);
   EXPECT_EQ(r.failures[2].index, 4);
-  EXPECT_NE(r.failures[2].reason.find("outside the grid"), std::string::npos);
+  EXPECT_NE(said(r.failures[2]).find("outside the grid"), std::string::npos);
   EXPECT_NE(describe_failures(r).find("Frame 5 (e.jpg): outside"), std::string::npos);
   // Frame c is there without its legend, frame d in the last cell; the
   // comment is there although the last frame is not.
@@ -214,7 +215,7 @@ TEST_F(Join, BadLayoutsAreRefusedBeforeWriting) {
   for (const ProjectLayout& l : bad) {
     JoinReport r = join_project(list, l, render_options(options), out);
     EXPECT_TRUE(r.refused);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_FALSE(said(r).empty());
     EXPECT_EQ(read_file(out), (Bytes{1, 2, 3}));
   }
 }

@@ -18,6 +18,7 @@
 #include "core/view/orientation.h"
 #include "support/join_reference.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -114,7 +115,7 @@ class OnePassJoin : public ::testing::Test {
     const JoinReport a = join_frame_by_frame(list, layout, render_options(options), ref, control);
     const JoinReport b = join_project(list, layout, render_options(options), out, {}, control);
     EXPECT_EQ(a.written, b.written);
-    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(said(a), said(b));
     EXPECT_EQ(describe_failures(a), describe_failures(b));
     EXPECT_EQ(describe_notes(a), describe_notes(b));
     if (a.written && b.written && read_file(ref) != read_file(out)) {
@@ -631,7 +632,7 @@ TEST_F(OnePassJoin, AFrameOfAPhotoStoredTurnedIsJoinedUpright) {
     add(source, rect, 0, 0, 16, rotation_for_orientation(tag));
     const std::string out = dir.file("grid.jpg");
     const JoinReport r = join_project(list, layout, render_options(options), out);
-    ASSERT_TRUE(r.written) << r.message;
+    ASSERT_TRUE(r.written) << said(r);
     EXPECT_EQ(describe_failures(r) + describe_notes(r), "");
     const Pixels frame = decode_pixels(dir.file("frame.jpg")), grid = decode_pixels(out);
     ASSERT_TRUE(frame.ok && grid.ok);
@@ -678,8 +679,8 @@ TEST_F(OnePassJoinOfFour, AFrameWhoseSourceVanishedIsReportedAndTheRestPlaced) {
   ASSERT_TRUE(r.written);
   ASSERT_EQ(r.failures.size(), 1u);
   EXPECT_EQ(r.failures[0].index, 2);
-  EXPECT_NE(r.failures[0].reason.find("cannot read the source"), std::string::npos);
-  EXPECT_NE(r.failures[0].reason.find("p2.jpg"), std::string::npos);
+  EXPECT_NE(said(r.failures[0]).find("cannot read the source"), std::string::npos);
+  EXPECT_NE(said(r.failures[0]).find("p2.jpg"), std::string::npos);
 }
 
 // The smallest memory limit the join runs within holds the grid and one
@@ -720,7 +721,7 @@ TEST_F(OnePassJoinOfFour, AMemoryLimitReadsOneSourceAtATimeOrRefuses) {
   const JoinReport r = join(out);
   EXPECT_TRUE(r.refused);
   EXPECT_FALSE(r.written);
-  EXPECT_NE(r.message.find("more than the limit"), std::string::npos) << r.message;
+  EXPECT_NE(said(r).find("more than the limit"), std::string::npos) << said(r);
   EXPECT_TRUE(r.failures.empty());
   EXPECT_EQ(read_file(out), (Bytes{7, 7}));
   for (auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -819,7 +820,7 @@ TEST_F(OnePassJoin, ASourceIsReadFromTheFileItOpened) {
     src.read(cuts);
     BlockImage frame;
     const StepResult r = src.cut(0, &frame);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok) << said(r);
     ASSERT_EQ(frame.planes.size(), expected.planes.size());
     for (std::size_t ci = 0; ci < frame.planes.size(); ++ci)
       EXPECT_TRUE(frame.planes[ci].coef == expected.planes[ci].coef) << replaced << " " << ci;

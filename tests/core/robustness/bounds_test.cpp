@@ -10,6 +10,7 @@
 #include "core/transform/jpeg_transform.h"
 #include "core/transform/range_check.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -30,11 +31,11 @@ class Bounds : public ::testing::Test {
   void expect_all_refuse(const std::string& needle) {
     TransformResult r = crop_jpeg_file(bad, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL, control);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.message.find(needle), std::string::npos) << r.message;
+    EXPECT_NE(said(r).find(needle), std::string::npos) << said(r);
     r = drop_jpeg_file(bad, good, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL,
                        control);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.message.find(needle), std::string::npos) << r.message;
+    EXPECT_NE(said(r).find(needle), std::string::npos) << said(r);
     EXPECT_FALSE(drop_jpeg_file(good, bad, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD,
                                 COPY_ALL, control));
     EXPECT_FALSE(file_exists(out));
@@ -49,7 +50,7 @@ class Bounds : public ::testing::Test {
     JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out, {}, control);
     EXPECT_FALSE(j.written);
     ASSERT_EQ(j.failures.size(), 1u);
-    EXPECT_NE(j.failures[0].reason.find(needle), std::string::npos) << j.failures[0].reason;
+    EXPECT_NE(said(j.failures[0]).find(needle), std::string::npos) << said(j.failures[0]);
     EXPECT_FALSE(file_exists(out));
   }
 };
@@ -73,12 +74,12 @@ TEST_F(Bounds, TooManyScansAreRefused) {
   const DecodeResult d = decode_jpeg_file(bad);
   EXPECT_FALSE(d.dib);
   EXPECT_EQ(d.failure, DecodeFailure::CodecError);
-  EXPECT_NE(d.message.find("scans"), std::string::npos);
+  EXPECT_NE(said(d).find("scans"), std::string::npos);
 
   s.scans = control.max_scans;  // at the limit: fine
   write_file(bad, make_jpeg(s));
   const TransformResult r = crop_jpeg_file(bad, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
-  EXPECT_TRUE(r) << r.message;
+  EXPECT_TRUE(r) << said(r);
   EXPECT_TRUE(decode_jpeg_file(bad).dib);
 }
 
@@ -151,7 +152,7 @@ TEST(AcBoundedByTables, OnlyASingleHuffmanScanWhoseTablesCannotNameMoreIsProven)
   const TransformResult r =
       crop_jpeg_file(dir.file("big.jpg"), dir.file("out.jpg"), {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_NE(r.message.find("out of range"), std::string::npos) << r.message;
+  EXPECT_NE(said(r).find("out of range"), std::string::npos) << said(r);
   EXPECT_FALSE(rotate_jpeg_file(dir.file("big.jpg"), dir.file("out.jpg"), Rotation::Rotate90, true, "", CODING_STANDARD,
                                 COPY_ALL));
 }

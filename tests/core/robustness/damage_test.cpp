@@ -8,6 +8,7 @@
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -118,22 +119,22 @@ TEST_P(DamagedPhoto, FrameIsExactOrNotWritten) {
   const std::string saved = dir.file("saved.jpg");
   const SaveResult s = save_frame(frame, RenderOptions{}, saved);
   if (c.frame_given) {
-    ASSERT_TRUE(r) << r.message;
+    ASSERT_TRUE(r) << said(r);
     EXPECT_EQ(read_file(out), read_file(expected));
-    ASSERT_TRUE(s.ok) << s.message;
+    ASSERT_TRUE(s.ok) << said(s);
     EXPECT_EQ(read_file(saved), read_file(expected));
     // Exact, and the damage the read met below is said, with where it is
     // (a read that starts at a restart marker below damage above never
     // meets it).
     if (c.where == Where::BelowFrame) {
       EXPECT_GE(r.damaged_at, 0);
-      EXPECT_FALSE(r.message.empty());
-      EXPECT_NE(s.damage_outside.find("the frame is exact; " + bad + " is damaged outside it: "), std::string::npos)
-          << s.damage_outside;
+      EXPECT_FALSE(said(r).empty());
+      EXPECT_TRUE(s.damage_outside.damage()) << said(s.damage_outside);
+      EXPECT_EQ(s.damage_outside.at, r.damaged_at);
     }
   } else {
     EXPECT_FALSE(r);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_FALSE(said(r).empty());
     EXPECT_FALSE(file_exists(out));
     EXPECT_FALSE(s.ok);
     EXPECT_FALSE(file_exists(saved));
@@ -202,10 +203,10 @@ TEST(DamagedPhotoInPlace, AJoinOntoItsDamagedSourceFollowsTheCrop) {
     if (inside) {
       EXPECT_FALSE(r.written);
       EXPECT_TRUE(r.source_kept);
-      EXPECT_NE(r.message.find("it was left as it was"), std::string::npos) << r.message;
+      EXPECT_NE(said(r).find("it was left as it was"), std::string::npos) << said(r);
       EXPECT_EQ(read_file(photo), bad);
     } else {
-      EXPECT_TRUE(r.written) << r.message;
+      EXPECT_TRUE(r.written) << said(r);
       EXPECT_EQ(read_coefficients(photo).width, 192);
     }
   }

@@ -15,6 +15,7 @@
 #include "core/app/app_options.h"
 #include "core/document/frame.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(Faults, TargetIsADirectory) {
   write_file(folder + "/inside", {1});
   SaveResult r = save_frame(frame, render_options(options), folder);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.message.find("folder.jpg"), std::string::npos) << r.message;
+  EXPECT_NE(said(r).find("folder.jpg"), std::string::npos) << said(r);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(read_file(folder + "/inside"), Bytes{1});
   expect_untouched();
@@ -103,7 +104,7 @@ TEST_F(Faults, SourceRemovedOrReplacedBeforeTheSave) {
   std::filesystem::remove(src);
   SaveResult r = save_frame(frame, render_options(options), target);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.message.find("photo.jpg"), std::string::npos) << r.message;
+  EXPECT_NE(said(r).find("photo.jpg"), std::string::npos) << said(r);
   EXPECT_EQ(read_file(target), old_target);
 
   write_file(src, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});

@@ -23,6 +23,7 @@
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(Writes, FailedDropInPlaceLeavesTheBase) {
                                              std::string(c.comment_bytes, 'x'), CODING_STANDARD, COPY_ALL);
     EXPECT_FALSE(r) << c.name;
     EXPECT_FALSE(r.written) << c.name;
-    EXPECT_TRUE(contains(r.message, c.reason)) << c.name << ": " << r.message;
+    EXPECT_TRUE(contains(said(r), c.reason)) << c.name << ": " << said(r);
     EXPECT_EQ(read_file(base), before) << c.name;
   }
   expect_no_leftovers();
@@ -160,7 +161,7 @@ TEST_F(FullDisk, DropAndJoinLeaveTheOldFiles) {
   const TransformResult r = drop_jpeg_file(small_base, logo, small_base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "",
                                            CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_TRUE(r.write_failed) << r.message;
+  EXPECT_TRUE(r.write_failed) << said(r);
   EXPECT_EQ(read_file(small_base), photo);
   expect_no_leftovers(mount_point);
 
@@ -176,7 +177,8 @@ TEST_F(FullDisk, DropAndJoinLeaveTheOldFiles) {
   AppOptions options;
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), small_out);
   EXPECT_FALSE(j.written);
-  EXPECT_TRUE(contains(j.message, "Cannot write the grid")) << j.message;
+  EXPECT_EQ(j.reason.code, ReasonCode::DiskFull);
+  EXPECT_TRUE(contains(said(j), "cannot write " + small_out)) << said(j);
   EXPECT_EQ(read_file(small_out), old_out);
   expect_no_leftovers(mount_point);
 }
@@ -228,15 +230,15 @@ TEST_F(Writes, CoefficientsTheCodingCannotCarryAreRefused) {
       write_file(out, {'o', 'l', 'd'});
       const TransformResult r =
           crop_jpeg_file(src, out, {s.size, s.size, 0, 0}, "", static_cast<CodingMethod>(c.coding), COPY_ALL);
-      EXPECT_EQ(r.ok, c.ok) << which << ": " << r.message;
+      EXPECT_EQ(r.ok, c.ok) << which << ": " << said(r);
       if (c.ok) {
         const Pixels px = decode_pixels(out);
         EXPECT_TRUE(px.ok) << which;
         EXPECT_EQ(px.warnings, 0) << which;
       } else {
-        EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << which << ": " << r.message;
-        EXPECT_TRUE(contains(r.message, s.k ? "an AC value of 1500" : "a DC value of 3000")) << r.message;
-        EXPECT_TRUE(contains(r.message, "arithmetic coding can carry it")) << which << ": " << r.message;
+        EXPECT_TRUE(contains(said(r), "out of range for Huffman coding")) << which << ": " << said(r);
+        EXPECT_TRUE(contains(said(r), s.k ? "an AC value of 1500" : "a DC value of 3000")) << said(r);
+        EXPECT_TRUE(contains(said(r), "arithmetic coding can carry it")) << which << ": " << said(r);
         EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'})) << which;
       }
     }
@@ -261,11 +263,11 @@ TEST_F(Writes, DcDifferencesATurnCropOrDropMakesAreChecked) {
     SCOPED_TRACE(static_cast<int>(t.rotation));
     write_file(out, {'o', 'l', 'd'});
     const TransformResult r = rotate_jpeg_file(src, out, t.rotation, false, "", CODING_STANDARD, COPY_ALL);
-    EXPECT_EQ(r.ok, t.ok) << r.message;
+    EXPECT_EQ(r.ok, t.ok) << said(r);
     if (t.ok) {
       EXPECT_EQ(decode_pixels(out).warnings, 0);
     } else {
-      EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << r.message;
+      EXPECT_TRUE(contains(said(r), "out of range for Huffman coding")) << said(r);
       EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
     }
   }
@@ -281,11 +283,11 @@ TEST_F(Writes, DcDifferencesATurnCropOrDropMakesAreChecked) {
     SCOPED_TRACE(c.rect.x_offset);
     write_file(out, {'o', 'l', 'd'});
     const TransformResult r = crop_jpeg_file(src, out, c.rect, "", CODING_STANDARD, COPY_ALL);
-    EXPECT_EQ(r.ok, c.ok) << r.message;
+    EXPECT_EQ(r.ok, c.ok) << said(r);
     if (c.ok) {
       EXPECT_EQ(decode_pixels(out).warnings, 0);
     } else {
-      EXPECT_TRUE(contains(r.message, "a DC value of -1000")) << r.message;
+      EXPECT_TRUE(contains(said(r), "a DC value of -1000")) << said(r);
       EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
     }
   }
@@ -300,11 +302,11 @@ TEST_F(Writes, DcDifferencesATurnCropOrDropMakesAreChecked) {
     write_file(out, {'o', 'l', 'd'});
     const TransformResult r =
         drop_jpeg_file(src, drop, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
-    EXPECT_EQ(r.ok, 4 * d <= 2047) << r.message;
+    EXPECT_EQ(r.ok, 4 * d <= 2047) << said(r);
     if (r.ok) {
       EXPECT_EQ(decode_pixels(out).warnings, 0);
     } else {
-      EXPECT_TRUE(contains(r.message, "out of range for Huffman coding")) << r.message;
+      EXPECT_TRUE(contains(said(r), "out of range for Huffman coding")) << said(r);
       EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
     }
   }
@@ -337,7 +339,7 @@ TEST_F(Writes, JoinTableAlignmentPastTheCodingIsRefused) {
     EXPECT_EQ(j.failures.empty(), c.placed) << c.value << " " << c.coding;
     if (!c.placed) {
       ASSERT_FALSE(j.failures.empty());
-      EXPECT_TRUE(contains(j.failures[0].reason, c.reason)) << j.failures[0].reason;
+      EXPECT_TRUE(contains(said(j.failures[0]), c.reason)) << said(j.failures[0]);
     }
     const Pixels px = decode_pixels(out);
     EXPECT_TRUE(px.ok);
@@ -358,7 +360,7 @@ TEST_F(Writes, JoinAcrossColourSpaces) {
     const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
     EXPECT_TRUE(j.written);
     ASSERT_EQ(j.failures.size(), 1u);
-    EXPECT_TRUE(contains(j.failures[0].reason, "colour space")) << j.failures[0].reason;
+    EXPECT_TRUE(contains(said(j.failures[0]), "colour space")) << said(j.failures[0]);
   }
   FrameList list;
   EXPECT_TRUE(add_frame(list, frame_of(grey, 64, 64, 8)));
@@ -396,7 +398,7 @@ TEST_F(Writes, HugeNumbersAreRefusedBeforeAnyArithmetic) {
     const JoinReport j = join_project(list, layout, render_options(options), out);
     EXPECT_TRUE(j.refused);
     EXPECT_FALSE(j.written);
-    EXPECT_TRUE(contains(j.message, "65500")) << j.message;
+    EXPECT_TRUE(contains(said(j), "65500")) << said(j);
     EXPECT_FALSE(file_exists(out));
   }
 }
@@ -408,10 +410,10 @@ TEST_F(Writes, SmallFileDeclaringAHugeImageIsRefusedAsABomb) {
   const auto t0 = std::chrono::steady_clock::now();
   const TransformResult r = crop_jpeg_file(base, out, {64, 64, 0, 0}, "", CODING_STANDARD, COPY_ALL, roomy);
   EXPECT_FALSE(r);
-  EXPECT_TRUE(contains(r.message, "decompression bomb")) << r.message;
+  EXPECT_TRUE(contains(said(r), "decompression bomb")) << said(r);
   const DecodeResult d = decode_jpeg_file(base, roomy);
   EXPECT_FALSE(d.dib);
-  EXPECT_TRUE(contains(d.message, "decompression bomb")) << d.message;
+  EXPECT_TRUE(contains(said(d), "decompression bomb")) << said(d);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));  // no array was filled
 
   // Asked for explicitly, the guard is off and the limit alone decides.
@@ -419,7 +421,7 @@ TEST_F(Writes, SmallFileDeclaringAHugeImageIsRefusedAsABomb) {
   asked.memory_limit = std::uint64_t(1) << 30;
   asked.allow_large = true;
   const TransformResult a = crop_jpeg_file(base, out, {64, 64, 0, 0}, "", CODING_STANDARD, COPY_ALL, asked);
-  EXPECT_TRUE(contains(a.message, "more than the limit")) << a.message;
+  EXPECT_TRUE(contains(said(a), "more than the limit")) << said(a);
   EXPECT_FALSE(file_exists(out));
 }
 
@@ -456,8 +458,8 @@ TEST_F(Writes, EveryImageDeclaringAHugePictureIsRefusedBeforeItIsRead) {
     auto refused = [](const std::string& m) {
       return contains(m, "decompression bomb") || contains(m, "Invalid crop request");
     };
-    const bool ok = !d && refused(d.message) && !saved.ok && refused(saved.message) && j.failures.size() == 1 &&
-                    contains(j.failures[0].reason, "decompression bomb");
+    const bool ok = !d && refused(said(d)) && !saved.ok && refused(said(saved)) && j.failures.size() == 1 &&
+                    contains(said(j.failures[0]), "decompression bomb");
     _exit(ok ? 0 : 1);
   }
   int status = 0;
@@ -496,7 +498,7 @@ TEST_F(Targets, SymbolicLinksAreFollowedAndStay) {
   fs::create_symlink(dir.file("elsewhere/none.jpg"), dangling);
   const TransformResult r = crop_to(dangling);
   EXPECT_FALSE(r);
-  EXPECT_TRUE(contains(r.message, "missing file")) << r.message;
+  EXPECT_TRUE(contains(said(r), "missing file")) << said(r);
   EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
 }
 
@@ -506,7 +508,7 @@ TEST_F(Targets, NonRegularTargetsAreRefused) {
   for (const std::string& target : {std::string("/dev/null"), fifo}) {
     const TransformResult r = crop_to(target);
     EXPECT_FALSE(r);
-    EXPECT_TRUE(contains(r.message, "not a regular file")) << r.message;
+    EXPECT_TRUE(contains(said(r), "not a regular file")) << said(r);
   }
   struct stat st;
   ASSERT_EQ(stat("/dev/null", &st), 0);
@@ -552,7 +554,7 @@ TEST_F(Targets, NoWiderRightsThanAPlainWrite) {
   // Read-only file in a writable folder: refused, with the reason.
   EXPECT_TRUE(as_user([&] {
     const TransformResult r = crop_to(out);
-    return !r && contains(r.message, "Permission denied");
+    return !r && r.reason.code == ReasonCode::NoPermission;
   }));
   EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
 
@@ -564,8 +566,9 @@ TEST_F(Targets, NoWiderRightsThanAPlainWrite) {
   chmod(options.settings_path.c_str(), 0666);
   chmod(dir.file("locked").c_str(), 0555);
   EXPECT_TRUE(as_user([&] {
-    std::string why;
-    return !write_settings_file(options, &why) && contains(why, "new file in the folder") && contains(why, "locked");
+    Reason why;
+    return !write_settings_file(options, &why) && contains(said(why), "new file in the folder") &&
+           contains(said(why), "locked");
   }));
   chmod(dir.file("locked").c_str(), 0755);
   chmod(dir.path().c_str(), 0700);
@@ -581,9 +584,9 @@ TEST_F(Targets, AFileItsOwnerMayNotWriteIsRefusedEvenForRoot) {
   EXPECT_FALSE(r.written);
   // Root opens it for writing all the same: the owner's bit decides.
   if (geteuid() == 0)
-    EXPECT_TRUE(contains(r.message, "read-only")) << r.message;
+    EXPECT_TRUE(contains(said(r), "read-only")) << said(r);
   else
-    EXPECT_TRUE(contains(r.message, "Permission denied")) << r.message;
+    EXPECT_EQ(r.reason.code, ReasonCode::NoPermission) << said(r);
   EXPECT_EQ(read_file(out), (Bytes{'o', 'l', 'd'}));
   chmod(out.c_str(), 0644);
 }
@@ -612,22 +615,20 @@ TEST_F(Targets, ATargetChangedMeanwhileIsNotReplaced) {
   const std::vector<std::pair<const char*, std::function<std::string()>>> operations = {
       {"turn in place",
        [&] {
-         return rotate_jpeg_file(src, src, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL, control).message;
+         return said(rotate_jpeg_file(src, src, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL, control));
        }},
       {"crop in place",
        [&] {
-         return crop_jpeg_file(src, src, {64, 48, 0, 0}, "", CODING_STANDARD, COPY_ALL, control).message;
+         return said(crop_jpeg_file(src, src, {64, 48, 0, 0}, "", CODING_STANDARD, COPY_ALL, control));
        }},
       {"drop in place",
        [&] {
-         return drop_jpeg_file(src, logo, src, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD,
-                               COPY_ALL, control)
-             .message;
+         return said(drop_jpeg_file(src, logo, src, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD,
+                                    COPY_ALL, control));
        }},
-      {"frame over its photo",
-       [&] { return save_frame(frame, render_options(AppOptions{}), src, "", control).message; }},
+      {"frame over its photo", [&] { return said(save_frame(frame, render_options(AppOptions{}), src, "", control)); }},
       {"join onto its source",
-       [&] { return join_project(list, ProjectLayout{}, render_options(AppOptions{}), src, {}, control).message; }},
+       [&] { return said(join_project(list, ProjectLayout{}, render_options(AppOptions{}), src, {}, control)); }},
   };
   for (bool over : {true, false}) {
     rename_over = over;
@@ -739,9 +740,9 @@ TEST_F(Writes, FifoInputsAreRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   write_file(base, make_jpeg(sized(64, 64)));
   TransformResult r = crop_jpeg_file(fifo, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
-  EXPECT_TRUE(contains(r.message, "not a regular file")) << r.message;
+  EXPECT_TRUE(contains(said(r), "not a regular file")) << said(r);
   r = drop_jpeg_file(base, fifo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
-  EXPECT_TRUE(contains(r.message, "not a regular file")) << r.message;
+  EXPECT_TRUE(contains(said(r), "not a regular file")) << said(r);
   EXPECT_EQ(decode_jpeg_file(fifo).failure, DecodeFailure::CannotOpen);
   EXPECT_FALSE(read_jpeg_info(fifo).ok);
   FrameList list;
@@ -749,7 +750,7 @@ TEST_F(Writes, FifoInputsAreRefusedWithoutWaiting) {
   AppOptions options;
   const JoinReport j = join_project(list, ProjectLayout{}, render_options(options), out);
   ASSERT_EQ(j.failures.size(), 1u);
-  EXPECT_TRUE(contains(j.failures[0].reason, "not a regular file"));
+  EXPECT_TRUE(contains(said(j.failures[0]), "not a regular file"));
   options.settings_path = fifo;
   options.coding_method = 2;
   read_settings_file(options);  // returns at once, changes nothing

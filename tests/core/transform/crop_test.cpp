@@ -5,6 +5,7 @@
 
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -210,12 +211,12 @@ TEST_F(CropFile, TruncatedSourceFailsTheFrameButNotATurnElsewhere) {
   EXPECT_FALSE(r);
   EXPECT_FALSE(r.written);
   EXPECT_FALSE(file_exists(dst));
-  EXPECT_NE(r.message.find("Premature end"), std::string::npos);
+  EXPECT_NE(said(r).find("Premature end"), std::string::npos);
 
   const TransformResult t = rotate_jpeg_file(src, dst, Rotation::Rotate180, false, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(t);
   EXPECT_TRUE(t.written);
-  EXPECT_NE(t.message.find("Premature end"), std::string::npos);
+  EXPECT_NE(said(t).find("Premature end"), std::string::npos);
   Pixels px = decode_pixels(dst);
   ASSERT_TRUE(px.ok);
   EXPECT_EQ(px.warnings, 0);
@@ -252,10 +253,11 @@ TEST_F(CropFile, HugeOutputSizesFailWithTheCodecLimit) {
   make(JpegSpec{});
   TransformResult r = crop_jpeg_file(src, dst, {70000, 100, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "Maximum supported image dimension is 65500 pixels");
+  EXPECT_EQ(r.reason.code, ReasonCode::TooLargeForJpeg);
+  EXPECT_EQ(r.reason.detail, "Maximum supported image dimension is 65500 pixels");
   r = crop_jpeg_file(src, dst, {-1, 100, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "Maximum supported image dimension is 65500 pixels");
+  EXPECT_EQ(r.reason.code, ReasonCode::TooLargeForJpeg);
   EXPECT_FALSE(file_exists(dst));
 }
 
@@ -274,7 +276,7 @@ TEST_F(CropFile, OversizedDeclarationFailsBeforeAllocating) {
   JpegSpec spec;
   const TransformResult r = crop_jpeg_file(src, dst, {65500, 65500, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_NE(r.message.find("more than the limit"), std::string::npos) << r.message;
+  EXPECT_NE(said(r).find("more than the limit"), std::string::npos) << said(r);
   EXPECT_FALSE(file_exists(dst));
 
   TransformControl small;

@@ -9,6 +9,7 @@
 #include "core/transform/jpeg_transform.h"
 #include "support/drop_reference.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(Drop, ALogoSitsFlushInAPartialCorner) {
   make(logo, 32, 32, 3, 2, 2, 75, 2);
   const TransformResult r =
       drop_jpeg_file(base, logo, out, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
-  ASSERT_TRUE(r) << r.message;
+  ASSERT_TRUE(r) << said(r);
   EXPECT_FALSE(r.pasted_nothing);
   Coefficients l = read_coefficients(logo), o = read_coefficients(out);
   for (int c = 0; c < 3; ++c) {
@@ -154,7 +155,7 @@ TEST_F(Drop, AGreyLogoIsFlushAgainstAPartialEdge) {
     make(logo, width, 16, 1, 1, 1, 75, 2);
     const TransformResult r =
         drop_jpeg_file(base, logo, out, {REGION_FROM_END, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
-    ASSERT_TRUE(r) << r.message;
+    ASSERT_TRUE(r) << said(r);
     EXPECT_FALSE(r.pasted_nothing);
     // It moves right and down onto the block groups, its blocks taken from
     // its start: the photo's last block is the logo's block there.
@@ -178,7 +179,7 @@ TEST_F(Drop, AnotherSamplingIsRefusedWhateverItsSize) {
         drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.pasted_nothing);
-    EXPECT_NE(r.message.find("mismatching sampling ratio"), std::string::npos) << r.message;
+    EXPECT_NE(said(r).find("mismatching sampling ratio"), std::string::npos) << said(r);
   }
 }
 
@@ -205,7 +206,8 @@ TEST_F(Drop, MismatchingSamplingIsRefusedWithItsMessage) {
   const TransformResult r =
       drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "Component index 1: mismatching sampling ratio 1:2, 1:1, h");
+  EXPECT_EQ(r.reason.code, ReasonCode::SamplingDiffers);
+  EXPECT_EQ(r.reason.detail, "Component index 1: mismatching sampling ratio 1:2, 1:1, h");
   EXPECT_FALSE(file_exists(out));
 }
 
@@ -231,7 +233,7 @@ TEST_F(Drop, GreyIntoTallLumaPastesLumaWithNeutralChroma) {
   make(logo, 32, 32, 1, 1, 1, 75, 2);
   const TransformResult r =
       drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
-  ASSERT_TRUE(r) << r.message;
+  ASSERT_TRUE(r) << said(r);
   Coefficients l = read_coefficients(logo), o = read_coefficients(out), b = read_coefficients(base);
   for (unsigned y = 0; y < 4; ++y)
     for (unsigned x = 0; x < 4; ++x) EXPECT_EQ(std::memcmp(o.comps[0].block(y, x), l.comps[0].block(y, x), 128), 0);
@@ -253,7 +255,7 @@ TEST_F(Drop, GreyIntoCmykIsRefused) {
       drop_jpeg_file(base, logo, out, {REGION_FROM_START, 0, REGION_FROM_START, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
   EXPECT_FALSE(file_exists(out));
-  EXPECT_NE(r.message.find("colour space differs"), std::string::npos) << r.message;
+  EXPECT_EQ(r.reason.code, ReasonCode::ColourSpaceDiffers) << said(r);
 }
 
 TEST_F(Drop, ColourIntoGreyPastesOnlyTheFirstComponent) {
@@ -272,7 +274,7 @@ TEST_F(Drop, InPlaceRejectionLeavesBaseAndEmptyAreaJustReencodes) {
   const TransformResult r =
       drop_jpeg_file(base, logo, base, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "Invalid crop request");
+  EXPECT_EQ(r.reason.code, ReasonCode::FrameOutside);
   EXPECT_EQ(read_file(base), before);
 
   make(logo, 20, 20, 3, 2, 2, 75, 2);  // at x = 5 no whole cell fits
@@ -454,12 +456,13 @@ TEST_F(Drop, GivesTheCodecsOwnFileDrop) {
     std::remove(expected.c_str());
     const TransformResult r = drop_jpeg_file(base, logo, out, c.at, "note", c.coding, c.copy);
     const TransformResult e = drop_by_codec(base, logo, expected, c.at, "note", c.coding, c.copy);
-    EXPECT_EQ(r.ok, c.outcome == 'o' || c.outcome == 'n') << r.message;
+    EXPECT_EQ(r.ok, c.outcome == 'o' || c.outcome == 'n') << said(r);
     EXPECT_EQ(r.written, c.outcome != 'r');
     EXPECT_EQ(r.pasted_nothing, c.outcome == 'n');
-    EXPECT_EQ(r.ok, e.ok) << r.message;
+    EXPECT_EQ(r.ok, e.ok) << said(r);
     EXPECT_EQ(r.written, e.written);
-    EXPECT_EQ(r.message, e.message);
+    EXPECT_EQ(r.reason.code, e.reason.code);
+    EXPECT_EQ(r.reason.detail, e.reason.detail);
     EXPECT_EQ(r.pasted_nothing, e.pasted_nothing);
     EXPECT_EQ(file_exists(out), file_exists(expected));
     if (file_exists(expected)) {

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "core/transform/grid_steps.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
+
+using quiltwin::testing::said;
 
 // A grey image of blocks_wide x 1 blocks, every DC value dc, all tables 1.
 BlockImage grey(JDIMENSION blocks_wide, JCOEF dc) {
@@ -75,9 +78,9 @@ TEST(GridSteps, AFrameWhoseStepTheCodingCannotCarryIsLeftOut) {
   ASSERT_TRUE(s.steps.made());
   EXPECT_TRUE(s.outcomes[0].placement.ok);
   EXPECT_FALSE(s.outcomes[1].placement.ok);
-  EXPECT_NE(s.outcomes[1].placement.message.find("Coefficient out of range for Huffman coding"), std::string::npos)
-      << s.outcomes[1].placement.message;
-  EXPECT_NE(s.outcomes[1].placement.message.find("arithmetic coding can carry it"), std::string::npos);
+  EXPECT_NE(said(s.outcomes[1].placement).find("Coefficient out of range for Huffman coding"), std::string::npos)
+      << said(s.outcomes[1].placement);
+  EXPECT_NE(said(s.outcomes[1].placement).find("arithmetic coding can carry it"), std::string::npos);
   EXPECT_TRUE(s.outcomes[2].placement.ok);
   s.steps.express_in_final_tables();
   const Grid& g = s.steps.grid();
@@ -91,7 +94,7 @@ TEST(GridSteps, ArithmeticCodingCarriesTheSameStep) {
   s.add(0, grey(1, 0));
   s.add(1, grey(1, 2100));
   s.steps.run();
-  EXPECT_TRUE(s.outcomes[1].placement.ok) << s.outcomes[1].placement.message;
+  EXPECT_TRUE(s.outcomes[1].placement.ok) << said(s.outcomes[1].placement);
 }
 
 }  // namespace

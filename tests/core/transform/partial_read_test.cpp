@@ -13,6 +13,7 @@
 #include "core/transform/jpeg_transform.h"
 #include "core/transform/partial_source.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -63,8 +64,8 @@ TEST(PartialRead, SameBytesAsReadingTheWholeFile) {
     const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
     const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", c.coding, COPY_ALL);
     const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", c.coding, COPY_ALL, whole_file());
-    ASSERT_TRUE(a) << a.message;
-    ASSERT_TRUE(b) << b.message;
+    ASSERT_TRUE(a) << said(a);
+    ASSERT_TRUE(b) << said(b);
     EXPECT_EQ(read_file(partial), read_file(whole));
   }
 }
@@ -78,7 +79,7 @@ TEST(PartialRead, RealFilesGiveTheSameBytes) {
       const TransformResult a = crop_jpeg_file(testdata(name), partial, rect, "", CODING_STANDARD, COPY_ALL);
       const TransformResult b =
           crop_jpeg_file(testdata(name), whole, rect, "", CODING_STANDARD, COPY_ALL, whole_file());
-      EXPECT_EQ(a.ok, b.ok) << a.message << " / " << b.message;
+      EXPECT_EQ(a.ok, b.ok) << said(a) << " / " << said(b);
       if (a.written && b.written) {
         EXPECT_EQ(read_file(partial), read_file(whole));
       }
@@ -91,7 +92,7 @@ JDIMENSION rows_left_out(const std::string& path, JDIMENSION top) {
   jpeg_decompress_struct d;
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
-  std::string message;
+  Reason reason;
   auto src = std::make_unique<PartialSource>();
   std::vector<FrameWatch> watches(1);
   watches[0].top = top;
@@ -99,7 +100,7 @@ JDIMENSION rows_left_out(const std::string& path, JDIMENSION top) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return 0;
   volatile JDIMENSION rows = 0;
-  create_decoder(&d, &err, &progress, &message, TransformControl{});
+  create_decoder(&d, &err, &progress, &reason, TransformControl{});
   if (!setjmp(err.jump_buffer)) {
     install_partial_source(&d, src.get(), file, &err);
     jpeg_read_header(&d, TRUE);
@@ -150,8 +151,8 @@ TEST(PartialRead, StartsAtARestartMarkerAboveTheFrame) {
     const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
     const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", CODING_STANDARD, COPY_ALL);
     const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", CODING_STANDARD, COPY_ALL, whole_file());
-    ASSERT_TRUE(a) << a.message;
-    ASSERT_TRUE(b) << b.message;
+    ASSERT_TRUE(a) << said(a);
+    ASSERT_TRUE(b) << said(b);
     EXPECT_EQ(read_file(partial), read_file(whole));
     const JDIMENSION top = c.rect.height + c.rect.y_offset > c.spec.height ? 0 : c.rect.y_offset / (8 * c.spec.v0);
     EXPECT_EQ(rows_left_out(src, top), c.left_out);
@@ -178,11 +179,13 @@ TEST(PartialRead, ACropBelowTheTopDecodesNothingAboveItsMarker) {
   EXPECT_FALSE(resumed);
   EXPECT_FALSE(every);
   EXPECT_FALSE(file_exists(out));
-  EXPECT_NE(resumed.message.find("extraneous bytes before marker 0xd0"), std::string::npos) << resumed.message;
-  EXPECT_NE(every.message.find("extraneous bytes before marker 0xd0"), std::string::npos) << every.message;
-  EXPECT_LT(std::atoi(resumed.message.c_str() + resumed.message.find(": ") + 2),
-            std::atoi(every.message.c_str() + every.message.find(": ") + 2))
-      << resumed.message << " / " << every.message;
+  EXPECT_NE(said(resumed).find("extraneous bytes before marker 0xd0"), std::string::npos) << said(resumed);
+  EXPECT_NE(said(every).find("extraneous bytes before marker 0xd0"), std::string::npos) << said(every);
+  // "Corrupt JPEG data: 3 extraneous bytes ...": fewer from the marker on.
+  const std::string& a = resumed.reason.detail;
+  const std::string& b = every.reason.detail;
+  EXPECT_LT(std::atoi(a.c_str() + a.find(": ") + 2), std::atoi(b.c_str() + b.find(": ") + 2))
+      << said(resumed) << " / " << said(every);
 }
 
 // Markers between the image data and its end are kept, as a whole read
@@ -215,7 +218,7 @@ TEST(PartialRead, DamageBelowTheFrameNoLongerCounts) {
 
   // Above the damage: the frame is saved, identical to the intact file's.
   const TransformResult top = crop_jpeg_file(src, out, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL);
-  EXPECT_TRUE(top) << top.message;
+  EXPECT_TRUE(top) << said(top);
   const std::string reference = dir.file("reference.jpg"), intact_path = dir.file("intact.jpg");
   write_file(intact_path, intact);
   ASSERT_TRUE(crop_jpeg_file(intact_path, reference, {64, 48, 16, 0}, "", CODING_STANDARD, COPY_ALL));
@@ -229,7 +232,7 @@ TEST(PartialRead, DamageBelowTheFrameNoLongerCounts) {
   // Reaching into it: the damage counts.
   const TransformResult bottom = crop_jpeg_file(src, out, {64, 48, 16, 340}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(bottom);
-  EXPECT_NE(bottom.message.find("Premature end"), std::string::npos) << bottom.message;
+  EXPECT_NE(said(bottom).find("Premature end"), std::string::npos) << said(bottom);
 
   // Save Frame As writes nothing from the damaged rows.
   Frame frame;
@@ -262,7 +265,7 @@ TEST(PartialRead, HeaderDamageStillFails) {
   write_file(src, Bytes{});
   const TransformResult empty = crop_jpeg_file(src, out, {16, 16, 0, 0}, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(empty);
-  EXPECT_NE(empty.message.find("Empty input file"), std::string::npos) << empty.message;
+  EXPECT_NE(said(empty).find("Empty input file"), std::string::npos) << said(empty);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/transform/jpeg_transform.h"
 #include "core/transform/rotate.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -126,7 +127,7 @@ TEST(Rotate, EveryTransformMovesTheBlocksAsDefined) {
         SCOPED_TRACE(std::string(s.name) + " " + std::to_string(size.first) + "x" + std::to_string(size.second) + " " +
                      name_of(r));
         const TransformResult result = rotate_jpeg_file(src, out, r, true, "", CODING_STANDARD, COPY_ALL);
-        ASSERT_TRUE(result) << result.message;
+        ASSERT_TRUE(result) << said(result);
         const Coefficients o = read_coefficients(out);
         ASSERT_TRUE(o.ok);
         const RotationPlan plan = plan_rotation(r, size.first, size.second, imcu_w, imcu_h, true);
@@ -208,7 +209,7 @@ TEST(Rotate, RefusedWithoutTrimmingWhereAPartialEdgeWouldMove) {
   write_file(src, make_jpeg(sized(64, 450)));  // 4:2:0: iMCUs of 16 x 16
   const TransformResult r = rotate_jpeg_file(src, out, Rotation::Rotate90, false, "", CODING_STANDARD, COPY_ALL);
   EXPECT_FALSE(r);
-  EXPECT_EQ(r.message, "not exact without trimming: the image is 450 pixels high, not a multiple of 16");
+  EXPECT_EQ(said(r), "not exact without trimming: the image is 450 pixels high, not a multiple of 16");
   EXPECT_FALSE(file_exists(out));
   // Transposing is always exact; trimming leaves the partial row out.
   EXPECT_TRUE(rotate_jpeg_file(src, out, Rotation::Transpose, false, "", CODING_STANDARD, COPY_ALL));

@@ -7,6 +7,7 @@
 
 #include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
+#include "support/said.h"
 
 namespace quiltwin {
 namespace {
@@ -23,14 +24,14 @@ TEST(Threads, EachOperationGetsItsOwnResultAndMessage) {
     int w;
     std::uint64_t memory;
     bool ok;
-    const char* message;
+    ReasonCode code;
   };
   const Case cases[] = {
-      {good, 64, std::uint64_t(1) << 30, true, ""},
-      {text, 64, std::uint64_t(1) << 30, false, "Not a JPEG file"},
-      {good, 0, std::uint64_t(1) << 30, false, "Invalid crop request"},
-      {good, 64, 1024, false, "more than the limit"},
-      {dir.file("missing.jpg"), 64, std::uint64_t(1) << 30, false, "No such file"},
+      {good, 64, std::uint64_t(1) << 30, true, ReasonCode::None},
+      {text, 64, std::uint64_t(1) << 30, false, ReasonCode::NotJpeg},
+      {good, 0, std::uint64_t(1) << 30, false, ReasonCode::FrameOutside},
+      {good, 64, 1024, false, ReasonCode::OverMemoryLimit},
+      {dir.file("missing.jpg"), 64, std::uint64_t(1) << 30, false, ReasonCode::NotFound},
   };
   constexpr int kRounds = 20;
   const int n = sizeof cases / sizeof cases[0];
@@ -47,11 +48,8 @@ TEST(Threads, EachOperationGetsItsOwnResultAndMessage) {
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < n * kRounds; ++t) {
     const Case& c = cases[t % n];
-    EXPECT_EQ(results[t].ok, c.ok) << t << ": " << results[t].message;
-    EXPECT_NE(results[t].message.find(c.message), std::string::npos) << t << ": " << results[t].message;
-    if (c.ok) {
-      EXPECT_TRUE(results[t].message.empty()) << results[t].message;
-    }
+    EXPECT_EQ(results[t].ok, c.ok) << t << ": " << said(results[t]);
+    EXPECT_EQ(results[t].reason.code, c.code) << t << ": " << said(results[t]);
   }
 }
 
