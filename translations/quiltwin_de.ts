@@ -1393,5 +1393,31 @@ Trotzdem öffnen?</translation>
         <source>Frame %1 (%2): %3</source>
         <translation>Rahmen %1 (%2): %3</translation>
     </message>
+    <message>
+        <source>Usage: quiltwin [FILE...]
+Shows JPEG photographs with their block grid; cuts frames from them, pastes
+a logo and a legend into their corners, turns them and joins them into one
+grid, all without loss.
+
+  FILE...      photos to open, each in a window of its own
+  --help       this help
+  --version    the version
+
+Help &gt; Quick Guide in the window says how; quiltwin-cli does the same
+without a window.
+</source>
+        <translation>Aufruf: quiltwin [DATEI...]
+Zeigt JPEG-Fotos mit ihrem Blockraster; schneidet Rahmen aus ihnen aus, fügt
+ein Logo und eine Legende in ihre Ecken ein, dreht sie und fügt sie zu einem
+Raster zusammen, alles verlustfrei.
+
+  DATEI...     Fotos, die geöffnet werden, jedes in einem eigenen Fenster
+  --help       diese Hilfe
+  --version    die Version
+
+Hilfe &gt; Kurzanleitung im Fenster sagt, wie; quiltwin-cli tut dasselbe
+ohne Fenster.
+</translation>
+    </message>
 </context>
 </TS>
