@@ -233,7 +233,7 @@ Jedes wird verlustfrei durch das gedrehte Foto ersetzt. Fotos, die schon aufrech
     </message>
     <message>
         <source>Rotate &amp;Upright</source>
-        <translation>&amp;Aufrichten</translation>
+        <translation>A&amp;ufrichten</translation>
     </message>
     <message>
         <source>Not Now</source>
@@ -259,7 +259,7 @@ Datei öffnen</translation>
     </message>
     <message>
         <source>&amp;Save Frame As...	Ctrl+S</source>
-        <translation>Rahmen &amp;speichern unter...	Ctrl+S</translation>
+        <translation>Rahmen speichern &amp;unter...	Ctrl+S</translation>
     </message>
     <message>
         <source>Save active frame as new document
@@ -295,7 +295,7 @@ Bild drucken</translation>
     </message>
     <message>
         <source>P&amp;rint Setup...</source>
-        <translation>Drucker&amp;einrichtung...</translation>
+        <translation>D&amp;ruckereinrichtung...</translation>
     </message>
     <message>
         <source>Change the printer and printing options</source>
@@ -427,7 +427,7 @@ Blockraster</translation>
     </message>
     <message>
         <source>&amp;Tile</source>
-        <translation>&amp;Nebeneinander</translation>
+        <translation>Neben&amp;einander</translation>
     </message>
     <message>
         <source>Arrange windows as non-overlapping tiles</source>
@@ -541,15 +541,11 @@ Info über Quiltwin</translation>
     </message>
     <message>
         <source>&amp;Keep Frame When Stepping</source>
-        <translation>Rahmen beim &amp;Blättern behalten</translation>
+        <translation>Rahmen beim Blättern be&amp;halten</translation>
     </message>
     <message>
         <source>Keep the frame, on the next photo&apos;s block grid, when stepping through the folder</source>
         <translation>Beim Blättern durch den Ordner den Rahmen behalten, auf dem Blockraster des nächsten Fotos</translation>
-    </message>
-    <message>
-        <source>Photo &amp;Info...	Ctrl+I</source>
-        <translation>Foto-&amp;Info...	Ctrl+I</translation>
     </message>
     <message>
         <source>Show the photo&apos;s size, date, camera and exposure</source>
@@ -557,7 +553,7 @@ Info über Quiltwin</translation>
     </message>
     <message>
         <source>F&amp;ull Screen	F11</source>
-        <translation>&amp;Vollbild	F11</translation>
+        <translation>Vo&amp;llbild	F11</translation>
     </message>
     <message>
         <source>Show the window on the whole screen; Escape leaves it</source>
@@ -662,14 +658,6 @@ Info über Quiltwin</translation>
     <message>
         <source>About Quiltwin</source>
         <translation>Info über Quiltwin</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Quiltwin Application Version 2002.01&lt;/b&gt;&lt;br&gt;&lt;br&gt;Lossless cropping and joining of JPEG files uses the DCT coefficient&lt;br&gt;transfer of the JPEG codec library, in code written from its public&lt;br&gt;interface by the Quiltwin developers.&lt;br&gt;&lt;br&gt;Please send reports, comments and questions&lt;br&gt;to the Quiltwin developers through the project&apos;s&lt;br&gt;issue tracker.&lt;br&gt;&lt;br&gt;Release </source>
-        <translation>&lt;b&gt;Quiltwin Application Version 2002.01&lt;/b&gt;&lt;br&gt;&lt;br&gt;Das verlustfreie Zuschneiden und Zusammenfügen von JPEG-Dateien nutzt die&lt;br&gt;Übertragung der DCT-Koeffizienten der JPEG-Codec-Bibliothek, in Code, den die&lt;br&gt;Quiltwin-Entwickler nach ihrer öffentlichen Schnittstelle geschrieben haben.&lt;br&gt;&lt;br&gt;Berichte, Anmerkungen und Fragen senden Sie bitte&lt;br&gt;über den Issue-Tracker des Projekts&lt;br&gt;an die Quiltwin-Entwickler.&lt;br&gt;&lt;br&gt;Release </translation>
-    </message>
-    <message>
-        <source>, as quiltwin-cli --version says</source>
-        <translation>, wie quiltwin-cli --version sagt</translation>
     </message>
     <message>
         <source>Still working: Quiltwin closes when the file is done</source>
@@ -1418,6 +1406,130 @@ Raster zusammen, alles verlustfrei.
 Hilfe &gt; Kurzanleitung im Fenster sagt, wie; quiltwin-cli tut dasselbe
 ohne Fenster.
 </translation>
+    </message>
+    <message>
+        <source>&amp;Photo Info...	Ctrl+I</source>
+        <translation>Foto-&amp;Info...	Ctrl+I</translation>
+    </message>
+    <message>
+        <source>&amp;Keyboard Shortcuts</source>
+        <translation>&amp;Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>List every key and what it does</source>
+        <translation>Jede Taste und was sie tut</translation>
+    </message>
+    <message>
+        <source>&amp;Quick Guide	F1</source>
+        <translation>&amp;Kurzanleitung	F1</translation>
+    </message>
+    <message>
+        <source>How to cut a frame, join frames and turn a photo</source>
+        <translation>Wie man einen Rahmen ausschneidet, Rahmen zusammenfügt und ein Foto dreht</translation>
+    </message>
+    <message>
+        <source>Quiltwin Windows Application</source>
+        <translation>Quiltwin Windows-Anwendung</translation>
+    </message>
+    <message>
+        <source>CAP</source>
+        <translation>GROSS</translation>
+    </message>
+    <message>
+        <source>NUM</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>SCRL</source>
+        <translation>ROLLEN</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Quiltwin Application Version %1&lt;/b&gt;&lt;br&gt;&lt;br&gt;Lossless cropping and joining of JPEG files uses the DCT coefficient&lt;br&gt;transfer of the JPEG codec library, in code written from its public&lt;br&gt;interface by the Quiltwin developers.&lt;br&gt;&lt;br&gt;Please send reports, comments and questions&lt;br&gt;to the Quiltwin developers through the project&apos;s&lt;br&gt;issue tracker.</source>
+        <translation>&lt;b&gt;Quiltwin-Anwendung Version %1&lt;/b&gt;&lt;br&gt;&lt;br&gt;Das verlustfreie Zuschneiden und Zusammenfügen von JPEG-Dateien nutzt die&lt;br&gt;Übertragung der DCT-Koeffizienten der JPEG-Codec-Bibliothek, in Code, den die&lt;br&gt;Quiltwin-Entwickler nach ihrer öffentlichen Schnittstelle geschrieben haben.&lt;br&gt;&lt;br&gt;Berichte, Anmerkungen und Fragen senden Sie bitte&lt;br&gt;über den Issue-Tracker des Projekts&lt;br&gt;an die Quiltwin-Entwickler.</translation>
+    </message>
+    <message>
+        <source>Quiltwin Application</source>
+        <translation>Quiltwin-Anwendung</translation>
+    </message>
+    <message>
+        <source> Options Preset </source>
+        <translation> Vorgaben </translation>
+    </message>
+    <message>
+        <source> Entropy Coding Method </source>
+        <translation> Entropiekodierung </translation>
+    </message>
+    <message>
+        <source> Marker Copy Option </source>
+        <translation> Marker kopieren </translation>
+    </message>
+    <message>
+        <source> Opening </source>
+        <translation> Öffnen </translation>
+    </message>
+    <message>
+        <source> Define Size </source>
+        <translation> Größe festlegen </translation>
+    </message>
+    <message>
+        <source> File Comment </source>
+        <translation> Dateikommentar </translation>
+    </message>
+    <message>
+        <source> File Comment (%1) </source>
+        <translation> Dateikommentar (%1) </translation>
+    </message>
+    <message>
+        <source> Frame Parameters </source>
+        <translation> Rahmenparameter </translation>
+    </message>
+    <message>
+        <source>Next photo in the folder</source>
+        <translation>Nächstes Foto im Ordner</translation>
+    </message>
+    <message>
+        <source>Previous photo in the folder</source>
+        <translation>Voriges Foto im Ordner</translation>
+    </message>
+    <message>
+        <source>First photo in the folder</source>
+        <translation>Erstes Foto im Ordner</translation>
+    </message>
+    <message>
+        <source>Last photo in the folder</source>
+        <translation>Letztes Foto im Ordner</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Move an armed frame one block group aside (after Move Frame)</source>
+        <translation>Einen bereiten Rahmen um eine Blockgruppe zur Seite schieben (nach „Rahmen verschieben“)</translation>
+    </message>
+    <message>
+        <source>Leave the full screen</source>
+        <translation>Das Vollbild verlassen</translation>
+    </message>
+    <message>
+        <source>Quick Guide</source>
+        <translation>Kurzanleitung</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;What Quiltwin does&lt;/h3&gt;&lt;p&gt;Quiltwin cuts frames out of JPEG photographs, pastes a logo and a legend into their corners, turns and mirrors them, and joins frames of many photos into one grid, all without loss: the compressed blocks of the photo are copied as they are, so not one pixel changes. Open a photo with File &amp;gt; Open, or drop it on the window; View &amp;gt; Block Grid shows the blocks a frame&apos;s edges snap to.&lt;/p&gt;&lt;h3&gt;A frame&lt;/h3&gt;&lt;p&gt;Draw the frame on the photo with the mouse, or type its size and place through Define Frame in the photo&apos;s context menu (the right mouse button); Move Frame there moves it whole. Its left and top edges sit on the block grid, and the status bar shows it as WxH+X+Y. File &amp;gt; Save Frame As writes it as a new JPEG file, with the logo and the legend chosen in the Options menu in its bottom corners.&lt;/p&gt;&lt;h3&gt;A join&lt;/h3&gt;&lt;p&gt;Project &amp;gt; Add Frame collects the frame shown, with its logo and legend, for a grid; add frames of as many photos as you like (up to 20). Project &amp;gt; Show Frame List shows and removes them, and Project &amp;gt; Save Project As lays them out in columns and rows and writes the grid as one JPEG file.&lt;/p&gt;&lt;h3&gt;A turn&lt;/h3&gt;&lt;p&gt;The Image menu turns and mirrors the photo&apos;s file itself, without loss. Rotate Upright turns a photo stored turned as its camera&apos;s orientation tag asks, so that every program shows it upright, and Turn Folder Upright does so for every such photo of its folder. Where the photo&apos;s size is not a whole number of block groups, a turn can be exact only by leaving out the partial group at the edge; Quiltwin asks first.&lt;/p&gt;&lt;h3&gt;More&lt;/h3&gt;&lt;p&gt;Help &amp;gt; Keyboard Shortcuts lists every key. The command-line tool quiltwin-cli crops, stamps, joins and turns many files at once without a window.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Was Quiltwin tut&lt;/h3&gt;&lt;p&gt;Quiltwin schneidet Rahmen aus JPEG-Fotos aus, fügt ein Logo und eine Legende in ihre Ecken ein, dreht und spiegelt sie und fügt Rahmen vieler Fotos zu einem Raster zusammen, alles verlustfrei: Die komprimierten Blöcke des Fotos werden unverändert übernommen, kein Pixel ändert sich. Öffnen Sie ein Foto mit Datei &amp;gt; Öffnen oder ziehen Sie es auf das Fenster; Ansicht &amp;gt; Blockraster zeigt die Blöcke, an denen die Kanten eines Rahmens einrasten.&lt;/p&gt;&lt;h3&gt;Ein Rahmen&lt;/h3&gt;&lt;p&gt;Ziehen Sie den Rahmen mit der Maus auf dem Foto auf, oder geben Sie seine Größe und Lage über „Rahmen festlegen“ im Kontextmenü des Fotos ein (rechte Maustaste); „Rahmen verschieben“ dort verschiebt ihn ganz. Seine linke und obere Kante liegen auf dem Blockraster, und die Statusleiste zeigt ihn als BxH+X+Y. Datei &amp;gt; Rahmen speichern unter schreibt ihn als neue JPEG-Datei, mit dem im Menü Optionen gewählten Logo und der Legende in seinen unteren Ecken.&lt;/p&gt;&lt;h3&gt;Ein Raster&lt;/h3&gt;&lt;p&gt;Projekt &amp;gt; Rahmen hinzufügen sammelt den gezeigten Rahmen mit seinem Logo und seiner Legende für ein Raster; fügen Sie Rahmen von beliebig vielen Fotos hinzu (bis zu 20). Projekt &amp;gt; Rahmenliste anzeigen zeigt und entfernt sie, und Projekt &amp;gt; Projekt speichern unter ordnet sie in Spalten und Zeilen an und schreibt das Raster als eine JPEG-Datei.&lt;/p&gt;&lt;h3&gt;Eine Drehung&lt;/h3&gt;&lt;p&gt;Das Menü Bild dreht und spiegelt die Datei des Fotos selbst, verlustfrei. Aufrichten dreht ein gedreht gespeichertes Foto so, wie es die Ausrichtungsangabe seiner Kamera verlangt, damit jedes Programm es aufrecht zeigt, und Ordner aufrichten tut das für jedes solche Foto seines Ordners. Wo die Größe des Fotos keine ganze Zahl von Blockgruppen ist, kann eine Drehung nur exakt sein, wenn die angeschnittene Gruppe am Rand wegfällt; Quiltwin fragt vorher.&lt;/p&gt;&lt;h3&gt;Mehr&lt;/h3&gt;&lt;p&gt;Hilfe &amp;gt; Tastenkürzel listet jede Taste. Das Kommandozeilenwerkzeug quiltwin-cli schneidet, stempelt, fügt zusammen und dreht viele Dateien auf einmal ohne Fenster.&lt;/p&gt;</translation>
     </message>
 </context>
 </TS>

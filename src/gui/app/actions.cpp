@@ -97,8 +97,12 @@ constexpr ActionSpec kSpecs[] = {
      nullptr, kCheckable},
     {ActionId::FullScreen, QT_TRANSLATE_NOOP("Quiltwin", "F&ull Screen\tF11"),
      QT_TRANSLATE_NOOP("Quiltwin", "Show the window on the whole screen; Escape leaves it"), nullptr, kCheckable},
-    {ActionId::PhotoInfo, QT_TRANSLATE_NOOP("Quiltwin", "Photo &Info...\tCtrl+I"),
+    {ActionId::PhotoInfo, QT_TRANSLATE_NOOP("Quiltwin", "&Photo Info...\tCtrl+I"),
      QT_TRANSLATE_NOOP("Quiltwin", "Show the photo's size, date, camera and exposure"), nullptr, kNeedsImage},
+    {ActionId::KeyboardShortcuts, QT_TRANSLATE_NOOP("Quiltwin", "&Keyboard Shortcuts"),
+     QT_TRANSLATE_NOOP("Quiltwin", "List every key and what it does"), nullptr, 0},
+    {ActionId::QuickGuide, QT_TRANSLATE_NOOP("Quiltwin", "&Quick Guide\tF1"),
+     QT_TRANSLATE_NOOP("Quiltwin", "How to cut a frame, join frames and turn a photo"), nullptr, 0},
 };
 // clang-format on
 

@@ -24,6 +24,7 @@
 #include "gui/document/photo_info_text.h"
 #include "gui/document/reason_text.h"
 #include "gui/view/dib_view.h"
+#include "gui/view/fitting.h"
 
 namespace quiltwin {
 namespace {
@@ -293,6 +294,7 @@ void FileCommands::show_photo_info(CDibDoc* doc) {
                         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
                         QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::accept);
                         form->addRow(buttons);
+                        fit_caption(box);
                         box->show();
                       };
                     };

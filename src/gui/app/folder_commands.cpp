@@ -19,6 +19,7 @@
 #include "gui/app/messages.h"
 #include "gui/app/window_context.h"
 #include "gui/document/reason_text.h"
+#include "gui/view/fitting.h"
 
 namespace quiltwin {
 namespace {
@@ -42,8 +43,8 @@ void FolderCommands::turn_folder_upright(CDibDoc* doc) {
                   "that could be turned only by leaving out a partial block group at an edge."))
           .arg(shown_path(folder));
   // Asked before the job: it does not depend on what the job finds.
-  if (QMessageBox::question(c_.window.window_widget(), kAppCaption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                            QMessageBox::Cancel) != QMessageBox::Ok)
+  if (ask_now(c_.window.window_widget(), QMessageBox::Question, app_caption(), text,
+              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
     return;
   // A photo open in a window is turned in its window's turn, as Rotate
   // Upright turns it: its jobs read its file. Which of them need it is

@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/app/app_options.h"
@@ -34,6 +35,7 @@
 #include "core/document/decode.h"
 #include "core/messages/reasons.h"
 #include "gui/app/app_context.h"
+#include "gui/app/help_dialogs.h"
 #include "gui/app/icons.h"
 #include "gui/app/lock_keys.h"
 #include "gui/app/messages.h"
@@ -42,11 +44,12 @@
 #include "gui/document/reason_text.h"
 #include "gui/project/project_dialogs.h"
 #include "gui/view/dib_view.h"
+#include "gui/view/fitting.h"
 
 namespace quiltwin {
 namespace {
 
-const char kCaption[] = "Quiltwin Windows Application";
+const char kCaption[] = QT_TRANSLATE_NOOP("Quiltwin", "Quiltwin Windows Application");
 const char kCropspecTemplate[] = "WWWWxHHHH+XXXX+YYYY";
 
 QString plain_name(QString text) {
@@ -120,7 +123,7 @@ class ChildFrame : public QMdiSubWindow {
 }  // namespace
 
 CMainFrame::CMainFrame(AppContext* app) : app_(app) {
-  setWindowTitle(kCaption);
+  setWindowTitle(QCoreApplication::translate("Quiltwin", kCaption));
   setWindowIcon(app_icon());
   setAcceptDrops(true);
   mdi_ = new QMdiArea(this);
@@ -299,6 +302,15 @@ std::function<void()> CMainFrame::handler(ActionId id) {
       };
     case ActionId::About:
       return [this] { show_about(); };
+    case ActionId::KeyboardShortcuts:
+      return [this] {
+        QList<QAction*> all;
+        for (QAction* a : actions_)
+          if (a) all << a;
+        show_help(make_shortcuts_dialog(all, this));
+      };
+    case ActionId::QuickGuide:
+      return [this] { show_help(make_quick_guide(this)); };
     case ActionId::New:
       return [this] { app_->new_document(); };
     case ActionId::RotateRight:
@@ -425,13 +437,17 @@ void CMainFrame::build_status_bar() {
   cropspec_->setFixedWidth(cropspec_->fontMetrics().horizontalAdvance(kCropspecTemplate) + 8);
   statusBar()->addPermanentWidget(cropspec_);
   // The keyboard's lock keys, each pane dimmed while its key is off.
-  const char* locks[3] = {"CAP", "NUM", "SCRL"};
+  const char* locks[3] = {QT_TRANSLATE_NOOP("Quiltwin", "CAP"), QT_TRANSLATE_NOOP("Quiltwin", "NUM"),
+                          QT_TRANSLATE_NOOP("Quiltwin", "SCRL")};
+  int widest = 0;
+  for (const char* lock : locks)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(QCoreApplication::translate("Quiltwin", lock)));
   for (int i = 0; i < 3; ++i) {
-    lock_panes_[i] = new QLabel(locks[i]);
+    lock_panes_[i] = new QLabel(QCoreApplication::translate("Quiltwin", locks[i]));
     lock_panes_[i]->setObjectName(QString("lock_") + locks[i]);
     lock_panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lock_panes_[i]->setAlignment(Qt::AlignCenter);
-    lock_panes_[i]->setFixedWidth(lock_panes_[i]->fontMetrics().horizontalAdvance("SCRL") + 10);
+    lock_panes_[i]->setFixedWidth(widest + 10);
     lock_panes_[i]->setEnabled(false);
     statusBar()->addPermanentWidget(lock_panes_[i]);
   }
@@ -552,6 +568,9 @@ void CMainFrame::build_menus() {
       set << window;
     }
     auto* help = new QMenu(QCoreApplication::translate("Quiltwin", "&Help"), this);
+    help->addAction(action(ActionId::QuickGuide));
+    help->addAction(action(ActionId::KeyboardShortcuts));
+    help->addSeparator();
     help->addAction(action(ActionId::About));
     set << help;
   }
@@ -699,7 +718,8 @@ void CMainFrame::update_caption() {
   // A maximized photo window puts its own name in the caption.
   const QMdiSubWindow* sub = mdi_->activeSubWindow();
   const bool named = doc && !(sub && sub->isMaximized());
-  setWindowTitle(named ? QString("%1 - %2").arg(kCaption, doc->title()) : QString(kCaption));
+  const QString caption = QCoreApplication::translate("Quiltwin", kCaption);
+  setWindowTitle(named ? QString("%1 - %2").arg(caption, doc->title()) : caption);
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
@@ -891,19 +911,33 @@ void CMainFrame::update_work_status() {
 
 void CMainFrame::save_frame_as(CDibDoc* doc) { commands_.files.save_frame_as(doc, active_view()); }
 
+void CMainFrame::show_help(QDialog* help) {
+  // One of each: asked again, the one open comes forward.
+  for (QDialog* open : findChildren<QDialog*>(help->objectName(), Qt::FindDirectChildrenOnly))
+    if (open != help && open->isVisible()) {
+      delete help;
+      open->raise();
+      open->activateWindow();
+      return;
+    }
+  help->show();
+}
+
 void CMainFrame::show_about() {
   QDialog box(this);
   box.setWindowTitle(QCoreApplication::translate("Quiltwin", "About Quiltwin"));
   auto* icon = new QLabel;
   icon->setPixmap(app_icon().pixmap(48, 48));
+  // One version: the release's, as quiltwin --version says it.
   auto* text = new QLabel(
       QCoreApplication::translate(
           "Quiltwin",
-          "<b>Quiltwin Application Version 2002.01</b><br><br>Lossless cropping and joining of JPEG files uses the DCT "
+          "<b>Quiltwin Application Version %1</b><br><br>Lossless cropping and joining of JPEG files uses the DCT "
           "coefficient<br>transfer of the JPEG codec library, in code written from its public<br>interface by the "
           "Quiltwin developers.<br><br>Please send reports, comments and questions<br>to the Quiltwin developers "
-          "through the project's<br>issue tracker.<br><br>Release ") +
-      QUILTWIN_VERSION + QCoreApplication::translate("Quiltwin", ", as quiltwin-cli --version says"));
+          "through the project's<br>issue tracker.")
+          .arg(QUILTWIN_VERSION));
+  text->setWordWrap(true);  // a small screen's window is narrower than its lines
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   auto* row = new QHBoxLayout;
@@ -912,6 +946,7 @@ void CMainFrame::show_about() {
   auto* layout = new QVBoxLayout(&box);
   layout->addLayout(row);
   layout->addWidget(buttons);
+  fit_caption(&box);
   box.exec();
 }
 
@@ -935,12 +970,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   // Frames never saved into a grid would be lost without a word.
   if (commands_.project.unsaved() &&
-      QMessageBox::question(
-          this, kAppCaption,
-          QString(QCoreApplication::translate(
-                      "Quiltwin", "The project holds %1 frames that were not saved as a grid.\n\nQuit anyway?"))
-              .arg(app_->frames.count),
-          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+      ask_now(this, QMessageBox::Question, app_caption(),
+              QString(QCoreApplication::translate(
+                          "Quiltwin", "The project holds %1 frames that were not saved as a grid.\n\nQuit anyway?"))
+                  .arg(app_->frames.count),
+              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     event->ignore();
     return;
   }

@@ -4,6 +4,7 @@
 // pane.
 #pragma once
 
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -81,6 +82,7 @@ class CMainFrame : public QMainWindow, public WindowContext {
   QStringList menu_titles() const;
 
   void show_about();
+  void show_help(QDialog* help);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

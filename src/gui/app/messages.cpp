@@ -5,22 +5,20 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "gui/view/fitting.h"
+
 namespace quiltwin {
 
-const char* const kAppCaption = "Quiltwin Application";
+QString app_caption() { return QCoreApplication::translate("Quiltwin", "Quiltwin Application"); }
 
 namespace {
-
-// Wide enough that the caption shows whole, however short the text.
-void widen(QMessageBox& box) { box.setStyleSheet("QLabel#qt_msgbox_label { min-width: 320px; }"); }
 
 // Shown over the window it speaks of, not on the screen's centre, and gone
 // once answered.
 QMessageBox* box_of(QMessageBox::Icon icon, const QString& caption, const QString& text,
                     QMessageBox::StandardButtons buttons, QWidget* parent) {
-  auto* box = new QMessageBox(icon, caption, text, buttons, parent ? parent : QApplication::activeWindow());
+  auto* box = new FittedMessageBox(icon, caption, text, buttons, parent ? parent : QApplication::activeWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
-  widen(*box);
   return box;
 }
 
@@ -35,7 +33,7 @@ void tell(QMessageBox::Icon icon, const QString& caption, const QString& text, c
 }  // namespace
 
 void show_information(const QString& text, const QString& details, std::function<void()> closed) {
-  tell(QMessageBox::Information, kAppCaption, text, details, std::move(closed));
+  tell(QMessageBox::Information, app_caption(), text, details, std::move(closed));
 }
 
 void show_warning(const QString& caption, const QString& text, const QString& details, std::function<void()> closed) {
@@ -45,7 +43,7 @@ void show_warning(const QString& caption, const QString& text, const QString& de
 void ask_question(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
                   QMessageBox::StandardButton default_button,
                   std::function<void(QMessageBox::StandardButton)> answered) {
-  QMessageBox* box = box_of(icon, kAppCaption, text, buttons, parent);
+  QMessageBox* box = box_of(icon, app_caption(), text, buttons, parent);
   box->setDefaultButton(default_button);
   QObject::connect(box, &QDialog::finished, box, [box, answered = std::move(answered)](int) {
     QAbstractButton* clicked = box->clickedButton();
@@ -59,11 +57,9 @@ std::string native_path(const QString& path) { return QFile::encodeName(path).to
 QString shown_path(const std::string& native) { return QFile::decodeName(QByteArray::fromStdString(native)); }
 
 QMessageBox::StandardButton ask_save_changes(const QString& name) {
-  QMessageBox box(QMessageBox::Question, kAppCaption,
-                  QString(QCoreApplication::translate("Quiltwin", "Save changes to %1?")).arg(name),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
-  widen(box);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  return ask_now(nullptr, QMessageBox::Question, app_caption(),
+                 QString(QCoreApplication::translate("Quiltwin", "Save changes to %1?")).arg(name),
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
 }
 
 }  // namespace quiltwin

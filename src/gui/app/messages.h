@@ -37,6 +37,7 @@ QMessageBox::StandardButton ask_save_changes(const QString& name);
 std::string native_path(const QString& path);
 QString shown_path(const std::string& native);
 
-extern const char* const kAppCaption;  // "Quiltwin Application"
+// "Quiltwin Application", in the interface's language.
+QString app_caption();
 
 }  // namespace quiltwin

@@ -15,12 +15,13 @@
 #include "core/app/settings_file.h"
 #include "gui/app/messages.h"
 #include "gui/document/reason_text.h"
+#include "gui/view/fitting.h"
 
 namespace quiltwin {
 namespace {
 
 QGroupBox* group(const char* title, QList<QWidget*> items) {
-  auto* g = new QGroupBox(title);
+  auto* g = new QGroupBox(QCoreApplication::translate("Quiltwin", title));
   auto* layout = new QVBoxLayout(g);
   auto* buttons = new QButtonGroup(g);
   for (QWidget* w : items) {
@@ -77,7 +78,7 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   keep_date_->setObjectName("keep_date");
   keep_date_->setChecked(QSettings().value("KeepDateWhenTurning", true).toBool());
 
-  auto* presets = new QGroupBox(" Options Preset ");
+  auto* presets = new QGroupBox(QCoreApplication::translate("Quiltwin", " Options Preset "));
   auto* preset_layout = new QVBoxLayout(presets);
   preset_layout->addWidget(logo_);
   auto* legend_group = new QButtonGroup(presets);
@@ -102,13 +103,13 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   // The groups side by side above the wide one and the buttons, so that
   // the dialog fits a small screen at a large scale factor.
   auto* layout = new QGridLayout(this);
-  auto* coding = group(" Entropy Coding Method ", {coding_[0], coding_[1], coding_[2]});
-  auto* copy = group(" Marker Copy Option ", {copy_[0], copy_[1], copy_[2]});
+  auto* coding = group(QT_TRANSLATE_NOOP("Quiltwin", " Entropy Coding Method "), {coding_[0], coding_[1], coding_[2]});
+  auto* copy = group(QT_TRANSLATE_NOOP("Quiltwin", " Marker Copy Option "), {copy_[0], copy_[1], copy_[2]});
   for (QGroupBox* g : {coding, copy}) static_cast<QVBoxLayout*>(g->layout())->addStretch();
   layout->addWidget(coding, 0, 0);
   layout->addWidget(copy, 0, 1);
   layout->addWidget(presets, 0, 2);
-  auto* opening = new QGroupBox(" Opening ");
+  auto* opening = new QGroupBox(QCoreApplication::translate("Quiltwin", " Opening "));
   auto* opening_layout = new QVBoxLayout(opening);
   opening_layout->addWidget(open_fitted_);
   opening_layout->addWidget(show_upright_);
@@ -127,6 +128,7 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   for (QPushButton* b : {ok, cancel}) buttons->addWidget(b);
   layout->addLayout(buttons, 3, 0, 1, 3);
   select_buttons();
+  fit_caption(this);
 }
 
 // 0, 1 and anything else for the last button of each group.

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/view/fitting.h"
+
 namespace quiltwin {
 namespace {
 
@@ -46,6 +48,7 @@ CAddFrameDlg::CAddFrameDlg(const AppOptions& o, int drop_logo, int drop_legend, 
   }
   legends_[drop_legend >= 0 && drop_legend <= 3 ? drop_legend : 0]->setChecked(true);
   layout->addWidget(ok_cancel(this));
+  fit_caption(this);
 }
 
 int CAddFrameDlg::drop_logo() const { return logo_->isChecked() ? 1 : 0; }
@@ -90,6 +93,7 @@ CFrameListDlg::CFrameListDlg(FrameList& list, QWidget* parent) : QDialog(parent)
   layout->addWidget(view_);
   layout->addLayout(row);
   resize(420, 320);
+  fit_caption(this);
   fill();
 }
 
@@ -111,17 +115,16 @@ void CFrameListDlg::on_delete() {
   const QModelIndex focus = view_->currentIndex();
   const int first = n ? selected.first() : focus.isValid() ? focus.row() : -1;
   if (first < 0) {
-    QMessageBox(QMessageBox::Warning, QCoreApplication::translate("Quiltwin", "Delete Frames"),
-                QCoreApplication::translate("Quiltwin", "No Frame selected."), QMessageBox::Ok)
-        .exec();
+    static_cast<void>(ask_now(this, QMessageBox::Warning, QCoreApplication::translate("Quiltwin", "Delete Frames"),
+                              QCoreApplication::translate("Quiltwin", "No Frame selected."), QMessageBox::Ok,
+                              QMessageBox::Ok));
     return;
   }
   const QString question =
       n > 1 ? QString(QCoreApplication::translate("Quiltwin", "Delete %1 Frames?")).arg(n)
             : QString(QCoreApplication::translate("Quiltwin", "Delete Frame Nr. %1?")).arg(first + 1);
-  if (QMessageBox(QMessageBox::Warning, QCoreApplication::translate("Quiltwin", "Delete Frames"), question,
-                  QMessageBox::Ok | QMessageBox::Cancel)
-          .exec() != QMessageBox::Ok)
+  if (ask_now(this, QMessageBox::Warning, QCoreApplication::translate("Quiltwin", "Delete Frames"), question,
+              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok)
     return;
   list_.marks = {};
   list_.marks[first] = 1;
@@ -146,7 +149,7 @@ CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWi
   for (QLineEdit* e : {columns_, rows_, h_spacing_, v_spacing_}) e->setValidator(new QIntValidator(0, 65500, e));
   comment_ = field("comment", QString::fromStdString(layout.comment));
   comment_->setMaxLength(255);
-  auto* size = new QGroupBox(" Define Size ");
+  auto* size = new QGroupBox(QCoreApplication::translate("Quiltwin", " Define Size "));
   auto* grid = new QGridLayout(size);
   grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Columns")), 0, 0);
   grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Rows")), 0, 2);
@@ -159,15 +162,17 @@ CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWi
   grid->addWidget(h_spacing_, 4, 0);
   grid->addWidget(v_spacing_, 4, 2);
   // The settings' file comment is a hint in the caption only.
-  comment_group_ = new QGroupBox(o.file_comment.empty()
-                                     ? QString(" File Comment ")
-                                     : QString(" File Comment (%1) ").arg(QString::fromStdString(o.file_comment)));
+  comment_group_ = new QGroupBox(
+      o.file_comment.empty()
+          ? QCoreApplication::translate("Quiltwin", " File Comment ")
+          : QCoreApplication::translate("Quiltwin", " File Comment (%1) ").arg(QString::fromStdString(o.file_comment)));
   comment_group_->setObjectName("comment_group");
   (new QVBoxLayout(comment_group_))->addWidget(comment_);
   auto* layout_box = new QVBoxLayout(this);
   layout_box->addWidget(size);
   layout_box->addWidget(comment_group_);
   layout_box->addWidget(ok_cancel(this));
+  fit_caption(this);
 }
 
 void CSaveProjectDlg::accept() {

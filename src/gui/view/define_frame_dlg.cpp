@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/app_options.h"
+#include "gui/view/fitting.h"
 
 namespace quiltwin {
 namespace {
@@ -31,7 +32,7 @@ CDefineFrameDlg::CDefineFrameDlg(CropRect& values, QWidget* parent) : QDialog(pa
   x_ = edit("x_offset", values.x_offset < 0 ? QString() : QString::number(values.x_offset));
   y_ = edit("y_offset", values.y_offset < 0 ? QString() : QString::number(values.y_offset));
   for (QLineEdit* e : {width_, height_, x_, y_}) e->setValidator(new QIntValidator(0, 65500, e));
-  auto* group = new QGroupBox(" Frame Parameters ");
+  auto* group = new QGroupBox(QCoreApplication::translate("Quiltwin", " Frame Parameters "));
   auto* grid = new QGridLayout(group);
   grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Width:")), 0, 0);
   grid->addWidget(width_, 0, 1);
@@ -49,6 +50,7 @@ CDefineFrameDlg::CDefineFrameDlg(CropRect& values, QWidget* parent) : QDialog(pa
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addWidget(buttons);
+  fit_caption(this);
 }
 
 void CDefineFrameDlg::accept() {

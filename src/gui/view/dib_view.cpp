@@ -635,6 +635,14 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+const std::vector<StepKey>& step_keys() {
+  static const std::vector<StepKey> keys = {{Qt::Key_Space, Step::Next},      {Qt::Key_PageDown, Step::Next},
+                                            {Qt::Key_Right, Step::Next},      {Qt::Key_Backspace, Step::Previous},
+                                            {Qt::Key_PageUp, Step::Previous}, {Qt::Key_Left, Step::Previous},
+                                            {Qt::Key_Home, Step::First},      {Qt::Key_End, Step::Last}};
+  return keys;
+}
+
 void CDibView::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   // Left and Right move an armed frame; else they step, as the others do.
@@ -642,13 +650,7 @@ void CDibView::keyPressEvent(QKeyEvent* event) {
     nudge_frame(key == Qt::Key_Left ? -1 : 1);
     return;
   }
-  static const struct {
-    int key;
-    Step step;
-  } steps[] = {{Qt::Key_Space, Step::Next},      {Qt::Key_Backspace, Step::Previous}, {Qt::Key_Home, Step::First},
-               {Qt::Key_End, Step::Last},        {Qt::Key_Left, Step::Previous},      {Qt::Key_Right, Step::Next},
-               {Qt::Key_PageUp, Step::Previous}, {Qt::Key_PageDown, Step::Next}};
-  for (const auto& s : steps)
+  for (const StepKey& s : step_keys())
     if (s.key == key) {
       emit step_requested(s.step);
       return;

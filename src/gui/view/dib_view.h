@@ -49,6 +49,14 @@ enum class MouseMode {
   Moving = 101,
 };
 
+// The keys a photo's window steps through its folder with (Left and Right
+// move the frame instead once Move Frame has armed it).
+struct StepKey {
+  int key;  // Qt::Key
+  Step step;
+};
+const std::vector<StepKey>& step_keys();
+
 class CDibView : public QAbstractScrollArea {
   Q_OBJECT
 
