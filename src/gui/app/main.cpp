@@ -40,8 +40,8 @@ int answer_at_once(int argc, char** argv) {
                                        "without a window.\n");
   else
     text = QString("quiltwin %1\n").arg(QUILTWIN_VERSION);
-  std::fputs(text.toLocal8Bit().constData(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  const bool written = std::fputs(text.toLocal8Bit().constData(), stdout) >= 0;
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
