@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/document/decode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,17 +159,17 @@ std::uint64_t decoder_bytes(j_decompress_ptr cinfo) {
 
 }  // namespace
 
-DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control, int reduce) {
+namespace {
+
+// Decodes what file holds (file_bytes long), closing it.
+DecodeResult decode_stream(FILE* file, long long file_bytes, const TransformControl& control, int reduce) {
   DecodeResult result;
   Decode d{};
   d.result = &result;
   d.control = control;
   d.reduce = reduce == 2 || reduce == 4 || reduce == 8 ? reduce : 1;
-  d.file = open_input(path, &result.reason, &d.file_bytes, FileUse::None);
-  if (!d.file) {
-    result.failure = DecodeFailure::CannotOpen;
-    return result;
-  }
+  d.file = file;
+  d.file_bytes = file_bytes;
   init_error_mgr(&d.err, &result.reason, control.max_scans);
   d.err.cancel = control.cancel;
   d.cinfo.err = &d.err.pub;
@@ -182,6 +183,34 @@ DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& c
   return result;
 }
 
+}  // namespace
+
+DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control, int reduce) {
+  long long bytes = 0;
+  Reason why;
+  FILE* file = open_input(path, &why, &bytes, FileUse::None);
+  if (!file) {
+    DecodeResult result;
+    result.reason = why;
+    result.failure = DecodeFailure::CannotOpen;
+    return result;
+  }
+  return decode_stream(file, bytes, control, reduce);
+}
+
+DecodeResult decode_jpeg_bytes(const std::uint8_t* data, std::size_t size, const TransformControl& control,
+                               int reduce) {
+  // A stream over the bytes, so that the one decode reads them as a file.
+  FILE* file = size ? fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : nullptr;
+  if (!file) {
+    DecodeResult result;
+    result.reason = size ? system_reason(errno, FileUse::None, "") : reason_of(ReasonCode::EmptyFile);
+    result.failure = DecodeFailure::CannotOpen;
+    return result;
+  }
+  return decode_stream(file, static_cast<long long>(size), control, reduce);
+}
+
 JpegInfo read_jpeg_info(const std::string& path) {
   JpegInfo info;
   HeaderRead r{};
@@ -193,6 +222,32 @@ JpegInfo read_jpeg_info(const std::string& path) {
   jpeg_destroy_decompress(&r.cinfo);
   static_cast<void>(std::fclose(r.file));
   return info;
+}
+
+ExifThumbnail read_exif_thumbnail(const std::string& path) {
+  ExifThumbnail thumb;
+  Reason why;
+  HeaderRead r{};
+  r.file = open_input(path, &why);
+  if (!r.file) return thumb;
+  init_error_mgr(&r.err, &why, TransformControl{}.max_scans);
+  r.cinfo.err = &r.err.pub;
+  JpegInfo info;
+  if (read_header(&r, &info)) {
+    thumb.photo_width = info.width;
+    thumb.photo_height = info.height;
+    thumb.orientation = info.orientation;
+    for (jpeg_saved_marker_ptr m = r.cinfo.marker_list; m; m = m->next) {
+      if (m->data_length <= 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+      std::size_t at = 0, size = 0;
+      if (exif_thumbnail(m->data + 6, m->data_length - 6, &at, &size) && size > 0 && at + size <= m->data_length - 6)
+        thumb.jpeg.assign(m->data + 6 + at, m->data + 6 + at + size);
+      break;
+    }
+  }
+  jpeg_destroy_decompress(&r.cinfo);
+  static_cast<void>(std::fclose(r.file));
+  return thumb;
 }
 
 std::vector<std::uint8_t> read_icc_profile(const std::string& path) {

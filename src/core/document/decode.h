@@ -30,6 +30,15 @@ struct [[nodiscard]] JpegInfo {
 // The header only; ok is false for anything the codec cannot read.
 JpegInfo read_jpeg_info(const std::string& path);
 
+// The Exif thumbnail's JPEG bytes, with the photo's size and orientation
+// tag; no bytes when the file has none or cannot be read.
+struct ExifThumbnail {
+  std::vector<std::uint8_t> jpeg;
+  int photo_width = 0, photo_height = 0;
+  int orientation = 0;
+};
+ExifThumbnail read_exif_thumbnail(const std::string& path);
+
 // The file's ICC colour profile (its APP2 chunks joined), empty when it has
 // none or it cannot be read.
 std::vector<std::uint8_t> read_icc_profile(const std::string& path);
@@ -68,5 +77,8 @@ struct [[nodiscard]] DecodeResult {
 // each side, by its DCT scaling: far less work and memory, for a first
 // look. control.cancel stops the decode between rows ("Cancelled").
 DecodeResult decode_jpeg_file(const std::string& path, const TransformControl& control = {}, int reduce = 1);
+// The same of a JPEG held in memory (an Exif thumbnail).
+DecodeResult decode_jpeg_bytes(const std::uint8_t* data, std::size_t size, const TransformControl& control = {},
+                               int reduce = 1);
 
 }  // namespace quiltwin
