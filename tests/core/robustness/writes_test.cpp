@@ -25,6 +25,18 @@
 #include "support/jpeg_fixtures.h"
 #include "support/said.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 namespace quiltwin {
 namespace {
 
@@ -438,8 +450,12 @@ TEST_F(Writes, EveryImageDeclaringAHugePictureIsRefusedBeforeItIsRead) {
   write_file(dir.file("drop/legend1_2x2.jpg"), oversized_jpeg(60000));
   const pid_t child = fork();
   if (child == 0) {
-    const rlimit room{std::uint64_t(768) << 20, std::uint64_t(768) << 20};  // arrays of 60000 x 60000 need 10 GB
-    setrlimit(RLIMIT_AS, &room);
+    // A sanitizer's shadow memory needs far more address space than this:
+    // there the refusals alone are checked.
+    if (!kUnderSanitizer) {
+      const rlimit room{std::uint64_t(768) << 20, std::uint64_t(768) << 20};  // arrays of 60000 x 60000 need 10 GB
+      setrlimit(RLIMIT_AS, &room);
+    }
     TransformControl control;
     control.memory_limit = std::uint64_t(1) << 40;  // the guard against bombs decides, not the limit
     const TransformResult d = drop_jpeg_file(base, huge, out, {REGION_FROM_START, 0, REGION_FROM_END, 0}, "",
@@ -455,11 +471,11 @@ TEST_F(Writes, EveryImageDeclaringAHugePictureIsRefusedBeforeItIsRead) {
     const JoinReport j = join_project(list, ProjectLayout{2, 1, 0, 0, ""}, render_options(options), out, {}, control);
     // Refused for its size, or for not fitting the photo, which its header
     // alone says: either way before a block is read.
-    auto refused = [](const std::string& m) {
-      return contains(m, "decompression bomb") || contains(m, "Invalid crop request");
+    auto refused = [](const Reason& r) {
+      return r.code == ReasonCode::LikelyBomb || r.code == ReasonCode::FrameOutside;
     };
-    const bool ok = !d && refused(said(d)) && !saved.ok && refused(said(saved)) && j.failures.size() == 1 &&
-                    contains(said(j.failures[0]), "decompression bomb");
+    const bool ok = !d && refused(d.reason) && !saved.ok && refused(saved.reason) && j.failures.size() == 1 &&
+                    j.failures[0].reason.code == ReasonCode::LikelyBomb;
     _exit(ok ? 0 : 1);
   }
   int status = 0;
