@@ -109,6 +109,7 @@ ExifDims read_exif_dims(const Bytes& app1);
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::string& under);  // in that folder
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -187,6 +187,20 @@ Reason writing(ReasonCode code, const std::string& file) {
   return r;
 }
 
+}  // namespace
+
+bool place_new(const std::string& from, const std::string& to) {
+  // One step, on file systems that have it; else a second name that fails
+  // on an existing file, then the first name goes.
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  static_cast<void>(unlink(from.c_str()));
+  return true;
+}
+
+namespace {
+
 [[nodiscard]] bool sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -278,7 +292,11 @@ FILE* OutputFile::open_stream() {
   return f;
 }
 
-bool OutputFile::commit(bool sync, bool keep_date) {
+bool OutputFile::commit(bool sync, bool keep_date) { return finish(sync, keep_date, true); }
+
+bool OutputFile::commit_new(bool sync) { return finish(sync, false, false); }
+
+bool OutputFile::finish(bool sync, bool keep_date, bool replace) {
   if (fd_ < 0 || path_.empty()) return false;
   if (identity_at(target_) != expected_) {
     error_ = reason_of(ReasonCode::TargetChanged);
@@ -301,15 +319,18 @@ bool OutputFile::commit(bool sync, bool keep_date) {
   // Owner and group where we may set them (root may; others may at most
   // choose a group they are in); a refusal leaves ours.
   if (existed && fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-  const mode_t mode = existed ? (st.st_mode & 07777) : new_file_mode();
+  const mode_t mode = existed          ? (st.st_mode & 07777)
+                      : new_mode_ >= 0 ? static_cast<mode_t>(new_mode_)
+                                       : new_file_mode();
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   const bool dated = !(existed && keep_date) || futimens(fd, times) == 0;
   const bool synced = dated && fchmod(fd, mode) == 0 && (!sync || fsync(fd) == 0);
   if (!synced) error_ = system_reason(errno, FileUse::Write, target_);
   close(fd);
   if (!synced) return false;
-  if (std::rename(path_.c_str(), target_.c_str()) != 0) {
-    error_ = system_reason(errno, FileUse::Replace, target_);
+  if (replace ? std::rename(path_.c_str(), target_.c_str()) != 0 : !place_new(path_, target_)) {
+    error_ =
+        errno == EEXIST ? writing(ReasonCode::AlreadyExists, target_) : system_reason(errno, FileUse::Replace, target_);
     return false;
   }
   release_slot(slot_);

@@ -47,6 +47,11 @@ class OutputFile {
   // this was made (or still missing).
   void expect(const FileIdentity& read) { expected_ = read; }
 
+  // The permissions a target that did not exist gets (the usual ones for a
+  // new file, from the umask, unless set): a private cache's files are the
+  // user's alone.
+  void set_new_mode(unsigned mode) { new_mode_ = static_cast<int>(mode & 07777); }
+
   // Syncs the new file (unless sync is false: a file that is itself
   // committed later) and moves it over the target, with the target's
   // permissions, owner and group when it existed (owner and group as far as
@@ -55,8 +60,13 @@ class OutputFile {
   // with nothing replaced, when the target is no longer the file expected
   // (another program replaced or changed it meanwhile).
   [[nodiscard]] bool commit(bool sync = true, bool keep_date = false);
+  // The same for a target that must not exist: refused (AlreadyExists)
+  // when a file stands there by then, never replacing it.
+  [[nodiscard]] bool commit_new(bool sync = true);
 
  private:
+  [[nodiscard]] bool finish(bool sync, bool keep_date, bool replace);
+
   std::string target_;  // links resolved
   std::string path_;
   Reason error_;
@@ -64,7 +74,12 @@ class OutputFile {
   int slot_ = -1;  // in the signal handler's table
   bool existed_ = false;
   FileIdentity expected_;  // what the target must be at the commit; size -1: no file
+  int new_mode_ = -1;      // -1: from the umask
 };
+
+// Gives the file at from the name to, unless a file has it: false (errno
+// EEXIST) then, and the file keeps its name.
+[[nodiscard]] bool place_new(const std::string& from, const std::string& to);
 
 // Opens a file for reading without blocking on it (a FIFO or a device would
 // block forever), refusing anything but a regular file. On failure returns

@@ -34,6 +34,10 @@ std::string reason_words(const Reason& r) {
       return "the disk is full, or the file is larger than allowed";
     case ReasonCode::SystemError:
       return r.detail;
+    case ReasonCode::AlreadyExists:
+      return "a file of that name is already there";
+    case ReasonCode::BadName:
+      return "\"" + r.detail + "\" cannot be a file's name";
     case ReasonCode::ReadFailed:
       return "the file could not be read";
     case ReasonCode::NotJpeg:

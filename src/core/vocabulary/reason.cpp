@@ -17,6 +17,8 @@ bool Reason::detail_adds() const {
     case ReasonCode::ReadOnly:
     case ReasonCode::LinkLoop:
     case ReasonCode::DanglingLink:  // the system's words for what the words say
+    case ReasonCode::AlreadyExists:
+    case ReasonCode::BadName:
     case ReasonCode::SystemError:
     case ReasonCode::Codec:
     case ReasonCode::UnsupportedColour:
@@ -53,6 +55,9 @@ Reason system_reason(int errnum, FileUse use, std::string file) {
       break;
     case ELOOP:
       r.code = ReasonCode::LinkLoop;
+      break;
+    case EEXIST:
+      r.code = ReasonCode::AlreadyExists;
       break;
     case ENOSPC:
     case EDQUOT:

@@ -22,6 +22,8 @@ enum class ReasonCode : std::uint8_t {
   LinkLoop,
   DanglingLink,
   DiskFull,
+  AlreadyExists,
+  BadName,      // detail: the name
   SystemError,  // values: the error number; detail: the system's words
   // What the file holds.
   ReadFailed,

@@ -38,6 +38,11 @@ QString words(const Reason& r) {
       return QCoreApplication::translate("Quiltwin", "the disk is full, or the file is larger than allowed");
     case ReasonCode::SystemError:
       return QString::fromLocal8Bit(r.detail.c_str());
+    case ReasonCode::AlreadyExists:
+      return QCoreApplication::translate("Quiltwin", "a file of that name is already there");
+    case ReasonCode::BadName:
+      return QCoreApplication::translate("Quiltwin", "\"%1\" cannot be a file's name")
+          .arg(QString::fromStdString(r.detail));
     case ReasonCode::ReadFailed:
       return QCoreApplication::translate("Quiltwin", "the file could not be read");
     case ReasonCode::NotJpeg:
