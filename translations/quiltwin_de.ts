@@ -1531,5 +1531,37 @@ ohne Fenster.
         <source>&lt;h3&gt;What Quiltwin does&lt;/h3&gt;&lt;p&gt;Quiltwin cuts frames out of JPEG photographs, pastes a logo and a legend into their corners, turns and mirrors them, and joins frames of many photos into one grid, all without loss: the compressed blocks of the photo are copied as they are, so not one pixel changes. Open a photo with File &amp;gt; Open, or drop it on the window; View &amp;gt; Block Grid shows the blocks a frame&apos;s edges snap to.&lt;/p&gt;&lt;h3&gt;A frame&lt;/h3&gt;&lt;p&gt;Draw the frame on the photo with the mouse, or type its size and place through Define Frame in the photo&apos;s context menu (the right mouse button); Move Frame there moves it whole. Its left and top edges sit on the block grid, and the status bar shows it as WxH+X+Y. File &amp;gt; Save Frame As writes it as a new JPEG file, with the logo and the legend chosen in the Options menu in its bottom corners.&lt;/p&gt;&lt;h3&gt;A join&lt;/h3&gt;&lt;p&gt;Project &amp;gt; Add Frame collects the frame shown, with its logo and legend, for a grid; add frames of as many photos as you like (up to 20). Project &amp;gt; Show Frame List shows and removes them, and Project &amp;gt; Save Project As lays them out in columns and rows and writes the grid as one JPEG file.&lt;/p&gt;&lt;h3&gt;A turn&lt;/h3&gt;&lt;p&gt;The Image menu turns and mirrors the photo&apos;s file itself, without loss. Rotate Upright turns a photo stored turned as its camera&apos;s orientation tag asks, so that every program shows it upright, and Turn Folder Upright does so for every such photo of its folder. Where the photo&apos;s size is not a whole number of block groups, a turn can be exact only by leaving out the partial group at the edge; Quiltwin asks first.&lt;/p&gt;&lt;h3&gt;More&lt;/h3&gt;&lt;p&gt;Help &amp;gt; Keyboard Shortcuts lists every key. The command-line tool quiltwin-cli crops, stamps, joins and turns many files at once without a window.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Was Quiltwin tut&lt;/h3&gt;&lt;p&gt;Quiltwin schneidet Rahmen aus JPEG-Fotos aus, fügt ein Logo und eine Legende in ihre Ecken ein, dreht und spiegelt sie und fügt Rahmen vieler Fotos zu einem Raster zusammen, alles verlustfrei: Die komprimierten Blöcke des Fotos werden unverändert übernommen, kein Pixel ändert sich. Öffnen Sie ein Foto mit Datei &amp;gt; Öffnen oder ziehen Sie es auf das Fenster; Ansicht &amp;gt; Blockraster zeigt die Blöcke, an denen die Kanten eines Rahmens einrasten.&lt;/p&gt;&lt;h3&gt;Ein Rahmen&lt;/h3&gt;&lt;p&gt;Ziehen Sie den Rahmen mit der Maus auf dem Foto auf, oder geben Sie seine Größe und Lage über „Rahmen festlegen“ im Kontextmenü des Fotos ein (rechte Maustaste); „Rahmen verschieben“ dort verschiebt ihn ganz. Seine linke und obere Kante liegen auf dem Blockraster, und die Statusleiste zeigt ihn als BxH+X+Y. Datei &amp;gt; Rahmen speichern unter schreibt ihn als neue JPEG-Datei, mit dem im Menü Optionen gewählten Logo und der Legende in seinen unteren Ecken.&lt;/p&gt;&lt;h3&gt;Ein Raster&lt;/h3&gt;&lt;p&gt;Projekt &amp;gt; Rahmen hinzufügen sammelt den gezeigten Rahmen mit seinem Logo und seiner Legende für ein Raster; fügen Sie Rahmen von beliebig vielen Fotos hinzu (bis zu 20). Projekt &amp;gt; Rahmenliste anzeigen zeigt und entfernt sie, und Projekt &amp;gt; Projekt speichern unter ordnet sie in Spalten und Zeilen an und schreibt das Raster als eine JPEG-Datei.&lt;/p&gt;&lt;h3&gt;Eine Drehung&lt;/h3&gt;&lt;p&gt;Das Menü Bild dreht und spiegelt die Datei des Fotos selbst, verlustfrei. Aufrichten dreht ein gedreht gespeichertes Foto so, wie es die Ausrichtungsangabe seiner Kamera verlangt, damit jedes Programm es aufrecht zeigt, und Ordner aufrichten tut das für jedes solche Foto seines Ordners. Wo die Größe des Fotos keine ganze Zahl von Blockgruppen ist, kann eine Drehung nur exakt sein, wenn die angeschnittene Gruppe am Rand wegfällt; Quiltwin fragt vorher.&lt;/p&gt;&lt;h3&gt;Mehr&lt;/h3&gt;&lt;p&gt;Hilfe &amp;gt; Tastenkürzel listet jede Taste. Das Kommandozeilenwerkzeug quiltwin-cli schneidet, stempelt, fügt zusammen und dreht viele Dateien auf einmal ohne Fenster.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>T&amp;humbnail Strip</source>
+        <translation>&amp;Miniaturleiste</translation>
+    </message>
+    <message>
+        <source>Show the photos of the folder along the bottom of each photo&apos;s window</source>
+        <translation>Die Fotos des Ordners am unteren Rand jedes Fotofensters zeigen</translation>
+    </message>
+    <message>
+        <source>Sli&amp;deshow	F5</source>
+        <translation>&amp;Diashow	F5</translation>
+    </message>
+    <message>
+        <source>Show the folder&apos;s photos one after the other on the whole screen; Space pauses, Escape ends</source>
+        <translation>Die Fotos des Ordners nacheinander auf dem ganzen Bildschirm zeigen; die Leertaste hält an, Escape beendet</translation>
+    </message>
+    <message>
+        <source> s per photo</source>
+        <translation> s je Foto</translation>
+    </message>
+    <message>
+        <source>Sli&amp;deshow:</source>
+        <translation>&amp;Diashow:</translation>
+    </message>
+    <message>
+        <source>a file of that name is already there</source>
+        <translation>eine Datei dieses Namens gibt es schon</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be a file&apos;s name</source>
+        <translation>„%1“ kann kein Dateiname sein</translation>
+    </message>
 </context>
 </TS>

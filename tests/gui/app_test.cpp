@@ -210,7 +210,7 @@ class AppTest : public GuiFixture {
 
   void dragsRepaintOnlyTheOutlines() {
     start({QString::fromStdString(photo("big.jpg", 400, 300))});
-    view()->parentWidget()->resize(420, 340);
+    child_of(view())->resize(420, 340);
     settle();
     press(port(), {20, 20});
     drag_to(port(), {30, 30});
@@ -279,7 +279,7 @@ class AppTest : public GuiFixture {
     first->set_frame(CropFrame{16, 16, 36, 12});  // 48x32+16+16
     second->set_frame(CropFrame{0, 0, 50, 30});   // 50x30+0+0
     second->viewport()->repaint();
-    app.main_frame()->mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    app.main_frame()->mdi_area()->setActiveSubWindow(child_of(first));
     settle();
     second->viewport()->repaint();  // the other window painted last
     QCOMPARE(app.main_frame()->frame_of(doc), (CropRect{48, 32, 16, 16}));
@@ -608,7 +608,7 @@ class AppTest : public GuiFixture {
     QCOMPARE(app.main_frame()->active_document()->title(), QString("b.jpg"));
     CDibView* a = nullptr;
     for (QMdiSubWindow* sub : app.main_frame()->mdi_area()->subWindowList())
-      if (sub->windowTitle() == "a.jpg") a = qobject_cast<CDibView*>(sub->widget());
+      if (sub->windowTitle() == "a.jpg") a = sub->findChild<CDibView*>();
     QVERIFY(a);
     press(a->viewport(), {5, 5});
     drag_to(a->viewport(), {6, 5});
@@ -641,18 +641,19 @@ class AppTest : public GuiFixture {
   // A photo that fits opens at exactly 100%, pixel for pixel, its window
   // inside the window area; one larger than the area opens fitted, centred.
   void photosOpenAtFullSizeOrFitted() {
-    CQuiltwinApp& app = start(QStringList{QString::fromStdString(photo("vga.jpg", 640, 480))});
+    // Small enough for the test screen's window area with the folder's strip.
+    CQuiltwinApp& app = start(QStringList{QString::fromStdString(photo("small.jpg", 480, 320))});
     QCOMPARE(view()->zoom(), 1.0);
-    QVERIFY(view()->room().width() >= 640 && view()->room().height() >= 480);
+    QVERIFY(view()->room().width() >= 480 && view()->room().height() >= 320);
     QCOMPARE(view()->viewport()->size(), view()->room());  // no scroll bar
     const QRect area = app.main_frame()->mdi_area()->viewport()->rect();
-    auto* sub = qobject_cast<QMdiSubWindow*>(view()->parentWidget());
+    auto* sub = child_of(view());
     QVERIFY(area.contains(sub->geometry()));
 
     app.open_document_file(QString::fromStdString(photo("pano.jpg", 6000, 400)));
     idle();
     QVERIFY(view()->zoom() < 1.0 / 6);  // as low as the panorama needs
-    QVERIFY(area.contains(qobject_cast<QMdiSubWindow*>(view()->parentWidget())->geometry()));
+    QVERIFY(area.contains(child_of(view())->geometry()));
     QVERIFY(view()->picture_origin().y() > 0);  // centred top to bottom
   }
 
@@ -682,7 +683,7 @@ class AppTest : public GuiFixture {
     const std::string small = photo("a-small.jpg", 64, 48, 1);
     const std::string large = photo("b-large.jpg", 640, 320, 2);
     start(QStringList{QString::fromStdString(small)});
-    auto window_of = [this] { return qobject_cast<QMdiSubWindow*>(view()->parentWidget())->size(); };
+    auto window_of = [this] { return child_of(view())->size(); };
     const QSize small_window = window_of();
     QTest::keyClick(view(), Qt::Key_Space);
     idle();
@@ -739,13 +740,15 @@ class AppTest : public GuiFixture {
                             .arg(f->width())
                             .arg(f->height())));
     for (const char* pane : {"lock_CAP", "lock_NUM", "lock_SCRL"}) QVERIFY(f->statusBar()->findChild<QLabel*>(pane));
-    qobject_cast<QMdiSubWindow*>(view()->parentWidget())->showMaximized();
+    child_of(view())->showMaximized();
     QApplication::processEvents();
     QVERIFY2(f->windowTitle().count("a.jpg") == 1, qPrintable(f->windowTitle()));
-    // F11 fills the screen, Escape leaves; Ctrl+W closes the photo window.
+    // F11 shows the photo alone on the screen, Escape leaves; Ctrl+W closes
+    // the photo window.
     QTest::keyClick(f, Qt::Key_F11);
-    QVERIFY(f->isFullScreen());
-    QTest::keyClick(f, Qt::Key_Escape);
+    QVERIFY(f->alone() && f->alone()->isFullScreen());
+    QTest::keyClick(f->alone(), Qt::Key_Escape);
+    QTRY_VERIFY(!f->alone());
     QVERIFY(!f->isFullScreen());
     QTest::keySequence(f, QKeySequence("Ctrl+W"));
     idle();

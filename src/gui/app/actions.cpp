@@ -99,6 +99,13 @@ constexpr ActionSpec kSpecs[] = {
      QT_TRANSLATE_NOOP("Quiltwin", "Show the window on the whole screen; Escape leaves it"), nullptr, kCheckable},
     {ActionId::PhotoInfo, QT_TRANSLATE_NOOP("Quiltwin", "&Photo Info...\tCtrl+I"),
      QT_TRANSLATE_NOOP("Quiltwin", "Show the photo's size, date, camera and exposure"), nullptr, kNeedsImage},
+    {ActionId::ThumbnailStrip, QT_TRANSLATE_NOOP("Quiltwin", "T&humbnail Strip"),
+     QT_TRANSLATE_NOOP("Quiltwin", "Show the photos of the folder along the bottom of each photo's window"), nullptr,
+     kCheckable},
+    {ActionId::Slideshow, QT_TRANSLATE_NOOP("Quiltwin", "Sli&deshow\tF5"),
+     QT_TRANSLATE_NOOP("Quiltwin", "Show the folder's photos one after the other on the whole screen; Space pauses, "
+                                   "Escape ends"),
+     nullptr, kNeedsImage},
     {ActionId::KeyboardShortcuts, QT_TRANSLATE_NOOP("Quiltwin", "&Keyboard Shortcuts"),
      QT_TRANSLATE_NOOP("Quiltwin", "List every key and what it does"), nullptr, 0},
     {ActionId::QuickGuide, QT_TRANSLATE_NOOP("Quiltwin", "&Quick Guide\tF1"),

@@ -55,6 +55,8 @@ enum class ActionId {
   KeepFrameWhenStepping,
   FullScreen,
   PhotoInfo,
+  ThumbnailStrip,
+  Slideshow,
   KeyboardShortcuts,
   QuickGuide,
   Count

@@ -65,26 +65,72 @@ bool FileCommands::can_close(CDibDoc* doc, std::function<void()> then) {
   }
 }
 
-void FileCommands::step(CDibDoc* doc, Step step) {
+void FileCommands::step(CDibDoc* doc, Step step, bool wrap) {
   if (!doc || doc->native_path().empty()) return;
+  CDibDoc::StepsWaiting& w = doc->steps;
+  w.wrap = wrap;
+  if (step == Step::First || step == Step::Last) {
+    w.absolute = true;
+    w.to = step;
+    w.count = 0;
+  } else {
+    w.count += step == Step::Next ? 1 : -1;
+  }
+  if (w.queued) return;  // taken with the step under way, when it ends
   const DocGuard guard(doc);
   // What the window showed goes: asked before the step is queued; a Yes
   // saves first and steps after.
-  if (!can_close(doc, [this, guard, step] {
-        if (guard) this->step(guard, step);
+  if (!can_close(doc, [this, guard] {
+        if (guard && guard->steps.any() && !guard->steps.queued) queue_step(guard, {});
       }))
     return;
+  queue_step(doc, {});
+}
+
+void FileCommands::show_photo(CDibDoc* doc, const std::string& path) {
+  if (!doc || doc->native_path().empty() || path == doc->native_path()) return;
+  const DocGuard guard(doc);
+  if (!can_close(doc, [this, guard, path] {
+        if (guard) queue_step(guard, path);
+      }))
+    return;
+  doc->steps = {};  // the photo chosen, not where keys were going
+  queue_step(doc, path);
+}
+
+void FileCommands::queue_step(CDibDoc* doc, const std::string& chosen) {
+  doc->steps.queued = true;
   doc->jobs().cancel_background();  // the photo shown now goes
+  const DocGuard guard(doc);
   doc->jobs().add(
       JobKind::Read, QCoreApplication::translate("Quiltwin", "Reading the next photo..."),
-      [this, guard, step]() -> JobWork {
-        if (!guard || guard->native_path().empty() || guard->is_modified()) return {};
+      [this, guard, chosen]() -> JobWork {
+        if (!guard) return {};
+        // The steps gathered until now; those asked meanwhile come after.
+        const CDibDoc::StepsWaiting taken = guard->steps;
+        guard->steps = {};
+        guard->steps.queued = true;
+        if (guard->native_path().empty() || guard->is_modified() || (chosen.empty() && !taken.any())) {
+          guard->steps.queued = false;
+          return {};
+        }
         const std::string path = guard->native_path();
-        return [this, guard, path, step](const std::atomic<bool>& cancel) -> JobDone {
+        const QSize room = c_.window.photo_room();
+        return [this, guard, path, taken, chosen, room](const std::atomic<bool>& cancel) -> JobDone {
           const std::string folder = folder_of(path);
           const std::string name = path.substr(path.find_last_of('/') + 1);
-          const std::vector<std::string> photos = jpeg_files_in_order(list_folder(folder));
-          std::string next = step_to(photos, name, step);
+          auto photos = std::make_shared<std::vector<std::string>>(jpeg_files_in_order(list_folder(folder)));
+          // Where the steps lead: First or Last, then as many onward or back.
+          std::string next = chosen.empty() ? name : chosen.substr(chosen.find_last_of('/') + 1);
+          if (chosen.empty() && taken.absolute) next = step_to(*photos, name, taken.to);
+          const Step onward = taken.count < 0 ? Step::Previous : Step::Next;
+          for (int i = 0; chosen.empty() && i < std::abs(taken.count) && !next.empty(); ++i) {
+            const std::string further = step_to(*photos, next, onward);
+            if (further.empty()) break;
+            next = further;
+          }
+          if (next == name && chosen.empty()) next = step_to(*photos, name, onward);
+          if (next.empty() && taken.wrap && !photos->empty() && photos->front() != name) next = photos->front();
           // Files that do not open are stepped over, so one of them does not
           // stop the walk through the folder; the status bar names them.
           QStringList skipped;
@@ -92,30 +138,48 @@ void FileCommands::step(CDibDoc* doc, Step step) {
           std::string target;
           TransformControl control;
           control.cancel = &cancel;
-          const Step onward = step == Step::First ? Step::Next : step == Step::Last ? Step::Previous : step;
-          for (; !next.empty() && !cancel; next = step_to(photos, next, onward)) {
+          const Step beyond =
+              !chosen.empty() || taken.count == 0 ? (taken.to == Step::Last ? Step::Previous : Step::Next) : onward;
+          for (; !next.empty() && !cancel; next = step_to(*photos, next, beyond)) {
             target = folder + "/" + next;
-            *shown = decode_jpeg_file(target, control);
+            // Read ahead: shown at once.
+            if (std::optional<DecodeResult> ready = guard ? guard->read_ahead().take(target, room) : std::nullopt)
+              *shown = std::move(*ready);
+            else
+              *shown = decode_for_window(target, room, control);
             if (shown->dib) break;
             skipped << shown_path(next) + " (" + reason_text(shown->reason) + ")";
-            if (next == name) break;  // back where it started
+            if (next == name || !chosen.empty()) break;  // back where it started, or the one chosen
           }
-          return [this, guard, target, shown, skipped, step] {
+          const int direction = !chosen.empty()    ? 0
+                                : taken.count != 0 ? (taken.count > 0 ? 1 : -1)
+                                                   : (taken.to == Step::Last ? -1 : 1);
+          return [this, guard, target, shown, skipped, taken, photos, room, direction] {
             if (!guard) return;
             const bool found = shown->dib != nullptr;
-            if (found && c_.window.show_in(guard, target, std::move(*shown), true))
+            if (found && c_.window.show_in(guard, target, std::move(*shown), true)) {
               c_.app.add_recent_file(guard->path_name());
+              guard->decode_full_in_background();  // the reduced first look is made whole beside it
+              guard->steps.direction = direction;
+              guard->read_ahead().around(target, *photos, direction, room, TransformControl{}.memory_limit / 4);
+            }
             if (!skipped.isEmpty())
               c_.window.show_status(
                   QCoreApplication::translate("Quiltwin", "Skipped, cannot be opened: ") + skipped.join(", "), 8000);
             else if (!found)  // nowhere to go
               c_.window.show_status(
-                  step == Step::Next || step == Step::Last
-                      ? QCoreApplication::translate("Quiltwin", "This is the last photo in the folder")
-                      : QCoreApplication::translate("Quiltwin", "This is the first photo in the folder"),
+                  direction >= 0 ? QCoreApplication::translate("Quiltwin", "This is the last photo in the folder")
+                                 : QCoreApplication::translate("Quiltwin", "This is the first photo in the folder"),
                   4000);
+            // Steps asked while this one was under way go on from here.
+            guard->steps.queued = false;
+            if (guard->steps.any()) queue_step(guard, {});
           };
         };
+      },
+      [this, guard](const QString& why) {
+        if (guard) guard->steps = {};  // the next key steps again
+        show_information(why);
       });
 }
 

@@ -22,7 +22,11 @@ class FileCommands {
 
   // Shows another photo of the document's folder in its windows; a
   // modified picture asks first.
-  void step(CDibDoc* doc, Step step);
+  // wrap: past the last photo to the first, as a slideshow goes.
+  void step(CDibDoc* doc, Step step, bool wrap = false);
+  // Shows the photo at path (of the document's folder, chosen in its
+  // strip) in the document's windows.
+  void show_photo(CDibDoc* doc, const std::string& path);
   // Asks for a target in the document's turn, then saves the frame of
   // active (or of the document's active view) there.
   void save_frame_as(CDibDoc* doc, CDibView* active);
@@ -57,6 +61,8 @@ class FileCommands {
   // then(view) in the view's document turn, once the full bitmap is there,
   // the queue waiting until the hold it is given goes; says why not when
   // the full bitmap cannot be had (what: "copy", "print").
+  // The document's next step: to chosen, or as far as its gathered steps ask.
+  void queue_step(CDibDoc* doc, const std::string& chosen);
   void with_full_picture(CDibView* view, const QString& what, std::function<void(CDibView*, QueueHold)> then);
   void finish_save(const DocGuard& doc, const QString& target, const QString& source, const SaveResult& result,
                    const std::function<void()>& then);

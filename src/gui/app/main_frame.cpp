@@ -45,6 +45,8 @@
 #include "gui/project/project_dialogs.h"
 #include "gui/view/dib_view.h"
 #include "gui/view/fitting.h"
+#include "gui/view/photo_alone.h"
+#include "gui/view/thumbnail_strip.h"
 
 namespace quiltwin {
 namespace {
@@ -63,12 +65,35 @@ QString plain_name(QString text) {
 class ChildFrame : public QMdiSubWindow {
  public:
   ChildFrame(AppContext* app, CMainFrame* frame, CDibView* view) : app_(app), frame_(frame), view_(view) {
-    setWidget(view);
+    // The photo above the strip of its folder.
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(view, 1);
+    strip_ = new ThumbnailStrip(body);
+    column->addWidget(strip_);
+    setWidget(body);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(app_icon());
-    QObject::connect(view->document(), &CDibDoc::title_changed, this, [this] { update_title(); });
+    CDibDoc* doc = view->document();
+    QObject::connect(doc, &CDibDoc::title_changed, this, [this] {
+      update_title();
+      follow_photo(false);
+    });
+    QObject::connect(doc, &CDibDoc::folder_changed, this, [this] { follow_photo(true); });
+    QObject::connect(strip_, &ThumbnailStrip::photo_chosen, this,
+                     [this](const std::string& path) { frame_->commands().files.show_photo(view_->document(), path); });
+    follow_photo(false);
   }
   CDibView* view() const { return view_; }
+  ThumbnailStrip* strip() const { return strip_; }
+  // The strip shows the photo's folder, when there is a photo and it is asked for.
+  void follow_photo(bool relist) {
+    const std::string& path = view_->document()->native_path();
+    strip_->setVisible(!path.empty() && frame_->strip_shown());
+    if (!path.empty()) strip_->show_photo(path, relist);
+  }
   // "name", or "name:2" for the second of a document's windows.
   void update_title() {
     const QString name = view_->document()->title();
@@ -117,8 +142,15 @@ class ChildFrame : public QMdiSubWindow {
   AppContext* app_;
   CMainFrame* frame_;
   CDibView* view_;
+  ThumbnailStrip* strip_;
   bool closing_ = false;  // closed, not yet deleted
 };
+
+// The photo's view of a child window, or null.
+CDibView* view_in(QMdiSubWindow* sub) {
+  auto* child = dynamic_cast<ChildFrame*>(sub);
+  return child ? child->view() : nullptr;
+}
 
 }  // namespace
 
@@ -302,6 +334,17 @@ std::function<void()> CMainFrame::handler(ActionId id) {
       };
     case ActionId::About:
       return [this] { show_about(); };
+    case ActionId::ThumbnailStrip:
+      return [this] {
+        QSettings().setValue("ThumbnailStrip", action(ActionId::ThumbnailStrip)->isChecked());
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+          if (auto* child = dynamic_cast<ChildFrame*>(sub)) child->follow_photo(false);
+      };
+    case ActionId::Slideshow:
+      return [this] {
+        if (CDibView* view = active_view(); view && view->document()->has_dib())
+          show_alone(view, 1000 * std::clamp(QSettings().value("SlideshowSeconds", 4).toInt(), 1, 60));
+      };
     case ActionId::KeyboardShortcuts:
       return [this] {
         QList<QAction*> all;
@@ -381,14 +424,39 @@ void CMainFrame::build_actions() {
   action(ActionId::EndpointSnap)->setChecked(app_->options.endpoint_snap);
   action(ActionId::BlockGrid)->setChecked(app_->options.show_block_grid);
   action(ActionId::KeepFrameWhenStepping)->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
+  action(ActionId::ThumbnailStrip)->setChecked(QSettings().value("ThumbnailStrip", true).toBool());
 }
 
 void CMainFrame::toggle_full_screen() {
-  if (isFullScreen())
+  // A photo shown: it alone on the screen. Without one, the window.
+  if (alone_) {
+    alone_->close();
+  } else if (CDibView* view = active_view(); view && view->document()->has_dib()) {
+    show_alone(view, 0);
+  } else if (isFullScreen()) {
     showNormal();
-  else
+  } else {
     showFullScreen();
-  action(ActionId::FullScreen)->setChecked(isFullScreen());
+  }
+  action(ActionId::FullScreen)->setChecked(alone_ || isFullScreen());
+}
+
+void CMainFrame::show_alone(CDibView* view, int slideshow_ms) {
+  if (alone_) alone_->close();
+  CDibDoc* doc = view->document();
+  alone_ = new PhotoAlone(doc, view->upright());
+  const QPointer<CDibDoc> guard(doc);
+  connect(alone_, &PhotoAlone::step_requested, this, [this, guard](Step step, bool wrap) {
+    if (guard) commands_.files.step(guard, step, wrap);
+  });
+  connect(alone_, &PhotoAlone::ended, this, [this] {
+    action(ActionId::FullScreen)->setChecked(isFullScreen());
+    activateWindow();
+  });
+  alone_->setGeometry(screen()->geometry());
+  alone_->showFullScreen();
+  alone_->activateWindow();
+  if (slideshow_ms > 0) alone_->start_slideshow(slideshow_ms);
 }
 
 void CMainFrame::build_tool_bar() {
@@ -550,6 +618,7 @@ void CMainFrame::build_menus() {
     view->addAction(action(ActionId::StatusBar));
     view->addSeparator();
     view->addAction(action(ActionId::BlockGrid));
+    view->addAction(action(ActionId::ThumbnailStrip));
     if (image) {
       view->addSeparator();
       for (ActionId id : {ActionId::FitToWindow, ActionId::ActualSize, ActionId::ZoomIn, ActionId::ZoomOut})
@@ -559,6 +628,7 @@ void CMainFrame::build_menus() {
       view->addAction(action(ActionId::PhotoInfo));
     }
     view->addAction(action(ActionId::FullScreen));
+    if (image) view->addAction(action(ActionId::Slideshow));
     set << view;
     if (image) {
       auto* window = new QMenu(QCoreApplication::translate("Quiltwin", "&Window"), this);
@@ -620,7 +690,7 @@ void CMainFrame::update_image_menu() {
 
 CDibView* CMainFrame::active_view() const {
   QMdiSubWindow* sub = mdi_->activeSubWindow();
-  return sub ? qobject_cast<CDibView*>(sub->widget()) : nullptr;
+  return sub ? view_in(sub) : nullptr;
 }
 
 CDibDoc* CMainFrame::active_document() const {
@@ -656,7 +726,8 @@ void CMainFrame::add_child(CDibView* view) {
 }
 
 void CMainFrame::fit_window_to_photo(CDibView* view) {
-  auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+  QMdiSubWindow* child = nullptr;
+  for (QWidget* w = view->parentWidget(); w && !child; w = w->parentWidget()) child = qobject_cast<QMdiSubWindow*>(w);
   if (child && !child->isMaximized() && !child->isMinimized()) {
     // Its view as large as the photo, as far as the window area allows: the
     // frame around the view is measured, not guessed.
@@ -684,6 +755,12 @@ void CMainFrame::set_cropspec(const QString& text) { cropspec_->setText(text); }
 void CMainFrame::retitle_windows(CDibDoc* doc) {
   for (QMdiSubWindow* sub : mdi_->subWindowList())
     if (auto* child = dynamic_cast<ChildFrame*>(sub); child && child->view()->document() == doc) child->update_title();
+}
+
+QSize CMainFrame::photo_room() const { return CDibView::opens_fitted() ? mdi_->size() * 0.9 : QSize(); }
+
+bool CMainFrame::strip_shown() const {
+  return actions_[static_cast<std::size_t>(ActionId::ThumbnailStrip)]->isChecked();
 }
 
 bool CMainFrame::bring_forward(CDibDoc* doc) {
@@ -830,7 +907,7 @@ void CMainFrame::on_preferences() {
   run_preferences(app_->options, this);
   const bool upright = QSettings().value("ShowUpright", true).toBool();
   for (QMdiSubWindow* sub : mdi_->subWindowList())
-    if (auto* v = qobject_cast<CDibView*>(sub->widget())) v->set_upright(upright);
+    if (auto* v = view_in(sub)) v->set_upright(upright);
   update_upright_bar();
 }
 
@@ -865,7 +942,7 @@ void CMainFrame::on_close() {
     return;
   doc->set_modified(false);  // answered: its last window must not ask again
   for (QMdiSubWindow* sub : mdi_->subWindowList())
-    if (auto* view = qobject_cast<CDibView*>(sub->widget()); view && view->document() == doc) sub->close();
+    if (auto* view = view_in(sub); view && view->document() == doc) sub->close();
 }
 
 CropRect CMainFrame::frame_of(CDibDoc* doc, const CDibView* view) const {
@@ -873,7 +950,7 @@ CropRect CMainFrame::frame_of(CDibDoc* doc, const CDibView* view) const {
   if (!view || view->document() != doc) {
     view = nullptr;
     for (QMdiSubWindow* sub : mdi_->subWindowList())
-      if (auto* v = qobject_cast<CDibView*>(sub->widget()); v && v->document() == doc) {
+      if (auto* v = view_in(sub); v && v->document() == doc) {
         view = v;
         break;
       }
@@ -892,7 +969,7 @@ bool CMainFrame::writing() const {
 bool CMainFrame::busy() const {
   if (commands_.project.joining() || commands_.folder.busy()) return true;
   for (QMdiSubWindow* sub : mdi_->subWindowList())
-    if (auto* v = qobject_cast<CDibView*>(sub->widget()); v && v->scaling()) return true;
+    if (auto* v = view_in(sub); v && v->scaling()) return true;
   for (CDibDoc* doc : app_->documents())
     if (doc->jobs().busy()) return true;
   return false;

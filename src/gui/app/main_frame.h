@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPrinter>
 #include <QStringList>
 
@@ -21,6 +22,7 @@
 #include "gui/app/actions.h"
 #include "gui/app/document_commands.h"
 #include "gui/app/window_context.h"
+#include "gui/view/photo_alone.h"
 
 namespace quiltwin {
 
@@ -59,6 +61,9 @@ class CMainFrame : public QMainWindow, public WindowContext {
   void retitle_windows(CDibDoc* doc);
   // Activates a window of the document; false when it has none.
   [[nodiscard]] bool bring_forward(CDibDoc* doc);
+  // Whether photos' windows show the strip of their folder.
+  [[nodiscard]] bool strip_shown() const;
+  [[nodiscard]] QSize photo_room() const override;
   // Every command on a document is one of its jobs: it runs after those
   // given before it, from the document as they left it.
   DocumentCommands& commands() { return commands_; }
@@ -83,6 +88,10 @@ class CMainFrame : public QMainWindow, public WindowContext {
 
   void show_about();
   void show_help(QDialog* help);
+  // The view's photo alone on the screen; a slideshow when slideshow_ms > 0.
+  void show_alone(CDibView* view, int slideshow_ms);
+  // The photo alone on the screen, while it is (for tests).
+  PhotoAlone* alone() const { return alone_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -134,6 +143,7 @@ class CMainFrame : public QMainWindow, public WindowContext {
   QList<QMenu*> image_menus_list_;
   bool image_menus_ = true;
   bool quit_when_written_ = false;  // closing was asked while a file was written
+  QPointer<PhotoAlone> alone_;
   QPrinter printer_;
   DocumentCommands commands_{*app_, *this};
 };

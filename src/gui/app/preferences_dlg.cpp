@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/app/preferences_dlg.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/app/settings_file.h"
@@ -77,6 +80,11 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   keep_date_ = new QCheckBox(QCoreApplication::translate("Quiltwin", "A photo turned in place keeps its file's date"));
   keep_date_->setObjectName("keep_date");
   keep_date_->setChecked(QSettings().value("KeepDateWhenTurning", true).toBool());
+  slideshow_ = new QSpinBox;
+  slideshow_->setObjectName("slideshow_seconds");
+  slideshow_->setRange(1, 60);
+  slideshow_->setSuffix(QCoreApplication::translate("Quiltwin", " s per photo"));
+  slideshow_->setValue(std::clamp(QSettings().value("SlideshowSeconds", 4).toInt(), 1, 60));
 
   auto* presets = new QGroupBox(QCoreApplication::translate("Quiltwin", " Options Preset "));
   auto* preset_layout = new QVBoxLayout(presets);
@@ -111,7 +119,15 @@ CPreferencesDlg::CPreferencesDlg(AppOptions& o, QWidget* parent) : QDialog(paren
   layout->addWidget(presets, 0, 2);
   auto* opening = new QGroupBox(QCoreApplication::translate("Quiltwin", " Opening "));
   auto* opening_layout = new QVBoxLayout(opening);
-  opening_layout->addWidget(open_fitted_);
+  // The slideshow's interval beside the first box keeps the dialog low.
+  auto* first_row = new QHBoxLayout;
+  first_row->addWidget(open_fitted_);
+  first_row->addStretch();
+  auto* slideshow_label = new QLabel(QCoreApplication::translate("Quiltwin", "Sli&deshow:"));
+  slideshow_label->setBuddy(slideshow_);
+  first_row->addWidget(slideshow_label);
+  first_row->addWidget(slideshow_);
+  opening_layout->addLayout(first_row);
   opening_layout->addWidget(show_upright_);
   opening_layout->addWidget(keep_date_);
   layout->addWidget(opening, 1, 0, 1, 3);
@@ -150,6 +166,7 @@ void CPreferencesDlg::accept() {
   QSettings().setValue("OpenFitted", open_fitted_->isChecked());
   QSettings().setValue("ShowUpright", show_upright_->isChecked());
   QSettings().setValue("KeepDateWhenTurning", keep_date_->isChecked());
+  QSettings().setValue("SlideshowSeconds", slideshow_->value());
   drop_logo = logo_->isChecked() ? 1 : 0;
   define_frame = define_->isChecked() ? 1 : 0;
   QDialog::accept();

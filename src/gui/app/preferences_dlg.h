@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "core/app/app_options.h"
 
@@ -39,6 +40,7 @@ class CPreferencesDlg : public QDialog {
   QCheckBox* open_fitted_;   // kept in the settings store, not in quiltwin.inf
   QCheckBox* show_upright_;  // likewise
   QCheckBox* keep_date_;     // likewise
+  QSpinBox* slideshow_;
 };
 
 // The Preferences command: the dialog, and on OK its check boxes.

@@ -19,12 +19,12 @@
 #include "core/app/settings_file.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
-#include "core/view/zoom.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/memory_policy.h"
 #include "gui/app/messages.h"
 #include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
+#include "gui/document/read_ahead.h"
 #include "gui/document/reason_text.h"
 #include "gui/view/dib_view.h"
 
@@ -124,19 +124,6 @@ CDibDoc* CQuiltwinApp::open_document_file(const QString& path) { return open_nat
 
 namespace {
 
-// The decode of a file for a new window: reduced by the codec's DCT scaling
-// (the least that still covers the fitted view) when it will be shown
-// fitted into room; room empty when photos open at 1:1.
-DecodeResult decode_for_window(const std::string& native, QSize room, const TransformControl& control) {
-  int reduce = 1;
-  const JpegInfo info = room.isEmpty() ? JpegInfo{} : read_jpeg_info(native);
-  // Every scan of a progressive file must be read even for a reduced
-  // picture: it is decoded once, whole.
-  if (info.ok && !info.multi_scan && (info.width > room.width() || info.height > room.height()))
-    reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
-  return decode_jpeg_file(native, control, reduce);
-}
-
 // Says why a file cannot be shown; collected, when several were given,
 // for one message about all of them. True when a box shows it, which calls
 // closed once it is closed.
@@ -188,7 +175,7 @@ CDibDoc* CQuiltwinApp::open_native_file(const std::string& native) {
 
 void CQuiltwinApp::queue_open(CDibDoc* doc, const std::string& native, const TransformControl& allowed, bool next) {
   // The full bitmap of a reduced first look follows in the background.
-  const QSize room = QSettings().value("OpenFitted", true).toBool() ? main_frame_->mdi_area()->size() * 0.9 : QSize();
+  const QSize room = main_frame_->photo_room();
   const QPointer<CDibDoc> guard(doc);
   // One file after the other, so that their windows come in the order asked.
   auto start = [this, guard, native, room, allowed]() -> JobWork {

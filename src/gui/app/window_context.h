@@ -5,6 +5,7 @@
 // no more of it, so that neither includes the other.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -40,6 +41,9 @@ class WindowContext {
   virtual void update_clipboard_actions() = 0;
   virtual void set_action_enabled(ActionId id, bool enabled) = 0;
   virtual QPrinter* printer() = 0;
+  // The room a photo is decoded for: the window area's when photos open
+  // fitted, else none (shown at 1:1).
+  [[nodiscard]] virtual QSize photo_room() const = 0;
 };
 
 }  // namespace quiltwin

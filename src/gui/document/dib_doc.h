@@ -13,10 +13,12 @@
 #include <string>
 
 #include "core/app/app_options.h"
+#include "core/app/folder.h"
 #include "core/document/decode.h"
 #include "core/document/dib.h"
 #include "core/document/frame.h"
 #include "gui/document/job_queue.h"
+#include "gui/document/read_ahead.h"
 
 namespace quiltwin {
 
@@ -72,6 +74,20 @@ class CDibDoc : public QObject {
   const QString& full_error() const { return full_error_; }
   // The document's jobs, one at a time and in order.
   JobQueue& jobs() { return jobs_; }
+  // Its folder's photos read ahead for stepping.
+  ReadAhead& read_ahead() { return read_ahead_; }
+  // Steps asked for while one is under way gather here: the next step goes
+  // as far as they all ask together (a held key skips what cannot be shown
+  // in time, and ends where it was let go).
+  struct StepsWaiting {
+    bool queued = false;    // a step is queued or under way
+    bool absolute = false;  // to the first or the last photo, then count further
+    Step to = Step::First;
+    int count = 0;      // onward (positive) or back
+    int direction = 0;  // of the last step taken: where to read ahead
+    bool wrap = false;  // past the last photo to the first (a slideshow)
+    [[nodiscard]] bool any() const { return absolute || count != 0; }
+  } steps;
   // The file's Exif orientation tag, 0 when it has none.
   int orientation() const { return orientation_; }
   // Why the file is damaged, in plain words; empty when it decoded cleanly.
@@ -109,6 +125,9 @@ class CDibDoc : public QObject {
   void full_failed();
   // Something the user should be told ("Image is too large").
   void message(const QString& text);
+  // Files of the photo's folder came or went (a photo deleted, renamed,
+  // moved or written beside it).
+  void folder_changed();
 
  private:
   // The bitmap shown from now on (one the views can show); the one before,
@@ -132,7 +151,8 @@ class CDibDoc : public QObject {
   bool reduced_ = false;
   QString full_error_;
   int picture_ = 0;  // counts the pictures shown: a full decode is for one of them
-  JobQueue jobs_;    // last: its work ends before the rest goes
+  ReadAhead read_ahead_;
+  JobQueue jobs_;  // last: its work ends before the rest goes
 };
 
 }  // namespace quiltwin

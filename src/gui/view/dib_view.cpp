@@ -613,7 +613,9 @@ void CDibView::mousePressEvent(QMouseEvent* event) {
   QAbstractScrollArea::mousePressEvent(event);
   // A press in a window that is not the active one makes it so: Add Frame
   // and the menus act on the photo the user works on.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+  QMdiSubWindow* sub = nullptr;
+  for (QWidget* w = parentWidget(); w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(w);
+  if (sub)
     if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
   if (event->button() == Qt::RightButton) {
     context_menu(event->position().toPoint());

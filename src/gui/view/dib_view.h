@@ -130,6 +130,7 @@ class CDibView : public QAbstractScrollArea {
   // The photo shown as its orientation tag asks (the file as it is; the
   // frame in the file's pixels), or as stored.
   void set_upright(bool upright);
+  [[nodiscard]] bool upright() const { return upright_; }
   // The orientation shown (1 when as stored), and the picture's size then.
   int tag() const;
   Point shown_size() const;

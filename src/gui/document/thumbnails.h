@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The desktop's shared thumbnails, by the freedesktop.org Thumbnail
+// Managing Standard: a PNG of at most 128 pixels a side in
+// $XDG_CACHE_HOME/thumbnails/normal (~/.cache/... when unset), named by the
+// MD5 of the photo's file URI and holding Thumb::URI and Thumb::MTime, so
+// that a folder seen once shows at once, and other programs share them.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <string>
+
+namespace quiltwin {
+
+constexpr int kNormalThumbnail = 128;
+
+// The cache's file for the photo at an absolute path.
+QString thumbnail_file(const QString& absolute_path);
+
+// The photo's thumbnail, upright: the cached one when it is of the photo
+// as it is now (its URI and modification time), else made from the photo
+// (see make_preview) and stored in the cache. Null when the photo cannot
+// be read. Reads and writes files: for a thread beside the window.
+QImage thumbnail_for(const std::string& native, const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace quiltwin
