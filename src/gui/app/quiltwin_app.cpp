@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/app/folder.h"
 #include "core/app/settings_file.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
@@ -24,6 +25,7 @@
 #include "gui/app/messages.h"
 #include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
+#include "gui/document/job_queue.h"
 #include "gui/document/read_ahead.h"
 #include "gui/document/reason_text.h"
 #include "gui/view/dib_view.h"
@@ -253,6 +255,17 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   attach_view(doc);
   emit opened(doc);
   doc->decode_full_in_background();  // after what opened queued
+  // The next photos read ahead, as after a step: the folder listed beside
+  // the window.
+  const QPointer<CDibDoc> guard(doc);
+  const QSize room = main_frame_->photo_room();
+  run_beside_window([guard, native, room] {
+    auto photos = std::make_shared<std::vector<std::string>>(jpeg_files_in_order(list_folder(folder_of(native))));
+    post_to(QCoreApplication::instance(), [guard, native, room, photos] {
+      if (guard && guard->native_path() == native)
+        guard->read_ahead().around(native, *photos, 1, room, TransformControl{}.memory_limit / 4);
+    });
+  });
   if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->update_upright_bar();
   finish_batch();
 }

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
 #include <QUrl>
@@ -43,11 +42,14 @@ void store(const QString& file, const QImage& image, const QByteArray& uri, long
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
+  // The keys go on the image: the writer's own text takes "Thumb" for the
+  // key of "Thumb::URI".
+  QImage keyed = image;
+  keyed.setText("Thumb::URI", QString::fromLatin1(uri));
+  keyed.setText("Thumb::MTime", QString::number(mtime));
+  keyed.setText("Software", "Quiltwin");
   QImageWriter writer(&buffer, "png");
-  writer.setText("Thumb::URI", QString::fromLatin1(uri));
-  writer.setText("Thumb::MTime", QString::number(mtime));
-  writer.setText("Software", "Quiltwin");
-  if (!writer.write(image)) return;
+  if (!writer.write(keyed)) return;
   OutputFile out(QFile::encodeName(file).toStdString());
   out.set_new_mode(0600);
   FILE* f = out.ok() ? out.open_stream() : nullptr;
@@ -72,11 +74,11 @@ QImage thumbnail_for(const std::string& native, const std::atomic<bool>* cancel)
   const long long mtime = static_cast<long long>(st.st_mtim.tv_sec);
   const QString file = thumbnail_file(path);
   {
-    QImageReader cached(file, "png");
-    if (cached.text("Thumb::URI") == QString::fromLatin1(uri) &&
+    // Read whole: the reader's text before the read misses keys with "::".
+    QImage cached(file, "png");
+    if (!cached.isNull() && cached.text("Thumb::URI") == QString::fromLatin1(uri) &&
         cached.text("Thumb::MTime") == QString::number(mtime)) {
-      QImage image = cached.read();
-      if (!image.isNull()) return image;
+      return cached;
     }
   }
   TransformControl control;

@@ -40,6 +40,7 @@ QVariant StripModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const QString name = shown_name(names_[static_cast<std::size_t>(index.row())]);
   if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) return name;
+  if (role == Qt::SizeHintRole) return QSize(kIcon + 4, kIcon + 4);  // a tile's room before its thumbnail comes
   if (role == Qt::DecorationRole) {
     const auto it = images_.find(name);
     if (it != images_.end()) return it.value();
