@@ -1066,28 +1066,8 @@ Trotzdem öffnen?</translation>
         <translation>links und rechts gespiegelt</translation>
     </message>
     <message>
-        <source>upside down</source>
-        <translation>auf dem Kopf</translation>
-    </message>
-    <message>
         <source>mirrored top to bottom</source>
         <translation>oben und unten gespiegelt</translation>
-    </message>
-    <message>
-        <source>mirrored and lying on its side (shown transposed)</source>
-        <translation>gespiegelt und auf der Seite liegend (transponiert gezeigt)</translation>
-    </message>
-    <message>
-        <source>lying on its side (shown turned 90° clockwise)</source>
-        <translation>auf der Seite liegend (um 90° im Uhrzeigersinn gedreht gezeigt)</translation>
-    </message>
-    <message>
-        <source>mirrored and lying on its side (shown transversed)</source>
-        <translation>gespiegelt und auf der Seite liegend (quer transponiert gezeigt)</translation>
-    </message>
-    <message>
-        <source>lying on its side (shown turned 90° anticlockwise)</source>
-        <translation>auf der Seite liegend (um 90° gegen den Uhrzeigersinn gedreht gezeigt)</translation>
     </message>
     <message>
         <source>%1 x %2</source>
@@ -1562,6 +1542,238 @@ ohne Fenster.
     <message>
         <source>&quot;%1&quot; cannot be a file&apos;s name</source>
         <translation>„%1“ kann kein Dateiname sein</translation>
+    </message>
+    <message>
+        <source>Re&amp;name...	F2</source>
+        <translation>Umbe&amp;nennen...	F2</translation>
+    </message>
+    <message>
+        <source>Give the photo&apos;s file another name in its folder</source>
+        <translation>Der Datei des Fotos einen anderen Namen in ihrem Ordner geben</translation>
+    </message>
+    <message>
+        <source>&amp;Move to Folder...</source>
+        <translation>In &amp;Ordner verschieben...</translation>
+    </message>
+    <message>
+        <source>Move the photo&apos;s file into another folder and show the next photo</source>
+        <translation>Die Datei des Fotos in einen anderen Ordner verschieben und das nächste Foto zeigen</translation>
+    </message>
+    <message>
+        <source>Cop&amp;y to Folder...</source>
+        <translation>In Ordner &amp;kopieren...</translation>
+    </message>
+    <message>
+        <source>Copy the photo&apos;s file into another folder</source>
+        <translation>Die Datei des Fotos in einen anderen Ordner kopieren</translation>
+    </message>
+    <message>
+        <source>Move to &amp;Trash	Del</source>
+        <translation>In den &amp;Papierkorb	Del</translation>
+    </message>
+    <message>
+        <source>Move the photo&apos;s file to the desktop&apos;s trash and show the next photo</source>
+        <translation>Die Datei des Fotos in den Papierkorb der Arbeitsumgebung legen und das nächste Foto zeigen</translation>
+    </message>
+    <message>
+        <source>Save &amp;Turned As</source>
+        <translation>&amp;Gedreht speichern unter</translation>
+    </message>
+    <message>
+        <source>Turn or flip the photo into a new file, without loss; the photo stays as it is</source>
+        <translation>Das Foto verlustfrei gedreht oder gespiegelt in eine neue Datei schreiben; das Foto bleibt, wie es ist</translation>
+    </message>
+    <message>
+        <source>Rotated &amp;Right...</source>
+        <translation>Nach &amp;rechts gedreht...</translation>
+    </message>
+    <message>
+        <source>Rotated &amp;Left...</source>
+        <translation>Nach &amp;links gedreht...</translation>
+    </message>
+    <message>
+        <source>Rotated &amp;180...</source>
+        <translation>Um &amp;180° gedreht...</translation>
+    </message>
+    <message>
+        <source>Flipped &amp;Horizontally...</source>
+        <translation>&amp;Horizontal gespiegelt...</translation>
+    </message>
+    <message>
+        <source>Flipped &amp;Vertically...</source>
+        <translation>&amp;Vertikal gespiegelt...</translation>
+    </message>
+    <message>
+        <source>&amp;Upright...</source>
+        <translation>&amp;Aufgerichtet...</translation>
+    </message>
+    <message>
+        <source>Another photo is shown now: nothing was done</source>
+        <translation>Inzwischen wird ein anderes Foto gezeigt: nichts wurde getan</translation>
+    </message>
+    <message>
+        <source>Move %1 to the trash?</source>
+        <translation>%1 in den Papierkorb verschieben?</translation>
+    </message>
+    <message>
+        <source>It can be put back from the trash of the file manager.</source>
+        <translation>Aus dem Papierkorb der Dateiverwaltung lässt es sich zurückholen.</translation>
+    </message>
+    <message>
+        <source>&amp;Do not ask again</source>
+        <translation>&amp;Nicht mehr fragen</translation>
+    </message>
+    <message>
+        <source>Moving %1 to the trash...</source>
+        <translation>%1 wird in den Papierkorb verschoben...</translation>
+    </message>
+    <message>
+        <source>Cannot move the photo to the trash</source>
+        <translation>Das Foto kann nicht in den Papierkorb verschoben werden</translation>
+    </message>
+    <message>
+        <source>%1: the desktop&apos;s trash does not take it; the file is left as it was.</source>
+        <translation>%1: der Papierkorb der Arbeitsumgebung nimmt es nicht an; die Datei bleibt, wie sie war.</translation>
+    </message>
+    <message>
+        <source>Moved %1 to the trash</source>
+        <translation>%1 in den Papierkorb verschoben</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>New name for %1:</source>
+        <translation>Neuer Name für %1:</translation>
+    </message>
+    <message>
+        <source>Renaming %1...</source>
+        <translation>%1 wird umbenannt...</translation>
+    </message>
+    <message>
+        <source>Cannot rename the photo</source>
+        <translation>Das Foto kann nicht umbenannt werden</translation>
+    </message>
+    <message>
+        <source>Renamed to %1</source>
+        <translation>Umbenannt in %1</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>In Ordner verschieben</translation>
+    </message>
+    <message>
+        <source>Moving %1...</source>
+        <translation>%1 wird verschoben...</translation>
+    </message>
+    <message>
+        <source>Cannot move the photo</source>
+        <translation>Das Foto kann nicht verschoben werden</translation>
+    </message>
+    <message>
+        <source>Moved %1 to %2</source>
+        <translation>%1 nach %2 verschoben</translation>
+    </message>
+    <message>
+        <source>Copy to Folder</source>
+        <translation>In Ordner kopieren</translation>
+    </message>
+    <message>
+        <source>Copying %1...</source>
+        <translation>%1 wird kopiert...</translation>
+    </message>
+    <message>
+        <source>Cannot copy the photo</source>
+        <translation>Das Foto kann nicht kopiert werden</translation>
+    </message>
+    <message>
+        <source>Copied %1 to %2</source>
+        <translation>%1 nach %2 kopiert</translation>
+    </message>
+    <message>
+        <source>Saved the turned photo as %1</source>
+        <translation>Das gedrehte Foto wurde als %1 gespeichert</translation>
+    </message>
+    <message>
+        <source>; left out: %1</source>
+        <translation>; weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>rotated 180 degrees</source>
+        <translation>um 180 Grad gedreht</translation>
+    </message>
+    <message>
+        <source>mirrored left to right and rotated 90 degrees anticlockwise</source>
+        <translation>links-rechts gespiegelt und um 90 Grad gegen den Uhrzeigersinn gedreht</translation>
+    </message>
+    <message>
+        <source>rotated 90 degrees clockwise</source>
+        <translation>um 90 Grad im Uhrzeigersinn gedreht</translation>
+    </message>
+    <message>
+        <source>mirrored left to right and rotated 90 degrees clockwise</source>
+        <translation>links-rechts gespiegelt und um 90 Grad im Uhrzeigersinn gedreht</translation>
+    </message>
+    <message>
+        <source>rotated 90 degrees anticlockwise</source>
+        <translation>um 90 Grad gegen den Uhrzeigersinn gedreht</translation>
+    </message>
+    <message>
+        <source>%1° S</source>
+        <translation>%1° S</translation>
+    </message>
+    <message>
+        <source>%1° N</source>
+        <translation>%1° N</translation>
+    </message>
+    <message>
+        <source>%1° W</source>
+        <translation>%1° W</translation>
+    </message>
+    <message>
+        <source>%1° E</source>
+        <translation>%1° O</translation>
+    </message>
+    <message>
+        <source>%1; %2 m above sea level</source>
+        <translation>%1; %2 m über dem Meeresspiegel</translation>
+    </message>
+    <message>
+        <source>%1 (stored %2 x %3)</source>
+        <translation>%1 (gespeichert %2 x %3)</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>shown as stored (upright it would be %1)</source>
+        <translation>gezeigt wie gespeichert (aufrecht wäre es %1)</translation>
+    </message>
+    <message>
+        <source>Camera, lens and exposure</source>
+        <translation>Kamera, Objektiv und Belichtung</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
     </message>
 </context>
 </TS>

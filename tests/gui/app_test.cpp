@@ -158,8 +158,9 @@ class AppTest : public GuiFixture {
     app.open_document_file(QString::fromStdString(photo()));
     idle();
     const QStringList with = texts();
-    QCOMPARE(with.mid(0, 9), QStringList({"&Open...", "&Close", "&Save Frame As...", "-", "Pr&eferences...", "-",
-                                          "&Print...", "Print Pre&view", "P&rint Setup..."}));
+    QCOMPARE(with.mid(0, 14), QStringList({"&Open...", "&Close", "&Save Frame As...", "-", "Re&name...",
+                                           "&Move to Folder...", "Cop&y to Folder...", "Move to &Trash", "-",
+                                           "Pr&eferences...", "-", "&Print...", "Print Pre&view", "P&rint Setup..."}));
     const QString recent = "&1 " + QString::fromStdString(dir_->file("photo.jpg"));
     QVERIFY(with.contains(recent));
     // Choosing it while the file is open brings its window forward.

@@ -929,19 +929,6 @@ class CommandsTest : public GuiFixture {
              qPrintable(answers_->boxes[0]));
   }
 
-  // A photo of 64 x 48 (16 x 16 blocks) whose Exif block records the tag.
-  std::string turned_photo(const std::string& name, int tag, int width = 64, int height = 48) {
-    JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.jfif = false;
-    spec.markers.push_back({0xE1, {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
-                                   8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(tag),
-                                   0,   0,   0,   0,    0,    0}});
-    write_file(dir_->file(name), make_jpeg(spec));
-    return dir_->file(name);
-  }
-
   // Every orientation is shown upright, the file untouched; a frame drawn
   // on the upright picture is a frame of the file's own pixels, its left
   // and top edges on the file's grid, and saved it is the file's crop of

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -49,6 +50,7 @@ class ModalAnswers : public QObject {
   std::function<void(QDialog*)> on_dialog;  // fills a dialog before it is confirmed (or rejects it)
   QStringList popups;                       // item texts of each popup menu seen
   QString popup_choice;                     // the item to choose
+  bool tick = false;                        // ticks a box's check box ("Do not ask again") before answering
 
  private:
   // Answers from a fresh event, so that a box the answer opens (the file
@@ -77,6 +79,7 @@ class ModalAnswers : public QObject {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
       boxes << box->windowTitle() + "|" + box->text();
       details << box->informativeText();
+      if (tick && box->checkBox()) box->checkBox()->setChecked(true);
       QAbstractButton* b = box->button(button);
       if (!b) b = box->button(QMessageBox::Yes);  // "replace it?" from the file dialog
       if (!b) b = box->button(QMessageBox::Ok);
@@ -147,6 +150,7 @@ class GuiFixture : public QObject {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_->file("config")));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->file("xdg-config")));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_->file("xdg-data")));
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_->file("xdg-cache")));
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_->path());
     answers_ = std::make_unique<ModalAnswers>();
@@ -171,6 +175,18 @@ class GuiFixture : public QObject {
     s.height = h;
     s.seed = seed;
     write_file(dir_->file(name), make_jpeg(s));
+    return dir_->file(name);
+  }
+  // A photo of 64 x 48 (16 x 16 blocks) whose Exif block records the tag.
+  std::string turned_photo(const std::string& name, int tag, int width = 64, int height = 48) {
+    JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.jfif = false;
+    spec.markers.push_back({0xE1, {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
+                                   8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(tag),
+                                   0,   0,   0,   0,    0,    0}});
+    write_file(dir_->file(name), make_jpeg(spec));
     return dir_->file(name);
   }
   CQuiltwinApp& start(const QStringList& args = {}, const std::vector<std::string>& native = {}) {

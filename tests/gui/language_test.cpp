@@ -161,16 +161,6 @@ QStringList cut_texts(QWidget* d) {
   return found;
 }
 
-// A turned photo, so that the bar offering to turn it shows.
-Bytes turned_photo(int tag) {
-  JpegSpec spec = sized(64, 48);
-  spec.jfif = false;
-  spec.markers.push_back({0xE1, {'E', 'x', 'i', 'f',  0,    0, 'M', 'M', 0, 42, 0, 0, 0,
-                                 8,   0,   1,   0x01, 0x12, 0, 3,   0,   0, 0,  1, 0, static_cast<std::uint8_t>(tag),
-                                 0,   0,   0,   0,    0,    0}});
-  return make_jpeg(spec);
-}
-
 }  // namespace
 
 class LanguageTest : public GuiFixture {
@@ -180,7 +170,7 @@ class LanguageTest : public GuiFixture {
   // modally are looked at while open); look returns what it found wrong.
   QStringList walk(const std::function<QStringList(QWidget*)>& look) {
     QStringList found;
-    write_file(dir_->file("turned.jpg"), turned_photo(6));
+    turned_photo("turned.jpg", 6);  // the bar offering to turn it shows
     // The turned photo last, so that its window is the active one.
     CQuiltwinApp& app = start({QString::fromStdString(photo()), QString::fromStdString(dir_->file("turned.jpg"))});
     frame()->resize(1000, 700);

@@ -6,10 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/vocabulary/reason.h"
 
 namespace quiltwin {
+
+// Where a field of the file's metadata is listed.
+enum class InfoSection { Camera, Date, Position, File };
+
+// One Exif, IPTC or XMP field as the metadata library reads it.
+struct InfoField {
+  InfoSection section = InfoSection::File;
+  std::string key;    // "Exif.Photo.FNumber"
+  std::string label;  // the library's name for it, in the process's language
+  std::string value;  // as the library prints it ("F2.8")
+};
 
 struct [[nodiscard]] PhotoInfo {
   bool ok = false;  // a JPEG whose size could be read
@@ -25,6 +37,13 @@ struct [[nodiscard]] PhotoInfo {
   long iso = 0;
   double focal_length = 0;  // millimetres
   int orientation = 0;      // the tag, 1 to 8
+  // The GPS position recorded, in degrees (north and east positive).
+  bool has_position = false;
+  double latitude = 0, longitude = 0;
+  bool has_altitude = false;
+  double altitude = 0;  // metres above sea level
+  // Every field the file holds, in the library's order within each kind.
+  std::vector<InfoField> fields;
 };
 
 PhotoInfo read_photo_info(const std::string& path);

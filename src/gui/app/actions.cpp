@@ -110,6 +110,20 @@ constexpr ActionSpec kSpecs[] = {
      QT_TRANSLATE_NOOP("Quiltwin", "List every key and what it does"), nullptr, 0},
     {ActionId::QuickGuide, QT_TRANSLATE_NOOP("Quiltwin", "&Quick Guide\tF1"),
      QT_TRANSLATE_NOOP("Quiltwin", "How to cut a frame, join frames and turn a photo"), nullptr, 0},
+    {ActionId::Rename, QT_TRANSLATE_NOOP("Quiltwin", "Re&name...\tF2"),
+     QT_TRANSLATE_NOOP("Quiltwin", "Give the photo's file another name in its folder"), nullptr, kNeedsImage},
+    {ActionId::MoveToFolder, QT_TRANSLATE_NOOP("Quiltwin", "&Move to Folder..."),
+     QT_TRANSLATE_NOOP("Quiltwin", "Move the photo's file into another folder and show the next photo"), nullptr,
+     kNeedsImage},
+    {ActionId::CopyToFolder, QT_TRANSLATE_NOOP("Quiltwin", "Cop&y to Folder..."),
+     QT_TRANSLATE_NOOP("Quiltwin", "Copy the photo's file into another folder"), nullptr, kNeedsImage},
+    {ActionId::MoveToTrash, QT_TRANSLATE_NOOP("Quiltwin", "Move to &Trash\tDel"),
+     QT_TRANSLATE_NOOP("Quiltwin", "Move the photo's file to the desktop's trash and show the next photo"), nullptr,
+     kNeedsImage},
+    // Its items are the turns, made with the menu.
+    {ActionId::SaveTurnedAs, QT_TRANSLATE_NOOP("Quiltwin", "Save &Turned As"),
+     QT_TRANSLATE_NOOP("Quiltwin", "Turn or flip the photo into a new file, without loss; the photo stays as it is"),
+     nullptr, kNeedsImage},
 };
 // clang-format on
 

@@ -59,6 +59,11 @@ enum class ActionId {
   Slideshow,
   KeyboardShortcuts,
   QuickGuide,
+  Rename,
+  MoveToFolder,
+  CopyToFolder,
+  MoveToTrash,
+  SaveTurnedAs,
   Count
 };
 

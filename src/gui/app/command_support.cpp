@@ -29,6 +29,11 @@ QString beside(const QString& photo, const char* suffix, const std::string& stem
   return shown_path(folder + "/" + name);
 }
 
+void folder_changed(const QList<CDibDoc*>& documents, const std::string& folder) {
+  for (CDibDoc* d : documents)
+    if (!d->native_path().empty() && folder_of(d->native_path()) == folder) emit d->folder_changed();
+}
+
 namespace {
 
 QFileDialog* save_dialog(QWidget* parent, const QString& proposed, const QString& title) {

@@ -49,6 +49,10 @@ void ask_target(QWidget* parent, const QString& proposed, const QString& title,
 // The same, answered before it returns (for a window that closes).
 QString ask_target_now(QWidget* parent, const QString& proposed, const QString& title);
 
+// Files of the folder came or went: every document showing a photo of it
+// lists it anew.
+void folder_changed(const QList<CDibDoc*>& documents, const std::string& folder);
+
 // A progress window of long work beside the window, which it does not
 // block: Cancel raises cancel; it closes itself when the work's end says.
 QPointer<QProgressDialog> progress_dialog(QWidget* owner, const char* name, const QString& title, const QString& text,

@@ -8,6 +8,7 @@
 #include "gui/app/command_support.h"
 #include "gui/app/file_commands.h"
 #include "gui/app/folder_commands.h"
+#include "gui/app/photo_file_commands.h"
 #include "gui/app/project_commands.h"
 #include "gui/app/turn_commands.h"
 
@@ -20,6 +21,7 @@ class DocumentCommands {
   DocumentCommands& operator=(const DocumentCommands&) = delete;
 
   FileCommands files;
+  PhotoFileCommands photos;
   ProjectCommands project;
   FolderCommands folder;
   TurnCommands turns;

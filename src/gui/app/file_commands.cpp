@@ -25,6 +25,7 @@
 #include "gui/document/reason_text.h"
 #include "gui/view/dib_view.h"
 #include "gui/view/fitting.h"
+#include "gui/view/photo_info_dialog.h"
 
 namespace quiltwin {
 namespace {
@@ -255,6 +256,7 @@ void FileCommands::reload_showing(const QString& target) {
   const QString written = QFileInfo(target).canonicalFilePath();
   for (CDibDoc* other : c_.app.documents())
     if (QFileInfo(other->path_name()).canonicalFilePath() == written) reload(other);
+  folder_changed(c_.app.documents(), folder_of(native_path(target)));
 }
 
 void FileCommands::reload(CDibDoc* doc) {
@@ -339,26 +341,8 @@ void FileCommands::show_photo_info(CDibDoc* doc) {
                       return [this, guard, info] {
                         if (!guard) return;
                         // A window of its own, beside the photo: nothing waits for it.
-                        auto* box = new QDialog(c_.window.window_widget());
-                        box->setAttribute(Qt::WA_DeleteOnClose);
-                        box->setObjectName("photo_info");
-                        box->setWindowTitle(
-                            QString(QCoreApplication::translate("Quiltwin", "Photo Info - %1")).arg(guard->title()));
-                        auto* form = new QFormLayout(box);
-                        for (const auto& [name, value] : photo_info_rows(*info)) {
-                          auto* shown = new QLabel(value);
-                          shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                          form->addRow(name + ":", shown);
-                        }
-                        if (info->reason) {
-                          auto* why = new QLabel(reason_text(info->reason));
-                          why->setWordWrap(true);
-                          form->addRow(why);
-                        }
-                        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-                        QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::accept);
-                        form->addRow(buttons);
-                        fit_caption(box);
+                        QDialog* box = make_photo_info_dialog(*info, guard->title(), shown_tag_of(guard),
+                                                              c_.window.window_widget());
                         box->show();
                       };
                     };

@@ -39,7 +39,8 @@ class FileCommands {
             CDibView* view = nullptr);
   // Reads the document's file again and shows it.
   void reload(CDibDoc* doc);
-  // Every document showing a file just written shows it anew.
+  // Every document showing a file just written shows it anew, and those
+  // of its folder list it.
   void reload_showing(const QString& target);
   // Copy and Print take the full bitmap, after the full decode.
   void copy(CDibView* view);

@@ -386,6 +386,16 @@ std::function<void()> CMainFrame::handler(ActionId id) {
       return [this] { toggle_full_screen(); };
     case ActionId::PhotoInfo:
       return [this] { commands_.files.show_photo_info(active_document()); };
+    case ActionId::Rename:
+      return [this] { commands_.photos.rename(active_document()); };
+    case ActionId::MoveToFolder:
+      return [this] { commands_.photos.move_to_folder(active_document()); };
+    case ActionId::CopyToFolder:
+      return [this] { commands_.photos.copy_to_folder(active_document()); };
+    case ActionId::MoveToTrash:
+      return [this] { commands_.photos.move_to_trash(active_document()); };
+    case ActionId::SaveTurnedAs:
+      return [] {};  // a submenu
     case ActionId::Toolbar:
     case ActionId::StatusBar:
     case ActionId::Count:
@@ -489,6 +499,7 @@ void CMainFrame::build_tool_bar() {
 
 void CMainFrame::build_status_bar() {
   ready_ = new QLabel(QCoreApplication::translate("Quiltwin", "Ready"));
+  ready_->setObjectName("ready");
   statusBar()->addWidget(ready_, 1);
   // Above the photo windows, wrapped, so that it is read whole.
   damage_notice_ = new QLabel();
@@ -540,6 +551,9 @@ void CMainFrame::fill_file_menu(QMenu* menu, bool image) {
   if (image) {
     menu->addAction(action(ActionId::Close));
     menu->addAction(action(ActionId::SaveFrameAs));
+    menu->addSeparator();
+    for (ActionId id : {ActionId::Rename, ActionId::MoveToFolder, ActionId::CopyToFolder, ActionId::MoveToTrash})
+      menu->addAction(action(id));
   }
   menu->addSeparator();
   menu->addAction(action(ActionId::Preferences));
@@ -573,6 +587,28 @@ void CMainFrame::fill_project_menu(QMenu* menu, bool image) {
 }
 
 void CMainFrame::build_menus() {
+  // Image > Save Turned As: each turn into a new file.
+  auto* turned = new QMenu(this);
+  turned->setObjectName("save_turned_menu");
+  const struct {
+    Rotation rotation;
+    const char* text;
+  } turns[] = {
+      {Rotation::Rotate90, QT_TRANSLATE_NOOP("Quiltwin", "Rotated &Right...")},
+      {Rotation::Rotate270, QT_TRANSLATE_NOOP("Quiltwin", "Rotated &Left...")},
+      {Rotation::Rotate180, QT_TRANSLATE_NOOP("Quiltwin", "Rotated &180...")},
+      {Rotation::FlipHorizontal, QT_TRANSLATE_NOOP("Quiltwin", "Flipped &Horizontally...")},
+      {Rotation::FlipVertical, QT_TRANSLATE_NOOP("Quiltwin", "Flipped &Vertically...")},
+      {Rotation::Auto, QT_TRANSLATE_NOOP("Quiltwin", "&Upright...")},
+  };
+  for (const auto& t : turns) {
+    QAction* a = turned->addAction(QCoreApplication::translate("Quiltwin", t.text));
+    const Rotation rotation = t.rotation;
+    if (rotation == Rotation::Auto) save_turned_upright_ = a;
+    connect(a, &QAction::triggered, this,
+            [this, rotation] { commands_.turns.save_turned_as(active_document(), rotation); });
+  }
+  action(ActionId::SaveTurnedAs)->setMenu(turned);
   for (bool image : {false, true}) {
     QList<QMenu*>& set = image ? image_menus_list_ : plain_menus_;
     auto* file = new QMenu(QCoreApplication::translate("Quiltwin", "&File"), this);
@@ -610,6 +646,8 @@ void CMainFrame::build_menus() {
       turn->addSeparator();
       turn->addAction(action(ActionId::RotateUpright));
       turn->addAction(action(ActionId::TurnFolderUpright));
+      turn->addSeparator();
+      turn->addAction(action(ActionId::SaveTurnedAs));
       connect(turn, &QMenu::aboutToShow, this, &CMainFrame::update_image_menu);
       set << turn;
     }
@@ -685,6 +723,7 @@ void CMainFrame::update_options_menu() {
 void CMainFrame::update_image_menu() {
   const CDibDoc* doc = active_document();
   action(ActionId::RotateUpright)->setEnabled(doc && doc->orientation() >= 2 && doc->orientation() <= 8);
+  save_turned_upright_->setEnabled(action(ActionId::RotateUpright)->isEnabled());
   action(ActionId::TurnFolderUpright)->setEnabled(doc && !doc->native_path().empty() && !commands_.folder.busy());
 }
 
@@ -940,6 +979,10 @@ void CMainFrame::on_close() {
         if (guard && bring_forward(guard)) on_close();
       }))
     return;
+  close_windows_of(doc);
+}
+
+void CMainFrame::close_windows_of(CDibDoc* doc) {
   doc->set_modified(false);  // answered: its last window must not ask again
   for (QMdiSubWindow* sub : mdi_->subWindowList())
     if (auto* view = view_in(sub); view && view->document() == doc) sub->close();

@@ -64,6 +64,7 @@ class CMainFrame : public QMainWindow, public WindowContext {
   // Whether photos' windows show the strip of their folder.
   [[nodiscard]] bool strip_shown() const;
   [[nodiscard]] QSize photo_room() const override;
+  void close_windows_of(CDibDoc* doc) override;
   // Every command on a document is one of its jobs: it runs after those
   // given before it, from the document as they left it.
   DocumentCommands& commands() { return commands_; }
@@ -144,6 +145,7 @@ class CMainFrame : public QMainWindow, public WindowContext {
   bool image_menus_ = true;
   bool quit_when_written_ = false;  // closing was asked while a file was written
   QPointer<PhotoAlone> alone_;
+  QAction* save_turned_upright_ = nullptr;
   QPrinter printer_;
   DocumentCommands commands_{*app_, *this};
 };

@@ -180,41 +180,75 @@ void TurnCommands::offer_new_file(const DocGuard& doc, const std::string& path, 
                         "would be lost. It stays as it is only if the turned photo is written to another file.\n\nSave "
                         "the turned photo as a new file?"))
                 .arg(doc->path_name(), why);
-        ask_question(
-            c_.window.window_widget(), QMessageBox::Warning, text, QMessageBox::Save | QMessageBox::Cancel,
-            QMessageBox::Save, [this, doc, path, rotation, trim, hold](QMessageBox::StandardButton answer) {
-              if (!doc || answer != QMessageBox::Save) return;
-              ask_target(c_.window.window_widget(), beside(doc->path_name(), "-turned"),
-                         QCoreApplication::translate("Quiltwin", "Save Turned Photo As"),
-                         [this, doc, path, rotation, trim, hold](const QString& target) {
-                           if (!doc || target.isEmpty()) return;
-                           const RenderOptions written = render_options(c_.app.options);
-                           doc->jobs().add_next(
-                               JobKind::Write,
-                               QString(QCoreApplication::translate("Quiltwin", "Turning %1...")).arg(doc->title()),
-                               [this, path, rotation, trim, target, written]() -> JobWork {
-                                 return [this, path, rotation, trim, target,
-                                         written](const std::atomic<bool>& cancel) -> JobDone {
-                                   TransformControl control;
-                                   control.cancel = &cancel;
-                                   const TransformResult r =
-                                       rotate_jpeg_file(path, native_path(target), rotation, trim, "", written.coding,
-                                                        written.copy, control);
-                                   return [this, r, target] {
-                                     if (!r.written) {
-                                       show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
-                                                        target + ": " + reason_text(r.reason));
-                                       return;
-                                     }
-                                     files_.reload_showing(target);  // already open: shown anew
-                                     c_.app.open_document_file(target);
-                                   };
-                                 };
-                               });
-                         });
-            });
+        ask_question(c_.window.window_widget(), QMessageBox::Warning, text, QMessageBox::Save | QMessageBox::Cancel,
+                     QMessageBox::Save, [this, doc, path, rotation, trim, hold](QMessageBox::StandardButton answer) {
+                       if (!doc || answer != QMessageBox::Save) return;
+                       ask_target(c_.window.window_widget(), beside(doc->path_name(), "-turned"),
+                                  QCoreApplication::translate("Quiltwin", "Save Turned Photo As"),
+                                  [this, doc, path, rotation, trim, hold](const QString& target) {
+                                    if (doc && !target.isEmpty())
+                                      write_turned(doc, path, rotation, trim, target, true, true);
+                                  });
+                     });
       },
       true);
+}
+
+void TurnCommands::save_turned_as(CDibDoc* doc, Rotation rotation) {
+  if (!doc || doc->native_path().empty()) return;
+  const DocGuard guard(doc);
+  ask_target(c_.window.window_widget(), beside(doc->path_name(), "-turned"),
+             QCoreApplication::translate("Quiltwin", "Save Turned Photo As"),
+             [this, guard, rotation](const QString& target) {
+               // The photo as the jobs before this one leave it.
+               if (guard && !target.isEmpty()) write_turned(guard, {}, rotation, false, target, false, false);
+             });
+}
+
+// path empty: the document's file when the job starts; trim false: an edge
+// left out only when the turn needs it, and said.
+void TurnCommands::write_turned(const DocGuard& doc, const std::string& path, Rotation rotation, bool trim,
+                                const QString& target, bool next, bool offered) {
+  const RenderOptions written = render_options(c_.app.options);
+  const int tag = shown_tag_of(doc);
+  auto start = [this, doc, path, rotation, trim, target, written, tag, offered]() -> JobWork {
+    if (!doc) return {};
+    const std::string source = path.empty() ? doc->native_path() : path;
+    return [this, source, rotation, trim, target, written, tag, offered](const std::atomic<bool>& cancel) -> JobDone {
+      TransformControl control;
+      control.cancel = &cancel;
+      // A new file loses nothing of the photo: the edge that must go, goes.
+      const JpegInfo info = read_jpeg_info(source);
+      const bool must_trim = !trim && info.ok && !plan_rotation_of(info, rotation, false).valid &&
+                             plan_rotation_of(info, rotation, true).valid;
+      const QString left_out = must_trim ? trimmed_edges(info, plan_rotation_of(info, rotation, true), tag) : QString();
+      const TransformResult r = rotate_jpeg_file(source, native_path(target), rotation, trim || must_trim, "",
+                                                 written.coding, written.copy, control);
+      return [this, r, target, left_out, offered] {
+        if (!r.written) {
+          show_information(QCoreApplication::translate("Quiltwin", "Cannot rotate image"),
+                           target + ": " + reason_text(r.reason));
+          return;
+        }
+        files_.reload_showing(target);  // already open: shown anew
+        QString said = QString(QCoreApplication::translate("Quiltwin", "Saved the turned photo as %1")).arg(target);
+        if (!left_out.isEmpty())
+          said += QString(QCoreApplication::translate("Quiltwin", "; left out: %1")).arg(left_out);
+        c_.window.show_status(said, 8000);
+        if (offered) {
+          c_.app.open_document_file(target);
+        } else if (!r.ok) {
+          show_information(QCoreApplication::translate("Quiltwin", "The photo was turned, but its file is damaged"),
+                           target + ": " + reason_text(r.reason));
+        }
+      };
+    };
+  };
+  const QString what = QString(QCoreApplication::translate("Quiltwin", "Turning %1...")).arg(doc->title());
+  if (next)
+    doc->jobs().add_next(JobKind::Write, what, start);
+  else
+    doc->jobs().add(JobKind::Write, what, start);
 }
 
 }  // namespace quiltwin

@@ -26,6 +26,10 @@ class TurnCommands {
   // The turn in the document's turn, from the file as the jobs before it
   // left it: two turns turn twice. next: before anything else queued.
   void queue(CDibDoc* doc, Rotation rotation, bool trim, bool next);
+  // Image > Save Turned As: the turn into a new file asked for (beside the
+  // photo, "-turned"), a partial block group at an edge left out when it
+  // must be; the photo stays as it is.
+  void save_turned_as(CDibDoc* doc, Rotation rotation);
 
  private:
   // After a turn found that it must trim: the question, then the trimmed
@@ -33,6 +37,12 @@ class TurnCommands {
   void ask_trim(const DocGuard& doc, Rotation rotation, const JpegInfo& info, const RotationPlan& trimmed);
   // After a turn refused to replace a damaged photo: the offer of a new file.
   void offer_new_file(const DocGuard& doc, const std::string& path, Rotation rotation, bool trim, const QString& why);
+
+  // The turn written to target as a job of the document, after what is
+  // queued (next: before it). offered: the new file offered for a damaged
+  // photo, which says so first, and shown in a window of its own after.
+  void write_turned(const DocGuard& doc, const std::string& path, Rotation rotation, bool trim, const QString& target,
+                    bool next, bool offered);
 
   CommandContext c_;
   FileCommands& files_;

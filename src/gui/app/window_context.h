@@ -44,6 +44,8 @@ class WindowContext {
   // The room a photo is decoded for: the window area's when photos open
   // fitted, else none (shown at 1:1).
   [[nodiscard]] virtual QSize photo_room() const = 0;
+  // Closes every window on the document, asking nothing (its photo left).
+  virtual void close_windows_of(CDibDoc* doc) = 0;
 };
 
 }  // namespace quiltwin

@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QStringList>
+
+#include <cmath>
 
 namespace quiltwin {
 
@@ -43,30 +46,52 @@ QString orientation_words(int tag) {
     case 2:
       return QCoreApplication::translate("Quiltwin", "mirrored left to right");
     case 3:
-      return QCoreApplication::translate("Quiltwin", "upside down");
+      return QCoreApplication::translate("Quiltwin", "rotated 180 degrees");
     case 4:
       return QCoreApplication::translate("Quiltwin", "mirrored top to bottom");
     case 5:
-      return QCoreApplication::translate("Quiltwin", "mirrored and lying on its side (shown transposed)");
+      return QCoreApplication::translate("Quiltwin", "mirrored left to right and rotated 90 degrees anticlockwise");
     case 6:
-      return QCoreApplication::translate("Quiltwin", "lying on its side (shown turned 90° clockwise)");
+      return QCoreApplication::translate("Quiltwin", "rotated 90 degrees clockwise");
     case 7:
-      return QCoreApplication::translate("Quiltwin", "mirrored and lying on its side (shown transversed)");
+      return QCoreApplication::translate("Quiltwin", "mirrored left to right and rotated 90 degrees clockwise");
     case 8:
-      return QCoreApplication::translate("Quiltwin", "lying on its side (shown turned 90° anticlockwise)");
+      return QCoreApplication::translate("Quiltwin", "rotated 90 degrees anticlockwise");
     default:
       return {};
   }
 }
 
-QList<QPair<QString, QString>> photo_info_rows(const PhotoInfo& info, const QLocale& l) {
+QString position_words(const PhotoInfo& info, const QLocale& l) {
+  if (!info.has_position) return {};
+  const QString latitude = QString(info.latitude < 0 ? QCoreApplication::translate("Quiltwin", "%1° S")
+                                                     : QCoreApplication::translate("Quiltwin", "%1° N"))
+                               .arg(l.toString(std::abs(info.latitude), 'f', 6));
+  const QString longitude = QString(info.longitude < 0 ? QCoreApplication::translate("Quiltwin", "%1° W")
+                                                       : QCoreApplication::translate("Quiltwin", "%1° E"))
+                                .arg(l.toString(std::abs(info.longitude), 'f', 6));
+  QString words = QCoreApplication::translate("Quiltwin", "%1, %2").arg(latitude, longitude);
+  if (info.has_altitude)
+    words = QCoreApplication::translate("Quiltwin", "%1; %2 m above sea level")
+                .arg(words, l.toString(info.altitude, 'f', 0));
+  return words;
+}
+
+QList<QPair<QString, QString>> photo_info_rows(const PhotoInfo& info, int shown_tag, const QLocale& l) {
   QList<QPair<QString, QString>> rows;
   if (!info.ok) return rows;
   auto add = [&rows](const char* name, const QString& value) {
     if (!value.isEmpty()) rows.append({QCoreApplication::translate("Quiltwin", name), value});
   };
+  // As shown: a photo lying on its side is shown standing.
+  const bool across = shown_tag >= 5 && shown_tag <= 8;
+  const QString shown =
+      QCoreApplication::translate("Quiltwin", "%1 x %2")
+          .arg(l.toString(across ? info.height : info.width), l.toString(across ? info.width : info.height));
   add(QT_TRANSLATE_NOOP("Quiltwin", "Pixel size"),
-      QCoreApplication::translate("Quiltwin", "%1 x %2").arg(l.toString(info.width), l.toString(info.height)));
+      across ? QCoreApplication::translate("Quiltwin", "%1 (stored %2 x %3)")
+                   .arg(shown, l.toString(info.width), l.toString(info.height))
+             : shown);
   if (info.file_bytes >= 0) add(QT_TRANSLATE_NOOP("Quiltwin", "File size"), file_size(info.file_bytes, l));
   if (!info.date_taken.empty()) add(QT_TRANSLATE_NOOP("Quiltwin", "Date taken"), date_taken(info.date_taken, l));
   add(QT_TRANSLATE_NOOP("Quiltwin", "Camera"), QString::fromStdString(info.camera));
@@ -80,8 +105,44 @@ QList<QPair<QString, QString>> photo_info_rows(const PhotoInfo& info, const QLoc
   if (info.focal_length > 0)
     add(QT_TRANSLATE_NOOP("Quiltwin", "Focal length"),
         QCoreApplication::translate("Quiltwin", "%1 mm").arg(l.toString(info.focal_length, 'g', 4)));
-  add(QT_TRANSLATE_NOOP("Quiltwin", "Orientation"), orientation_words(info.orientation));
+  add(QT_TRANSLATE_NOOP("Quiltwin", "Position"), position_words(info, l));
+  // How it is shown: turned as the tag asks, or as stored.
+  if (info.orientation > 1 && shown_tag == 1)
+    add(QT_TRANSLATE_NOOP("Quiltwin", "Orientation"),
+        QCoreApplication::translate("Quiltwin", "shown as stored (upright it would be %1)")
+            .arg(orientation_words(info.orientation)));
+  else
+    add(QT_TRANSLATE_NOOP("Quiltwin", "Orientation"), orientation_words(info.orientation));
   return rows;
+}
+
+QString section_title(InfoSection section) {
+  switch (section) {
+    case InfoSection::Camera:
+      return QCoreApplication::translate("Quiltwin", "Camera, lens and exposure");
+    case InfoSection::Date:
+      return QCoreApplication::translate("Quiltwin", "Date");
+    case InfoSection::Position:
+      return QCoreApplication::translate("Quiltwin", "Position");
+    case InfoSection::File:
+      break;
+  }
+  return QCoreApplication::translate("Quiltwin", "File");
+}
+
+QString photo_info_table(const PhotoInfo& info, int shown_tag, const QLocale& locale) {
+  QStringList lines;
+  for (const auto& [name, value] : photo_info_rows(info, shown_tag, locale)) lines << name + ":\t" + value;
+  for (InfoSection section : {InfoSection::Camera, InfoSection::Date, InfoSection::Position, InfoSection::File}) {
+    bool titled = false;
+    for (const InfoField& f : info.fields) {
+      if (f.section != section) continue;
+      if (!titled) lines << QString() << section_title(section);
+      titled = true;
+      lines << QString::fromStdString(f.label) + ":\t" + QString::fromStdString(f.value);
+    }
+  }
+  return lines.join('\n') + '\n';
 }
 
 }  // namespace quiltwin
