@@ -4,11 +4,14 @@
 // turning it: an event-loop probe (a timer that should fire every
 // millisecond notes the longest gap) on the offscreen platform. And the
 // memory held after passes through a folder of photos and after windows
-// opened and closed: a second pass must cost no more than the first.
+// opened and closed: a second pass must cost no more than the first. And
+// from the Space key to the next 24 MP photo shown sharp (fitted, as the
+// window shows it), a step a second, read ahead or not, interleaved.
 //   quiltwin_window_bench [--size WxH] [--runs N] [--folder N]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -183,6 +186,62 @@ int main(int argc, char** argv) {
     after_windows = resident_mib();
   }
 
+  // Key to sharp picture: a step a second through 24 MP photos; every other
+  // step with nothing read ahead, as the reference.
+  std::vector<double> ahead, cold, ahead_smooth, cold_smooth;
+  {
+    quiltwin::CQuiltwinApp app;
+    static_cast<void>(app.startup({}, {}));
+    app.main_frame()->resize(1280, 800);
+    Probe probe;
+    quiltwin::CDibDoc* doc = nullptr;
+    QObject::connect(&app, &quiltwin::CQuiltwinApp::opened, [&doc](quiltwin::CDibDoc* d) { doc = d; });
+    app.open_document_file(QString::fromStdString(dir + "/folder/p00.jpg"));
+    probe.run_until([&] { return doc != nullptr && !app.busy(); });
+    quiltwin::CDibView* view = app.main_frame()->active_view();
+    bool replaced = false;
+    Paints paints;
+    if (view) view->viewport()->installEventFilter(&paints);
+    if (doc) QObject::connect(doc, &quiltwin::CDibDoc::image_replaced, [&] { replaced = true; });
+    const int steps = std::min(2 * runs + 2, folder_photos - 1);
+    for (int i = 0; i < steps && view; ++i) {
+      probe.run_until([&] { return !app.busy() && doc->read_ahead().ready().size() >= 1; }, 1000, 5000);
+      const bool reference = i % 2 == 1;
+      if (reference) doc->read_ahead().clear();
+      replaced = false;
+      // Sharp: painted after the photo came from a bitmap no smaller than
+      // the picture shown (not a first look enlarged); smooth: painted from
+      // the view's smooth reduction, when it makes one.
+      int paints_then = -1;
+      QElapsedTimer clock;
+      clock.start();
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+      QApplication::sendEvent(view->viewport(), &key);
+      double at = -1, smooth_at = -1;
+      auto sharp = [&] {
+        const double shown = view->shown_size().x * view->zoom() * view->devicePixelRatioF();
+        return !doc->is_reduced() || doc->storage_image().width() + 1 >= shown;
+      };
+      while (clock.elapsed() < 10000) {
+        const int before = paints.count;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!replaced) continue;
+        if (at < 0 && paints.count > before && sharp()) at = clock.nsecsElapsed() / 1e6;
+        if (paints_then < 0 || view->scaling()) {
+          paints_then = paints.count;
+          continue;
+        }
+        if (paints.count > paints_then && at >= 0) {
+          smooth_at = clock.nsecsElapsed() / 1e6;
+          break;
+        }
+      }
+      (reference ? cold_smooth : ahead_smooth).push_back(smooth_at);
+      (reference ? cold : ahead).push_back(at);
+    }
+    for (quiltwin::CDibDoc* d : app.documents()) d->set_modified(false);
+  }
+
   std::printf("\n%-34s %9s  goal\n", "window's thread, longest stall", "ms");
   const struct {
     const char* name;
@@ -209,6 +268,21 @@ int main(int argc, char** argv) {
         folder_photos, after_pass[0], after_pass[1], after_pass[2], after_windows);
     std::printf("%-34s %9.2f  %s (goal: at most 1.05 x)\n", "second pass against the first", ratio,
                 met ? "met" : "MISSED");
+  }
+  {
+    const double shown = median(ahead), reference = median(cold);
+    const bool met = !ahead.empty() && shown >= 0 && shown <= 50;
+    ok = ok && met;
+    std::printf("\n%-34s %9s  goal\n", "Space to the next photo sharp", "ms");
+    std::printf("%-34s %9.1f  %s (goal: at most 50 ms)\n", "read ahead", shown, met ? "met" : "MISSED");
+    std::printf("%-34s %9.1f  reference: the same step with nothing read ahead (%.2f x)\n", "not read ahead", reference,
+                reference > 0 ? shown / reference : 0.0);
+    std::printf("%-34s %9.1f  read ahead; %.1f ms not read ahead\n", "  then smooth", median(ahead_smooth),
+                median(cold_smooth));
+    std::printf(
+        "(sharp: drawn from a bitmap no smaller than the picture shown; medians of %zu and %zu interleaved\n"
+        "steps, a step a second, 6000x4000 photos)\n",
+        ahead.size(), cold.size());
   }
   std::filesystem::remove_all(dir);
   return ok ? 0 : 3;

@@ -10,14 +10,22 @@
 
 namespace quiltwin {
 
+namespace {
+
+// The codec's reduction whose picture still covers the fitted view of a
+// window of room. Every scan of a progressive file must be read even for a
+// reduced picture: it is decoded once, whole.
+int window_reduction(const JpegInfo& info, QSize room) {
+  if (room.isEmpty() || !info.ok || info.multi_scan || (info.width <= room.width() && info.height <= room.height()))
+    return 1;
+  return reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
+}
+
+}  // namespace
+
 DecodeResult decode_for_window(const std::string& native, QSize room, const TransformControl& control) {
-  int reduce = 1;
   const JpegInfo info = room.isEmpty() ? JpegInfo{} : read_jpeg_info(native);
-  // Every scan of a progressive file must be read even for a reduced
-  // picture: it is decoded once, whole.
-  if (info.ok && !info.multi_scan && (info.width > room.width() || info.height > room.height()))
-    reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
-  return decode_jpeg_file(native, control, reduce);
+  return decode_jpeg_file(native, control, window_reduction(info, room));
 }
 
 ReadAhead::~ReadAhead() { clear(); }
@@ -62,17 +70,19 @@ void ReadAhead::around(const std::string& shown, const std::vector<std::string>&
       // Within what the two may hold: the picture's size read off its header.
       const JpegInfo info = read_jpeg_info(path);
       if (!info.ok) return;
-      int reduce = 1;
-      if (!room.isEmpty() && !info.multi_scan && (info.width > room.width() || info.height > room.height()))
-        reduce = reduction_covering(fit_zoom(info.width, info.height, room.width(), room.height()));
+      // Whole when the two fit: the step then shows it sharp at every zoom
+      // at once, with no full decode after it; else as the window shows it.
       const std::uint64_t bytes = 3ull * std::uint64_t(info.width) * std::uint64_t(info.height);
+      const int reduce = bytes <= memory / 2 ? 1 : window_reduction(info, room);
       if (bytes / (std::uint64_t(reduce) * reduce) > memory / 2) return;
       TransformControl control;
       control.cancel = e->stop.get();
-      DecodeResult result = decode_for_window(path, room, control);
+      DecodeResult result = decode_jpeg_file(path, control, reduce);
       std::lock_guard<std::mutex> lock(e->mutex);
       if (e->stop->load()) return;  // its bitmap goes with it, here
       e->result = std::move(result);
+      e->info = info;
+      e->reduce = reduce;
       e->done = true;
     });
   }
@@ -83,7 +93,10 @@ std::optional<DecodeResult> ReadAhead::take(const std::string& path, QSize room)
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     const std::shared_ptr<Entry> e = *it;
     std::lock_guard<std::mutex> entry(e->mutex);
-    if (e->path != path || e->room != room || !e->done || !e->result.dib) continue;
+    if (e->path != path || !e->done || !e->result.dib) continue;
+    // Read for a window of another size: taken while it is as sharp as one
+    // read for this one would be.
+    if (e->room != room && window_reduction(e->info, room) < e->reduce) continue;
     entries_.erase(it);
     // Only the very file read: another moved in under its name is read anew.
     if (identity_at(path) != e->read) return std::nullopt;

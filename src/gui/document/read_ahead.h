@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The photos a step is likely to show next, read before it is asked for:
 // after a photo is shown, its neighbours in the folder (the one in the
-// direction of the last step first), each decoded as a window would show
-// it, beside the window. A step to one of them shows it at once; what was
+// direction of the last step first), each decoded whole when memory allows
+// (else as a window would show it), beside the window. A step to one of them shows it at once; what was
 // read for another folder or direction goes.
 #pragma once
 
@@ -39,8 +39,8 @@ class ReadAhead {
   void around(const std::string& shown, const std::vector<std::string>& photos, int direction, QSize room,
               std::uint64_t memory);
   // The picture read of path, taken from here, when its file is still the
-  // one read and it was read for a window of room; none otherwise. Safe on
-  // any thread.
+  // one read and it is as sharp as one read for a window of room; none
+  // otherwise. Safe on any thread.
   std::optional<DecodeResult> take(const std::string& path, QSize room);
   // Lets go of everything, and stops what is being read.
   void clear();
@@ -56,6 +56,8 @@ class ReadAhead {
     std::shared_ptr<std::atomic<bool>> stop;
     bool done = false;
     DecodeResult result;
+    JpegInfo info;   // of the file read
+    int reduce = 1;  // the codec's reduction it was read at
   };
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Entry>> entries_;
