@@ -128,6 +128,13 @@ QDialog* make_quick_guide(QWidget* parent) {
       "stored turned as its camera's orientation tag asks, so that every program shows it upright, and Turn Folder "
       "Upright does so for every such photo of its folder. Where the photo's size is not a whole number of block "
       "groups, a turn can be exact only by leaving out the partial group at the edge; Quiltwin asks first.</p>"
+      "<h3>Looking through a folder</h3>"
+      "<p>Space and Backspace show the next and previous photo of the folder (Home and End the first and last); "
+      "the strip along the bottom of the window shows them all, and a click shows one. F11 shows the photo "
+      "alone on the screen and F5 runs a slideshow there (Space pauses, Escape ends). In the File menu, Move to "
+      "Trash (Delete) puts the photo in the desktop's trash, Rename (F2) renames it, and Move to Folder and "
+      "Copy to Folder put it elsewhere; Image &gt; Save Turned As writes a turned copy. View &gt; Photo Info "
+      "(Ctrl+I) shows everything the file records, its GPS position among it.</p>"
       "<h3>More</h3>"
       "<p>Help &gt; Keyboard Shortcuts lists every key. The command-line tool quiltwin-cli crops, stamps, joins "
       "and turns many files at once without a window.</p>"));
