@@ -158,10 +158,13 @@ class BrowserTest : public GuiFixture {
 
   // Delete moves the photo to the desktop's trash (the file manager's
   // Trash/files and info), after one question that can be told not to
-  // come again, and shows the next; the last photo gone closes its window.
+  // come again, and shows the next (the one before after the last); the
+  // last photo gone closes its window.
   void deleteMovesToTheTrash() {
     qputenv("HOME", QByteArray::fromStdString(dir_->path()));  // the trash of the photos' disk
-    open_folder({"a.jpg", "b.jpg", "c.jpg"}, "b.jpg");
+    open_folder({"a.jpg", "b.jpg", "c.jpg"}, "c.jpg");
+    QTest::keyClick(port(), Qt::Key_Backspace);  // the next is shown after it all the same
+    idle();
     answers_->tick = true;
     QTest::keyClick(port(), Qt::Key_Delete);
     idle();
@@ -206,6 +209,7 @@ class BrowserTest : public GuiFixture {
     idle();
     QVERIFY(!file_exists(dir_->file("b.jpg")) && read_file(dir_->file("renamed.jpg")) == b);
     QCOMPARE(shown(), QString("renamed.jpg"));
+    QVERIFY2(frame()->windowTitle().contains("renamed.jpg"), qPrintable(frame()->windowTitle()));
     QTRY_COMPARE(marked_name(), std::string("renamed.jpg"));
 
     std::filesystem::create_directory(dir_->file("kept"));

@@ -174,6 +174,11 @@ PhotoInfo read_photo_info(const std::string& path) {
     // does not hide the others.
     for (const Exiv2::Exifdatum& d : exif) {
       if (d.key() == "Exif.Photo.MakerNote") continue;  // its fields come apart, below their maker's name
+      // Where the file's own directories lie: of the file's structure, not the photo.
+      static const char* const kStructure[] = {"ExifTag", "GPSTag", "InteroperabilityTag", "JPEGInterchangeFormat",
+                                               "JPEGInterchangeFormatLength"};
+      if (std::any_of(std::begin(kStructure), std::end(kStructure), [&d](const char* t) { return d.tagName() == t; }))
+        continue;
       std::string value;
       try {
         value = d.print(&exif);

@@ -757,6 +757,7 @@ void CMainFrame::add_child(CDibView* view) {
   auto* child = new ChildFrame(app_, this, view);
   mdi_->addSubWindow(child);
   connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { update_caption(); });
+  connect(view->document(), &CDibDoc::title_changed, this, [this] { update_caption(); });  // renamed
   retitle_windows(view->document());
   child->show();
   fit_window_to_photo(view);

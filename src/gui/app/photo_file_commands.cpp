@@ -29,13 +29,12 @@ namespace {
 
 std::string name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-// The photo shown after this one leaves: the next in the direction of the
-// last step, else the one on the other side; none when it was alone.
-std::string neighbour_of(const std::string& path, int direction) {
+// The photo shown after this one leaves: the next, else (it was the last)
+// the one before; none when it was alone.
+std::string neighbour_of(const std::string& path) {
   const std::vector<std::string> photos = jpeg_files_in_order(list_folder(folder_of(path)));
-  const Step first = direction < 0 ? Step::Previous : Step::Next;
-  std::string next = step_to(photos, name_of(path), first);
-  if (next.empty()) next = step_to(photos, name_of(path), first == Step::Next ? Step::Previous : Step::Next);
+  std::string next = step_to(photos, name_of(path), Step::Next);
+  if (next.empty()) next = step_to(photos, name_of(path), Step::Previous);
   return next.empty() ? next : folder_of(path) + "/" + next;
 }
 
@@ -47,9 +46,8 @@ void cannot(const QString& caption, const QString& name, const Reason& why) {
 
 void PhotoFileCommands::queue(CDibDoc* doc, const QString& what, Work work, Done done) {
   const std::string asked = doc->native_path();
-  const int direction = doc->steps.direction;
   const DocGuard guard(doc);
-  doc->jobs().add(JobKind::Write, what, [this, guard, asked, direction, work, done]() -> JobWork {
+  doc->jobs().add(JobKind::Write, what, [this, guard, asked, work, done]() -> JobWork {
     if (!guard) return {};
     if (guard->native_path() != asked) {
       // A step or a rename before it: the photo asked about is not shown.
@@ -60,14 +58,14 @@ void PhotoFileCommands::queue(CDibDoc* doc, const QString& what, Work work, Done
     // The file as the jobs before this one left it; one that takes its
     // name meanwhile is left alone.
     const FileIdentity seen = identity_at(asked);
-    return [this, guard, path = asked, seen, direction, work, done](const std::atomic<bool>&) -> JobDone {
+    return [this, guard, path = asked, seen, work, done](const std::atomic<bool>&) -> JobDone {
       FileMove result;
       std::string neighbour;
       if (identity_at(path) != seen) {
         result.reason = reason_of(ReasonCode::TargetChanged);
         result.reason.file = path;
       } else {
-        neighbour = neighbour_of(path, direction);
+        neighbour = neighbour_of(path);
         result = work(path);
       }
       return [this, guard, path, result, neighbour, done] {

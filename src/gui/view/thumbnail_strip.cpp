@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,25 @@ constexpr int kHeldBeyond = 40;  // thumbnails held on each side of the view
 
 QString shown_name(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
+// A tile: the thumbnail centred, the photo shown on the highlight colour
+// (as bright when the strip has no focus, which it never takes), a grey
+// patch while its thumbnail is made.
+class TileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    if (o.state & QStyle::State_Selected) p->fillRect(o.rect, o.palette.color(QPalette::Active, QPalette::Highlight));
+    const QRect room = o.rect.adjusted(4, 4, -4, -4);
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    if (icon.isNull())
+      p->fillRect(room.adjusted(room.width() / 8, room.height() / 4, -room.width() / 8, -room.height() / 4),
+                  o.palette.color(QPalette::Mid));
+    else
+      icon.paint(p, room, Qt::AlignCenter);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kIcon + 8, kIcon + 8}; }
+};
+
 }  // namespace
 
 StripModel::StripModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -40,7 +60,6 @@ QVariant StripModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const QString name = shown_name(names_[static_cast<std::size_t>(index.row())]);
   if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) return name;
-  if (role == Qt::SizeHintRole) return QSize(kIcon + 4, kIcon + 4);  // a tile's room before its thumbnail comes
   if (role == Qt::DecorationRole) {
     const auto it = images_.find(name);
     if (it != images_.end()) return it.value();
@@ -137,11 +156,12 @@ ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QListView(parent), model_(new 
   setUniformItemSizes(true);
   setIconSize(QSize(kIcon, kIcon));
   setGridSize(QSize(kIcon + 8, kIcon + 8));
+  setItemDelegate(new TileDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::NoFocus);  // the keys stay the photo's
-  setFixedHeight(kIcon + 12 + horizontalScrollBar()->sizeHint().height());
+  setFixedHeight(kIcon + 8 + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height());
   connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
     const std::string name = model_->names()[static_cast<std::size_t>(index.row())];
     if (name == shown_) return;
