@@ -155,7 +155,7 @@ void FileCommands::queue_step(CDibDoc* doc, const std::string& chosen) {
           const int direction = !chosen.empty()    ? 0
                                 : taken.count != 0 ? (taken.count > 0 ? 1 : -1)
                                                    : (taken.to == Step::Last ? -1 : 1);
-          return [this, guard, target, shown, skipped, taken, photos, room, direction] {
+          return [this, guard, target, shown, skipped, photos, room, direction] {
             if (!guard) return;
             const bool found = shown->dib != nullptr;
             if (found && c_.window.show_in(guard, target, std::move(*shown), true)) {
@@ -178,7 +178,7 @@ void FileCommands::queue_step(CDibDoc* doc, const std::string& chosen) {
           };
         };
       },
-      [this, guard](const QString& why) {
+      [guard](const QString& why) {
         if (guard) guard->steps = {};  // the next key steps again
         show_information(why);
       });
