@@ -81,6 +81,11 @@ class BrowserTest : public GuiFixture {
       else
         QVERIFY(thumb.width() > thumb.height());
     }
+    // A dense screen's: the large size, in its own folder.
+    const std::string big = photo("big.jpg", 800, 600);
+    QCOMPARE(thumbnail_for(big, ThumbnailSize::Large).size(), QSize(256, 192));
+    QVERIFY(QFile::exists(thumbnail_file(QString::fromStdString(big), ThumbnailSize::Large)));
+    QVERIFY(thumbnail_file(QString::fromStdString(big), ThumbnailSize::Large).contains("/thumbnails/large/"));
     // Hidden by the menu, for every window, and remembered.
     frame()->action(ActionId::ThumbnailStrip)->trigger();
     QVERIFY(!strip()->isVisible());

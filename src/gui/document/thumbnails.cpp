@@ -61,18 +61,18 @@ void store(const QString& file, const QImage& image, const QByteArray& uri, long
 
 }  // namespace
 
-QString thumbnail_file(const QString& absolute_path) {
+QString thumbnail_file(const QString& absolute_path, ThumbnailSize size) {
   const QByteArray md5 = QCryptographicHash::hash(uri_of(absolute_path), QCryptographicHash::Md5).toHex();
-  return cache_root() + "/normal/" + QString::fromLatin1(md5) + ".png";
+  return cache_root() + (size == ThumbnailSize::Large ? "/large/" : "/normal/") + QString::fromLatin1(md5) + ".png";
 }
 
-QImage thumbnail_for(const std::string& native, const std::atomic<bool>* cancel) {
+QImage thumbnail_for(const std::string& native, ThumbnailSize size, const std::atomic<bool>* cancel) {
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return {};
   const QString path = QFileInfo(QFile::decodeName(QByteArray::fromStdString(native))).absoluteFilePath();
   const QByteArray uri = uri_of(path);
   const long long mtime = static_cast<long long>(st.st_mtim.tv_sec);
-  const QString file = thumbnail_file(path);
+  const QString file = thumbnail_file(path, size);
   {
     // Read whole: the reader's text before the read misses keys with "::".
     QImage cached(file, "png");
@@ -83,7 +83,7 @@ QImage thumbnail_for(const std::string& native, const std::atomic<bool>* cancel)
   }
   TransformControl control;
   control.cancel = cancel;
-  const Preview p = make_preview(native, kNormalThumbnail, control);
+  const Preview p = make_preview(native, static_cast<int>(size), control);
   if (!p.ok) return {};
   const QImage stored(p.picture.pixels.data(), p.picture.width, p.picture.height,
                       static_cast<qsizetype>(p.picture.stride), QImage::Format_BGR888);

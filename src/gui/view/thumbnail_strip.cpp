@@ -20,7 +20,8 @@ namespace quiltwin {
 
 namespace {
 
-constexpr int kIcon = 96;        // shown, from thumbnails of 128
+constexpr int kIcon = 96;  // shown, from thumbnails of 128 (256 on a dense screen)
+constexpr int kNormal = static_cast<int>(ThumbnailSize::Normal);
 constexpr int kHeldBeyond = 40;  // thumbnails held on each side of the view
 
 QString shown_name(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
@@ -122,9 +123,11 @@ void StripModel::make_next() {
   const std::string name = names_[static_cast<std::size_t>(best)];
   const std::string path = folder_ + "/" + name;
   const QPointer<StripModel> self(this);
-  run_beside_window([self, stop, name, path] {
+  // A tile of kIcon points needs more than 128 pixels on a dense screen.
+  const ThumbnailSize size = kIcon * pixel_ratio_ > kNormal ? ThumbnailSize::Large : ThumbnailSize::Normal;
+  run_beside_window([self, stop, name, path, size] {
     if (stop->load()) return;
-    QImage made = thumbnail_for(path, stop.get());
+    QImage made = thumbnail_for(path, size, stop.get());
     if (made.isNull()) {  // a file that shows nothing: an empty tile, asked for no more
       made = QImage(1, 1, QImage::Format_ARGB32);
       made.fill(Qt::transparent);
@@ -171,6 +174,7 @@ ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QListView(parent), model_(new 
 }
 
 void ThumbnailStrip::show_photo(const std::string& native_path, bool relist) {
+  model_->set_pixel_ratio(devicePixelRatioF());
   const std::string folder = folder_of(native_path);
   const std::string name = native_path.substr(native_path.find_last_of('/') + 1);
   shown_ = name;

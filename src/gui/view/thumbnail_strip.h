@@ -39,6 +39,8 @@ class StripModel : public QAbstractListModel {
   // Rows first..last are in view, near is the photo shown: their missing
   // thumbnails are made nearest first; those far from them are let go.
   void want(int first, int last, int near);
+  // The screen's pixels per point, for the thumbnails made from now on.
+  void set_pixel_ratio(double ratio) { pixel_ratio_ = ratio; }
   // How many thumbnails are held (for tests).
   int held() const { return static_cast<int>(images_.size()); }
 
@@ -52,6 +54,7 @@ class StripModel : public QAbstractListModel {
   std::vector<std::string> names_;
   QHash<QString, QIcon> images_;  // by name
   int first_ = 0, last_ = -1, near_ = 0;
+  double pixel_ratio_ = 1;
   bool making_ = false;
   std::shared_ptr<std::atomic<bool>> stop_;  // the thumbnail being made for a folder left
 };
