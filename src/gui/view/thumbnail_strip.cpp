@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMetaObject>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -14,6 +13,7 @@
 #include "core/app/folder.h"
 #include "core/files/safe_output.h"
 #include "gui/document/beside_window.h"
+#include "gui/document/job_queue.h"
 #include "gui/document/thumbnails.h"
 
 namespace quiltwin {
@@ -132,20 +132,18 @@ void StripModel::make_next() {
       made = QImage(1, 1, QImage::Format_ARGB32);
       made.fill(Qt::transparent);
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, stop, name, made] {
-          if (!self || stop->load() || stop != self->stop_) return;
-          self->making_ = false;
-          const int row = self->row_of(name);
-          if (row >= 0) {
-            self->images_.insert(shown_name(name), QIcon(QPixmap::fromImage(made)));
-            emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
-            emit self->thumbnail_ready(row);
-          }
-          self->make_next();
-        },
-        Qt::QueuedConnection);
+    // Through the hand-over the race checker sees.
+    post_to(QCoreApplication::instance(), [self, stop, name, made] {
+      if (!self || stop->load() || stop != self->stop_) return;
+      self->making_ = false;
+      const int row = self->row_of(name);
+      if (row >= 0) {
+        self->images_.insert(shown_name(name), QIcon(QPixmap::fromImage(made)));
+        emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
+        emit self->thumbnail_ready(row);
+      }
+      self->make_next();
+    });
   });
 }
 
@@ -186,14 +184,11 @@ void ThumbnailStrip::show_photo(const std::string& native_path, bool relist) {
   const QPointer<ThumbnailStrip> self(this);
   run_beside_window([self, asked, folder] {
     auto names = std::make_shared<std::vector<std::string>>(jpeg_files_in_order(list_folder(folder)));
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, asked, folder, names] {
-          if (!self || asked != self->listing_) return;  // a later listing was asked
-          self->model_->set_photos(folder, std::move(*names));
-          self->mark(self->shown_);
-        },
-        Qt::QueuedConnection);
+    post_to(QCoreApplication::instance(), [self, asked, folder, names] {
+      if (!self || asked != self->listing_) return;  // a later listing was asked
+      self->model_->set_photos(folder, std::move(*names));
+      self->mark(self->shown_);
+    });
   });
 }
 
