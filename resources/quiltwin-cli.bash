@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for quiltwin-cli
 _quiltwin_cli_ops="90 180 270 flip-h flip-v transpose transverse auto"
+_quiltwin_cli_gravities="center north south east west northeast northwest southeast southwest"
 
 _quiltwin_cli_files() {
   compopt -o filenames 2>/dev/null
@@ -30,7 +31,8 @@ _quiltwin_cli() {
     fi
     case $word in
       --) ended=1 ;;
-      --coding | --copy | --comment | --legend | --layout | --spacing | --memory | --max-memory | --jobs | --out-dir)
+      --coding | --copy | --comment | --legend | --layout | --spacing | --memory | --max-memory | --jobs | --out-dir | \
+        --aspect | --gravity)
         ((++i)) ;;
       -?*) ;;
       *) positionals+=("$word") ;;
@@ -42,6 +44,8 @@ _quiltwin_cli() {
       --coding) COMPREPLY=($(compgen -W "standard optimized arithmetic" -- "$cur")); return ;;
       --copy) COMPREPLY=($(compgen -W "none comments all" -- "$cur")); return ;;
       --legend) COMPREPLY=($(compgen -W "1 2 3" -- "$cur")); return ;;
+      --aspect) COMPREPLY=($(compgen -W "1:1 3:2 2:3 4:3 3:4 4:5 5:4 16:9 9:16" -- "$cur")); return ;;
+      --gravity) COMPREPLY=($(compgen -W "$_quiltwin_cli_gravities" -- "$cur")); return ;;
       --out-dir) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- "$cur")); return ;;
       --comment | --layout | --spacing | --memory | --max-memory | --jobs) return ;;
     esac
@@ -49,10 +53,11 @@ _quiltwin_cli() {
       --coding=*) COMPREPLY=($(compgen -P --coding= -W "standard optimized arithmetic" -- "${cur#*=}")); return ;;
       --copy=*) COMPREPLY=($(compgen -P --copy= -W "none comments all" -- "${cur#*=}")); return ;;
       --legend=*) COMPREPLY=($(compgen -P --legend= -W "1 2 3" -- "${cur#*=}")); return ;;
+      --gravity=*) COMPREPLY=($(compgen -P --gravity= -W "$_quiltwin_cli_gravities" -- "${cur#*=}")); return ;;
       -?*)
         local options="--coding --copy --comment --memory --max-memory --quiet --keep-date --help"
         case $command in
-          crop) options+=" --logo --legend --out-dir --jobs" ;;
+          crop) options+=" --logo --legend --out-dir --jobs --aspect --gravity --upright --extend" ;;
           drop) options+=" --in-place --out-dir --jobs" ;;
           join) options+=" --layout --spacing" ;;
           rotate) options+=" --trim --in-place --out-dir --jobs" ;;

@@ -23,18 +23,21 @@
 #include "core/messages/reasons.h"
 #include "core/project/join.h"
 #include "core/transform/drop_blocks.h"
+#include "core/view/aspect.h"
 
 namespace quiltwin::cli {
 namespace {
 
 const char kUsage[] =
     "usage: quiltwin-cli crop SRC DST WxH+X+Y [--logo] [--legend N] [options]\n"
+    "       quiltwin-cli crop SRC DST --aspect W:H [--gravity G] [--upright] [--logo] [--legend N] [options]\n"
     "       quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
     "       quiltwin-cli join OUT FRAME... [--layout CxR] [--spacing HxV] [options]\n"
     "       quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n"
     "many files at once:\n"
     "       quiltwin-cli rotate OP FILE... (--in-place | --out-dir DIR) [--trim] [--jobs N] [options]\n"
-    "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--logo] [--legend N] [--jobs N] [options]\n"
+    "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--extend] [--logo] [--legend N] [--jobs N] [options]\n"
+    "       quiltwin-cli crop --aspect W:H [--gravity G] [--upright] FILE... --out-dir DIR [--jobs N] [options]\n"
     "       quiltwin-cli drop IMAGE POS FILE... (--in-place | --out-dir DIR) [--jobs N] [options]\n"
     "       quiltwin-cli COMMAND --help    that command alone\n";
 
@@ -48,13 +51,25 @@ struct CommandHelp {
 const CommandHelp kCommands[] = {
     {"crop",
      "usage: quiltwin-cli crop SRC DST WxH+X+Y [--logo] [--legend N] [options]\n"
-     "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--logo] [--legend N] [--jobs N] [options]\n",
+     "       quiltwin-cli crop SRC DST --aspect W:H [--gravity G] [--upright] [--logo] [--legend N] [options]\n"
+     "       quiltwin-cli crop WxH+X+Y FILE... --out-dir DIR [--extend] [--logo] [--legend N] [--jobs N] [options]\n"
+     "       quiltwin-cli crop --aspect W:H [--gravity G] [--upright] FILE... --out-dir DIR [--jobs N] [options]\n",
      "  crop SRC DST WxH+X+Y   write the WxH frame at X,Y of SRC to DST; a size\n"
      "                         larger than SRC extends the canvas with grey and\n"
-     "                         X,Y then place SRC on it; --logo and --legend N (1 to 3)\n"
-     "                         drop the logo bottom-left and legend N bottom-right,\n"
-     "                         as the application saves frames; DST is replaced\n"
-     "                         only when all of it succeeded\n"},
+     "                         X,Y then place SRC on it (in a batch only with\n"
+     "                         --extend: a photo smaller than the frame is refused);\n"
+     "                         --logo and --legend N (1 to 3) drop the logo\n"
+     "                         bottom-left and legend N bottom-right, as the\n"
+     "                         application saves frames; DST is replaced only when\n"
+     "                         all of it succeeded\n"
+     "  --aspect W:H           instead of WxH+X+Y: the largest frame of exactly\n"
+     "                         W:H inside each photo (as stored; --upright: as its\n"
+     "                         Exif orientation shows it), placed by --gravity\n"
+     "                         (center, north, south, east, west, northeast,\n"
+     "                         northwest, southeast, southwest; default center) at\n"
+     "                         the nearest place whose left and top edges lie on\n"
+     "                         the block grid; the bytes are those of that explicit\n"
+     "                         crop\n"},
     {"drop",
      "usage: quiltwin-cli drop BASE IMAGE DST {+|-}X{+|-}Y [options]\n"
      "       quiltwin-cli drop IMAGE POS FILE... (--in-place | --out-dir DIR) [--jobs N] [options]\n",
@@ -172,6 +187,12 @@ struct Options {
   int drop_legend = 0;
   bool trim = false;
   bool quiet = false;  // no notes, only errors
+  // crop by aspect: the largest frame of it, placed by the gravity, in the
+  // picture as stored or (upright) as its orientation tag shows it.
+  std::optional<Aspect> aspect;
+  std::optional<Gravity> gravity;
+  bool upright = false;
+  bool extend = false;  // a batch's frame larger than a photo makes a canvas
   // Many files: in place or into a folder, so many at a time.
   bool in_place = false;
   std::string out_dir;
@@ -238,7 +259,8 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       inline_value = a.substr(eq + 1);
       a.resize(eq);
     }
-    static const char* const flags[] = {"--logo", "--trim", "--keep-date", "--quiet", "--in-place"};
+    static const char* const flags[] = {"--logo",     "--trim",    "--keep-date", "--quiet",
+                                        "--in-place", "--upright", "--extend"};
     for (const char* f : flags)
       if (a == f && inline_value) return "option " + a + " takes no value";
     if (a == "--logo") {
@@ -261,8 +283,17 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
       o.in_place = true;
       continue;
     }
-    static const char* const with_value[] = {"--coding",  "--copy",       "--comment", "--legend",  "--layout",
-                                             "--spacing", "--max-memory", "--memory",  "--out-dir", "--jobs"};
+    if (a == "--upright") {
+      o.upright = true;
+      continue;
+    }
+    if (a == "--extend") {
+      o.extend = true;
+      continue;
+    }
+    static const char* const with_value[] = {"--coding",  "--copy",    "--comment",    "--legend",
+                                             "--layout",  "--spacing", "--max-memory", "--memory",
+                                             "--out-dir", "--jobs",    "--aspect",     "--gravity"};
     bool known = false;
     for (const char* name : with_value) known = known || a == name;
     if (!known) return "unknown option " + a;
@@ -285,6 +316,14 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     } else if (a == "--spacing") {
       if (!read_pair(value, o.layout.h_spacing, o.layout.v_spacing))
         return "bad spacing '" + value + "' (want HxV, each at most 65500)";
+    } else if (a == "--aspect") {
+      o.aspect = parse_aspect(value);
+      if (!o.aspect) return "bad aspect '" + value + "' (want W:H, each 1 to 1000)";
+    } else if (a == "--gravity") {
+      o.gravity = parse_gravity(value);
+      if (!o.gravity)
+        return "unknown gravity '" + value +
+               "' (center, north, south, east, west, northeast, northwest, southeast, southwest)";
     } else if (a == "--out-dir") {
       if (value.empty()) return "--out-dir needs a folder";
       o.out_dir = value;
@@ -313,6 +352,7 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
   o.control.memory_limit = std::min(o.control.memory_limit, o.budget);
   if (o.in_place && !o.out_dir.empty()) return "--in-place and --out-dir exclude each other";
   if (o.jobs && !o.batch()) return "--jobs goes with --in-place or --out-dir";
+  if ((o.gravity || o.upright) && !o.aspect) return "--gravity and --upright go with --aspect";
   return "";
 }
 
@@ -375,12 +415,33 @@ BatchResult batch_result(const TransformResult& r, const std::string& failure) {
   return {BatchResult::Failed, failure};
 }
 
-// crop WxH+X+Y FILE... --out-dir DIR
+// The frame --aspect asks of a photo: the largest of that aspect, placed
+// by the gravity; none when not even its smallest fits.
+std::optional<CropRect> aspect_crop(const Options& o, const JpegInfo& info) {
+  if (!info.ok) return std::nullopt;
+  const CropRect f = aspect_frame(info.width, info.height, *o.aspect, o.gravity.value_or(Gravity::Center),
+                                  info.block_width, info.block_height, o.upright ? info.orientation : 1);
+  if (f.width <= 0) return std::nullopt;
+  return f;
+}
+
+std::string too_small_for_aspect(const Options& o, const JpegInfo& info) {
+  return "the photo (" + std::to_string(info.width) + "x" + std::to_string(info.height) + ") holds no frame of " +
+         format_aspect(*o.aspect);
+}
+
+// crop WxH+X+Y FILE... --out-dir DIR, or crop --aspect W:H FILE... --out-dir DIR
 int run_crop_many(const Options& o) {
   if (o.in_place) return usage_error(*o.err, "crop writes its frames into --out-dir, never over the photos");
-  if (o.positional.empty()) return usage_error(*o.err, "crop takes WxH+X+Y FILE... --out-dir DIR");
-  const auto spec = parse_crop_spec(o.positional[0]);
-  if (!spec) return usage_error(*o.err, "bad crop spec '" + o.positional[0] + "'");
+  const std::size_t first = o.aspect ? 0 : 1;
+  if (o.positional.size() < first + 1)
+    return usage_error(*o.err, o.aspect ? "crop --aspect W:H takes FILE... --out-dir DIR"
+                                        : "crop takes WxH+X+Y FILE... --out-dir DIR");
+  std::optional<CropRect> spec;
+  if (!o.aspect) {
+    spec = parse_crop_spec(o.positional[0]);
+    if (!spec) return usage_error(*o.err, "bad crop spec '" + o.positional[0] + "'");
+  }
   const RenderOptions w = render_options(o.app);
   TransformControl control = o.control;
   control.drops = std::make_shared<DropCache>();  // the logo and legend read once for every photo
@@ -388,26 +449,54 @@ int run_crop_many(const Options& o) {
   // progressive photo is held whole.
   const Need need = [&](const JpegInfo& info) {
     if (info.multi_scan || info.height <= 0) return info.coefficient_bytes;
-    const std::uint64_t rows =
-        std::min<std::uint64_t>(info.height, std::uint64_t(spec->height) + 2 * info.block_height);
+    const std::optional<CropRect> frame = spec ? spec : aspect_crop(o, info);
+    const std::uint64_t frame_rows = frame ? std::uint64_t(frame->y_offset % info.block_height + frame->height) : 0;
+    const std::uint64_t rows = std::min<std::uint64_t>(info.height, frame_rows + 2 * info.block_height);
     return info.coefficient_bytes * rows / std::uint64_t(info.height);
   };
-  return run_many(o, {o.positional.begin() + 1, o.positional.end()}, "framed", need, [&](const BatchItem& item) {
-    const SaveResult saved = save_frame(frame_of(o, item.source, *spec), w, item.target, o.comment, control);
-    return saved.ok
-               ? BatchResult{BatchResult::Written,
-                             saved.damage_outside ? describe_damage_outside(item.source, saved.damage_outside) : ""}
-               : BatchResult{BatchResult::Failed, describe_failure(saved)};
-  });
+  return run_many(
+      o, {o.positional.begin() + static_cast<std::ptrdiff_t>(first), o.positional.end()}, "framed", need,
+      [&](const BatchItem& item) {
+        const JpegInfo info = read_jpeg_info(item.source);
+        std::optional<CropRect> frame = spec;
+        if (o.aspect) {
+          frame = aspect_crop(o, info);
+          if (!frame)
+            return BatchResult{BatchResult::Failed, info.ok ? too_small_for_aspect(o, info) : describe(info.reason)};
+        } else if (info.ok && !o.extend &&
+                   (spec->x_offset + spec->width > info.width || spec->y_offset + spec->height > info.height)) {
+          // One frame for photos of many sizes: a canvas only when asked for.
+          return BatchResult{BatchResult::Failed, "the photo (" + std::to_string(info.width) + "x" +
+                                                      std::to_string(info.height) + ") is smaller than the frame " +
+                                                      format_cropspec(*spec) + " (--extend makes a canvas)"};
+        }
+        const SaveResult saved = save_frame(frame_of(o, item.source, *frame), w, item.target, o.comment, control);
+        return saved.ok
+                   ? BatchResult{BatchResult::Written,
+                                 saved.damage_outside ? describe_damage_outside(item.source, saved.damage_outside) : ""}
+                   : BatchResult{BatchResult::Failed, describe_failure(saved)};
+      });
 }
 
 // Saves the frame as the application does.
 int run_crop(Options& o, std::ostream& err) {
-  if (o.positional.size() != 3) return usage_error(err, "crop takes SRC DST WxH+X+Y");
-  auto spec = parse_crop_spec(o.positional[2]);
-  if (!spec) return usage_error(err, "bad crop spec '" + o.positional[2] + "'");
+  if (o.positional.size() != (o.aspect ? 2u : 3u))
+    return usage_error(err, o.aspect ? "crop --aspect W:H takes SRC DST" : "crop takes SRC DST WxH+X+Y");
   const std::string &src = o.positional[0], &dst = o.positional[1];
   const JpegInfo info = read_jpeg_info(src);
+  std::optional<CropRect> spec;
+  if (o.aspect) {
+    spec = aspect_crop(o, info);
+    if (!spec) {
+      err << "quiltwin-cli: " << src << ": " << (info.ok ? too_small_for_aspect(o, info) : describe(info.reason))
+          << "\n";
+      return 1;
+    }
+    if (!o.quiet) err << "quiltwin-cli: frame " << format_cropspec(*spec) << "\n";
+  } else {
+    spec = parse_crop_spec(o.positional[2]);
+    if (!spec) return usage_error(err, "bad crop spec '" + o.positional[2] + "'");
+  }
   const Frame frame = frame_of(o, src, *spec);
   const SaveResult saved = save_frame(frame, render_options(o.app), dst, o.comment, o.control);
   if (saved.ok) {
@@ -654,6 +743,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!bad.empty()) return usage_error(err, bad);
   o.err = &err;
   o.terminal = &err == &std::cerr && isatty(STDERR_FILENO);
+  if (command != "crop" && (o.aspect || o.extend)) return usage_error(err, "--aspect and --extend go with crop");
+  if (o.extend && !o.batch()) return usage_error(err, "--extend goes with --out-dir (a single crop extends anyway)");
   if (o.batch()) {
     if (command == "crop") return run_crop_many(o);
     if (command == "drop") return run_drop_many(o);

@@ -653,6 +653,52 @@ TEST_F(CliMany, CropAndDropTakeOneFrameOrStampForMany) {
   EXPECT_EQ(read_file(b), drop_b);
 }
 
+// --aspect: each photo's largest frame of exactly that aspect, at the
+// gravity's nearest block-grid place, byte for byte the explicit crop of
+// that rectangle; as stored or upright. An explicit frame larger than a
+// photo of a batch is refused unless --extend asks for the canvas.
+TEST_F(CliMany, CropsByAspectForMixedPhotos) {
+  const std::string wide = photo("wide.jpg", 1, 200, 120), tall = photo("tall.jpg", 1, 96, 160),
+                    turned = photo("turned.jpg", 6, 200, 120);
+  const struct {
+    std::string file, options;
+    CropRect frame;  // what the explicit crop is
+  } cases[] = {
+      // 200x120 at 4:5: 96x120, centred at 52, nearest grid place (16) 48.
+      {wide, "--aspect 4:5", {96, 120, 48, 0}},
+      {wide, "--aspect 4:5 --gravity east", {96, 120, 96, 0}},   // 104 is no grid place, 96 keeps it inside
+      {tall, "--aspect 16:9 --gravity south", {96, 54, 0, 96}},  // 106 to the grid: 96 (x 16 blocks)
+      // Shown upright (120x200): 4:5 is 120x150 there, 150x120 in the file;
+      // the bottom as shown is the file's right edge (50 to the grid: 48).
+      {turned, "--aspect 4:5 --upright --gravity south", {150, 120, 48, 0}},
+      {turned, "--aspect 4:5 --upright --gravity north", {150, 120, 0, 0}},
+      {turned, "--aspect 4:5", {96, 120, 48, 0}},  // as stored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Bytes explicit_crop = alone("crop", c.file, format_cropspec(c.frame));
+    EXPECT_EQ(cli("crop " + c.file + " " + dst + " " + c.options), 0) << err();
+    EXPECT_EQ(read_file(dst), explicit_crop);
+  }
+  // A folder of them at once; one too small for the aspect's smallest frame.
+  const std::string tiny = photo("tiny.jpg", 1, 8, 4);
+  EXPECT_EQ(cli("crop --aspect 4:5 " + wide + " " + tall + " " + tiny + " --out-dir " + dir.file("social")), 1);
+  EXPECT_NE(err().find("holds no frame of 4:5"), std::string::npos) << err();
+  EXPECT_EQ(read_file(dir.file("social/wide.jpg")), alone("crop", wide, "96x120+48+0"));
+  EXPECT_EQ(read_file(dir.file("social/tall.jpg")), alone("crop", tall, "96x120+0+16"));  // 20 to the grid: 16
+  EXPECT_FALSE(file_exists(dir.file("social/tiny.jpg")));
+  // An explicit frame larger than a photo: refused in a batch, unless --extend.
+  EXPECT_EQ(cli("crop 150x150+0+0 " + wide + " --out-dir " + dir.file("big")), 1);
+  EXPECT_NE(err().find("smaller than the frame"), std::string::npos) << err();
+  EXPECT_FALSE(file_exists(dir.file("big/wide.jpg")));
+  EXPECT_EQ(cli("crop 150x150+0+0 " + wide + " --out-dir " + dir.file("big") + " --extend"), 0) << err();
+  EXPECT_EQ(read_coefficients(dir.file("big/wide.jpg")).height, 150);
+  // Misused.
+  for (const char* bad : {"--aspect 4x5", "--gravity centre --aspect 4:5", "--gravity north", "--upright"})
+    EXPECT_EQ(cli("crop " + wide + " " + dst + " " + bad), 2) << bad;
+  EXPECT_EQ(cli("rotate " + wide + " " + dst + " 90 --aspect 4:5"), 2);
+}
+
 // Ctrl+C stops starting new files; every file is as it was or complete,
 // and the run says it was stopped.
 TEST_F(CliMany, CtrlCLeavesEveryFileOldOrComplete) {

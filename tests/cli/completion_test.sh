@@ -39,4 +39,7 @@ expect "crop a.jpg b.jpg 16x16 --coding " "arithmetic optimized standard"
 expect "crop a.jpg --coding=o" "--coding=optimized"
 expect "crop a.jpg --copy=" "--copy=all --copy=comments --copy=none"
 expect "crop -- " "a.jpg b.JPG out"
+expect "crop --aspect 4:5 --gravity north" "north northeast northwest"
+expect "crop --gravity=s" "--gravity=south --gravity=southeast --gravity=southwest"
+expect "crop --aspect 4:5 a.jpg " "a.jpg b.JPG out"
 exit $failed
