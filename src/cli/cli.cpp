@@ -83,8 +83,11 @@ const CommandHelp kCommands[] = {
      "                         by ,logo and/or ,legend=N (N 1 to 3) to drop those\n"
      "                         into the frame, and ,upright to place it as its\n"
      "                         Exif orientation shows it (WxH+X+Y stays in the\n"
-     "                         file's pixels); --layout CxR (default 5x2) and\n"
-     "                         --spacing HxV (default 16x16) shape the grid\n"},
+     "                         file's pixels); --layout CxR (default: the grid\n"
+     "                         that fits them, ceil(sqrt(n)) columns and the rows\n"
+     "                         they need) and --spacing HxV (default 16x16) shape\n"
+     "                         the grid; a grid holds one chroma sampling, that\n"
+     "                         of its first frame\n"},
     {"rotate",
      "usage: quiltwin-cli rotate SRC DST 90|180|270|flip-h|flip-v|transpose|transverse|auto [--trim] [options]\n"
      "       quiltwin-cli rotate OP FILE... (--in-place | --out-dir DIR) [--trim] [--jobs N] [options]\n",
@@ -183,6 +186,7 @@ struct Options {
   TransformControl control;
   std::string comment;
   ProjectLayout layout;
+  bool layout_given = false;  // else the grid fits its frames
   int drop_logo = 0;
   int drop_legend = 0;
   bool trim = false;
@@ -313,6 +317,7 @@ std::string parse_options(const std::vector<std::string>& args, std::size_t firs
     } else if (a == "--layout") {
       if (!read_pair(value, o.layout.columns, o.layout.rows) || o.layout.columns < 1 || o.layout.rows < 1)
         return "bad layout '" + value + "' (want CxR, each 1 to 65500)";
+      o.layout_given = true;
     } else if (a == "--spacing") {
       if (!read_pair(value, o.layout.h_spacing, o.layout.v_spacing))
         return "bad spacing '" + value + "' (want HxV, each at most 65500)";
@@ -596,6 +601,7 @@ int run_join(Options& o, std::ostream& err) {
     if (!add_frame(list, *frame)) return usage_error(err, "a project holds at most 20 frames");
   }
   o.layout.comment = o.comment;
+  if (!o.layout_given) fit_layout(list.count, o.layout.columns, o.layout.rows);
   const std::string& out = o.positional[0];
   JoinReport report = join_project(list, o.layout, render_options(o.app), out, {}, o.control);
   if (report.reason) err << "quiltwin-cli: " << describe(report.reason) << "\n";

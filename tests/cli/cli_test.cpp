@@ -373,6 +373,23 @@ TEST_F(CliRun, JoinExitCodesAndReport) {
   EXPECT_EQ(read_jpeg_info(out).width, 32);
   EXPECT_EQ(read_jpeg_info(out).orientation, 1);
 
+  // Without a layout, the grid that fits the frames: two side by side, five
+  // in three columns and two rows.
+  const std::string fitted = dir.file("fitted.jpg");
+  for (const auto& [frames, layout] : {std::pair{2, "2x1"}, std::pair{5, "3x2"}, std::pair{1, "1x1"}}) {
+    std::string names;
+    for (int i = 0; i < frames; ++i) names += " " + src;
+    EXPECT_EQ(cli("join " + fitted + names), 0) << err();
+    EXPECT_EQ(cli("join " + out + names + " --layout " + layout), 0) << err();
+    EXPECT_EQ(read_file(fitted), read_file(out)) << layout;
+  }
+  // A frame of another chroma sampling is named with both.
+  write_file(b, make_jpeg(sized(64, 48, 3, 1, 1)));
+  EXPECT_EQ(cli("join " + out + " " + src + " " + b), 1);
+  EXPECT_NE(err().find("Frame 2 (b.jpg): not placed: its chroma sampling is 4:4:4, the grid's 4:2:0"),
+            std::string::npos)
+      << err();
+
   EXPECT_EQ(cli("join " + out), 2);
   EXPECT_EQ(cli("join " + out + " " + src + " --layout 0x2"), 2);
   EXPECT_EQ(cli("join " + out + " " + src + " --spacing 8"), 2);

@@ -807,8 +807,8 @@ class CommandsTest : public GuiFixture {
       if (d->windowTitle() != "Project - Save") return;
       QCOMPARE(d->findChild<QGroupBox*>("comment_group")->title(), QString(" File Comment (Trip 2026) "));
       QCOMPARE(d->findChild<QLineEdit*>("comment")->text(), QString());
-      d->findChild<QLineEdit*>("columns")->setText("2");
-      d->findChild<QLineEdit*>("rows")->setText("1");
+      // Fit: two frames side by side.
+      d->findChild<QPushButton*>("fit")->click();
       d->findChild<QLineEdit*>("comment")->setText("Holiday");
     };
     frame()->action(ActionId::SaveProjectAs)->trigger();

@@ -162,10 +162,10 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
       return report;
     }
     auto fail = [&](FrameIssue issue, const Reason& reason = {}, int value = 0) {
-      report.failures.push_back({i, e.title, issue, reason, {value, 0}});
+      report.failures.push_back({i, e.title, issue, reason, {value, 0, 0, 0}});
     };
     if (i >= std::int64_t(layout.columns) * layout.rows) {
-      report.failures.push_back({i, e.title, FrameIssue::OutsideGrid, {}, {layout.columns, layout.rows}});
+      report.failures.push_back({i, e.title, FrameIssue::OutsideGrid, {}, {layout.columns, layout.rows, 0, 0}});
       continue;
     }
     OutputFile frame(output);  // removed again after this frame
@@ -238,7 +238,17 @@ JoinReport join_frame_by_frame(const FrameList& list, const ProjectLayout& layou
           grid.path(), temp, grid.path(),
           {REGION_FROM_START, (i % layout.columns) * g.cell_w, REGION_FROM_START, (i / layout.columns) * g.cell_h},
           comment, options.coding, options.copy, careful);
-      if (!r) fail(FrameIssue::NotPlaced, r.reason);
+      if (!r && r.reason.code == ReasonCode::SamplingDiffers) {
+        // Both samplings as the files say: the frame as placed, the grid.
+        const JpegInfo placed = read_jpeg_info(temp), made = read_jpeg_info(grid.path());
+        report.failures.push_back({i,
+                                   e.title,
+                                   FrameIssue::OtherSampling,
+                                   r.reason,
+                                   {placed.block_width, placed.block_height, made.block_width, made.block_height}});
+      } else if (!r) {
+        fail(FrameIssue::NotPlaced, r.reason);
+      }
       if (r && grid_components == 1 && read_jpeg_info(temp).components > 1)
         report.notes.push_back({i, e.title, FrameIssue::PlacedInGrey, {}, {}});
     }

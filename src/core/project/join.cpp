@@ -64,6 +64,13 @@ FrameSize placed_size(const Frame& f) {
   return {static_cast<int>(p.out_width), static_cast<int>(p.out_height)};
 }
 
+void fit_layout(int frames, int& columns, int& rows) {
+  frames = std::max(frames, 1);
+  columns = 1;
+  while (columns * columns < frames) ++columns;
+  rows = (frames + columns - 1) / columns;
+}
+
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
   JoinGeometry g;
   for (int i = 0; i < list.count; ++i) {
@@ -80,7 +87,17 @@ JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout) {
 
 JoinFailure upright_trim_note(int index, const Frame& f) {
   const FrameSize s = placed_size(f);
-  return {index, f.title, FrameIssue::TrimmedUpright, {}, {s.width, s.height}};
+  return {index, f.title, FrameIssue::TrimmedUpright, {}, {s.width, s.height, 0, 0}};
+}
+
+std::string sampling_name(int block_width, int block_height) {
+  const struct {
+    int w, h;
+    const char* name;
+  } kNames[] = {{8, 8, "4:4:4"}, {16, 8, "4:2:2"}, {16, 16, "4:2:0"}, {8, 16, "4:4:0"}, {32, 8, "4:1:1"}};
+  for (const auto& n : kNames)
+    if (n.w == block_width && n.h == block_height) return n.name;
+  return std::to_string(block_width) + "x" + std::to_string(block_height);
 }
 
 std::string describe(const JoinFailure& f) {
@@ -111,6 +128,10 @@ std::string describe(const JoinFailure& f) {
       break;
     case FrameIssue::NotPlaced:
       said = with("not placed");
+      break;
+    case FrameIssue::OtherSampling:
+      said = "not placed: its chroma sampling is " + sampling_name(f.values[0], f.values[1]) + ", the grid's " +
+             sampling_name(f.values[2], f.values[3]) + " (a grid holds one sampling, that of its first frame)";
       break;
     case FrameIssue::PlacedInGrey:
       said = "placed in grey: the grid is greyscale, as its first frame";
@@ -220,11 +241,11 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
   for (int i = 0; i < list.count; ++i) {
     const Frame& e = list.entries[i];
     auto fail = [&](FrameIssue issue, const Reason& reason = {}, int value = 0) {
-      report.failures.push_back({i, e.title, issue, reason, {value, 0}});
+      report.failures.push_back({i, e.title, issue, reason, {value, 0, 0, 0}});
     };
     if (i >= cells) {
       if (progress) progress(i, list.count);
-      report.failures.push_back({i, e.title, FrameIssue::OutsideGrid, {}, {layout.columns, layout.rows}});
+      report.failures.push_back({i, e.title, FrameIssue::OutsideGrid, {}, {layout.columns, layout.rows, 0, 0}});
       continue;
     }
     const CellOutcome& o = made.cells[i];
@@ -246,6 +267,18 @@ JoinReport join_project(const FrameList& list, const ProjectLayout& layout, cons
       if (!o.placement) fail(FrameIssue::CannotMakeGrid, o.placement.reason);
     } else if (!made.made) {
       fail(FrameIssue::NoGrid);
+    } else if (!o.placement && o.placement.reason.code == ReasonCode::SamplingDiffers) {
+      // Named with both samplings as the files have them, as placed (a
+      // turn swaps a block group's sides).
+      const Frame& first = list.entries[0];
+      auto placed = [](const Frame& f) {
+        const JpegInfo info = read_jpeg_info(f.source_path);
+        return transposes(f.upright) ? std::pair{info.block_height, info.block_width}
+                                     : std::pair{info.block_width, info.block_height};
+      };
+      const auto [w, h] = placed(e);
+      const auto [gw, gh] = placed(first);
+      report.failures.push_back({i, e.title, FrameIssue::OtherSampling, o.placement.reason, {w, h, gw, gh}});
     } else if (!o.placement) {
       fail(FrameIssue::NotPlaced, o.placement.reason);
     } else if (o.grey) {

@@ -35,6 +35,14 @@ FrameSize placed_size(const Frame& frame);
 
 JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout);
 
+// The chroma sampling of a block group of width x height pixels, in the
+// usual words ("4:2:0" for 16 x 16); "WxH" for one without a name.
+std::string sampling_name(int block_width, int block_height);
+
+// The grid that fits frames frames: ceil(sqrt(frames)) columns and the rows
+// they need (two frames 2 x 1, five 3 x 2); 1 x 1 for none.
+void fit_layout(int frames, int& columns, int& rows);
+
 // What befell one frame of a join.
 enum class FrameIssue {
   // Failures: the frame is missing from the grid, or lacks its logo or legend.
@@ -46,6 +54,9 @@ enum class FrameIssue {
   CannotMakeGrid,    // the first frame; reason
   NoGrid,            // the first frame made none
   NotPlaced,         // reason
+  // Of another chroma sampling than the grid's; values: its block group's
+  // width and height as placed, the grid's (its first frame's).
+  OtherSampling,
   // Notes: placed otherwise than it is.
   PlacedInGrey,
   TrimmedUpright,     // values: its size placed
@@ -59,7 +70,7 @@ struct JoinFailure {
   std::string title;
   FrameIssue issue;
   Reason reason;
-  int values[2] = {};
+  int values[4] = {};
 };
 
 struct [[nodiscard]] JoinReport {

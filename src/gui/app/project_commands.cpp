@@ -57,7 +57,7 @@ void ProjectCommands::save_project() {
     return;
   }
   QWidget* owner = c_.window.window_widget();
-  CSaveProjectDlg dialog(c_.app.layout, c_.app.options, owner);
+  CSaveProjectDlg dialog(c_.app.layout, c_.app.options, c_.app.frames.count, owner);
   if (dialog.exec() != QDialog::Accepted) return;
   const FrameList& frames = c_.app.frames;
   if (frames.count == 0) return;

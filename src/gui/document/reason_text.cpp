@@ -244,6 +244,13 @@ QString join_issue_text(const JoinFailure& f) {
     case FrameIssue::NotPlaced:
       said = with(QCoreApplication::translate("Quiltwin", "not placed"));
       break;
+    case FrameIssue::OtherSampling:
+      said = QCoreApplication::translate("Quiltwin",
+                                         "not placed: its chroma sampling is %1, the grid's %2 (a grid holds one "
+                                         "sampling, that of its first frame)")
+                 .arg(QString::fromStdString(sampling_name(f.values[0], f.values[1])),
+                      QString::fromStdString(sampling_name(f.values[2], f.values[3])));
+      break;
     case FrameIssue::PlacedInGrey:
       said = QCoreApplication::translate("Quiltwin", "placed in grey: the grid is greyscale, as its first frame");
       break;

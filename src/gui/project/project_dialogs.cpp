@@ -133,7 +133,7 @@ void CFrameListDlg::on_delete() {
   fill();
 }
 
-CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWidget* parent)
+CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, int frames, QWidget* parent)
     : QDialog(parent), layout_(layout) {
   setWindowTitle(QCoreApplication::translate("Quiltwin", "Project - Save"));
   auto field = [](const char* name, const QString& text) {
@@ -161,6 +161,18 @@ CSaveProjectDlg::CSaveProjectDlg(ProjectLayout& layout, const AppOptions& o, QWi
   grid->addWidget(new QLabel(QCoreApplication::translate("Quiltwin", "Vertical")), 3, 2);
   grid->addWidget(h_spacing_, 4, 0);
   grid->addWidget(v_spacing_, 4, 2);
+  // Fit: the columns and rows that hold the project's frames.
+  auto* fit = new QPushButton(QCoreApplication::translate("Quiltwin", "F&it"));
+  fit->setObjectName("fit");
+  fit->setAutoDefault(false);
+  fit->setToolTip(QCoreApplication::translate("Quiltwin", "As many columns and rows as the frames need"));
+  connect(fit, &QPushButton::clicked, this, [this, frames] {
+    int columns = 1, rows = 1;
+    fit_layout(frames, columns, rows);
+    columns_->setText(QString::number(columns));
+    rows_->setText(QString::number(rows));
+  });
+  grid->addWidget(fit, 1, 3);
   // The settings' file comment is a hint in the caption only.
   comment_group_ = new QGroupBox(
       o.file_comment.empty()

@@ -50,7 +50,8 @@ class CSaveProjectDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CSaveProjectDlg(ProjectLayout& layout, const AppOptions& options, QWidget* parent = nullptr);
+  // frames: how many the project holds, for Fit.
+  CSaveProjectDlg(ProjectLayout& layout, const AppOptions& options, int frames = 0, QWidget* parent = nullptr);
   void accept() override;
   QGroupBox* comment_group() const { return comment_group_; }
 
