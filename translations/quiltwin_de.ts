@@ -1787,5 +1787,45 @@ ohne Fenster.
         <source>As many columns and rows as the frames need</source>
         <translation>So viele Spalten und Zeilen, wie die Rahmen brauchen</translation>
     </message>
+    <message>
+        <source>Frame &amp;Guides</source>
+        <translation>Rahmen-Hilfsli&amp;nien</translation>
+    </message>
+    <message>
+        <source>Show the rule of thirds inside a frame while it is drawn or moved</source>
+        <translation>Die Drittelregel in einem Rahmen zeigen, während er gezogen oder verschoben wird</translation>
+    </message>
+    <message>
+        <source>Frame &amp;Aspect</source>
+        <translation>Seitenver&amp;hältnis</translation>
+    </message>
+    <message>
+        <source>&amp;Free</source>
+        <translation>&amp;Frei</translation>
+    </message>
+    <message>
+        <source>&amp;Original</source>
+        <translation>&amp;Original</translation>
+    </message>
+    <message>
+        <source>&amp;Custom...</source>
+        <translation>&amp;Eigenes...</translation>
+    </message>
+    <message>
+        <source>&amp;Custom (%1)...</source>
+        <translation>&amp;Eigenes (%1)...</translation>
+    </message>
+    <message>
+        <source>Width : height (for example 7:5):</source>
+        <translation>Breite : Höhe (zum Beispiel 7:5):</translation>
+    </message>
+    <message>
+        <source>Frame Aspect</source>
+        <translation>Rahmenseitenverhältnis</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no aspect: give width and height, each from 1 to 1000 (7:5):</source>
+        <translation>„%1“ ist kein Seitenverhältnis: Breite und Höhe, jede von 1 bis 1000 (7:5):</translation>
+    </message>
 </context>
 </TS>

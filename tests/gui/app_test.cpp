@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/view/orientation.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/preferences_dlg.h"
 #include "gui/app/quiltwin_app.h"
@@ -176,6 +177,57 @@ class AppTest : public GuiFixture {
   }
 
   // The frame examples through the mouse: 100 x 60, 16 x 16 blocks.
+  // With an aspect chosen (from the Options menu, remembered), a drag, a
+  // grip and the size dialog give frames of exactly that aspect as shown,
+  // their left and top edges on the grid; choosing it for a frame keeps the
+  // frame's corner and area as near as it can. The status bar says it.
+  void framesKeepTheAspectChosen() {
+    for (const char* file : {"wide.jpg", "turned.jpg"}) {
+      const bool turned = std::string(file) == "turned.jpg";
+      start({QString::fromStdString(turned ? turned_photo(file, 6, 160, 96) : photo(file, 160, 96))});
+      settle();
+      CMainFrame* f = frame();
+      QMenu* options = nullptr;
+      for (QAction* a : f->menuBar()->actions())
+        if (a->text() == "&Options") options = a->menu();
+      QMenu* aspects = options->findChild<QMenu*>("aspect_menu");
+      emit aspects->aboutToShow();
+      QStringList texts;
+      for (QAction* a : aspects->actions())
+        if (!a->isSeparator()) texts << a->text();
+      QCOMPARE(texts, QStringList({"&Free", "&Original", "1:1", "3:2", "2:3", "4:3", "3:4", "4:5", "5:4", "16:9",
+                                   "9:16", "&Custom..."}));
+      view()->set_frame(CropFrame{16, 16, 160 - 16 - 100, 96 - 16 - 60});
+      aspects->actions()[texts.indexOf("4:5") + 1]->trigger();  // past the separator after Original
+      QCOMPARE(QSettings().value("FrameAspect").toString(), QString("4:5"));
+      auto exact = [this] {
+        const CropRect r = view()->crop_rect();
+        const CropRect shown = to_upright(r, 160, 96, view()->tag());
+        return shown.width * 5 == shown.height * 4 && r.x_offset % 16 == 0 && r.y_offset % 16 == 0;
+      };
+      QVERIFY(exact());
+      QVERIFY2(f->cropspec().endsWith("  4:5"), qPrintable(f->cropspec()));
+      // 100 x 60 is 17.3 times 4 x 5 in area; 80 pixels below its top hold 16 times.
+      if (!turned) QCOMPARE(view()->crop_rect(), (CropRect{64, 80, 16, 16}));
+      // A drag.
+      view()->set_frame(CropFrame{});
+      press(port(), {5, 5});
+      drag_to(port(), {6, 5});
+      drag_to(port(), {70, 30});
+      release(port(), {70, 30});
+      QVERIFY2(exact(), qPrintable(f->cropspec()));
+      // The size dialog.
+      answers_->on_dialog = [](QDialog* d) {
+        if (auto* w = d->findChild<QLineEdit*>("width")) w->setText("50");
+      };
+      view()->define_frame();
+      answers_->on_dialog = nullptr;
+      QVERIFY2(exact(), qPrintable(f->cropspec()));
+      tear_down_app();
+    }
+    QSettings().remove("FrameAspect");
+  }
+
   void draggingOutAFrame() {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     settle();

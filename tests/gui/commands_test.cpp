@@ -80,7 +80,7 @@ class CommandsTest : public GuiFixture {
       child<QLineEdit>(d, "x_offset")->setText("37");
     };
     send_mouse(port(), QEvent::MouseButtonPress, {20, 20}, Qt::RightButton, Qt::RightButton);
-    QCOMPARE(answers_->popups, QStringList({"&Move Frame|&Define Frame||&Save Frame As..."}));
+    QCOMPARE(answers_->popups, QStringList({"&Move Frame|&Define Frame||&Save Frame As...||Frame &Aspect"}));
     QCOMPARE(frame()->cropspec(), QString(" 50x40+32+16"));
     QCOMPARE(app.options.defined_frame, (CropRect{50, 40, 32, -1}));
     QCOMPARE(view()->mouse_mode(), MouseMode::Idle);

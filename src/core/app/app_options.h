@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/frame.h"
+#include "core/view/aspect.h"
 #include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
@@ -26,6 +27,10 @@ struct AppOptions {
   int drop_logo = 0;
   int drop_legend = 0;
   int define_frame = 0;
+  // The window's own, kept with its settings rather than in the settings
+  // file, whose layout stays as stored files have it.
+  Aspect frame_aspect;       // drags and the size dialog keep it (free: none)
+  bool frame_guides = true;  // thirds inside a frame being drawn or moved
   DropImages drop_images;
   std::string settings_path;
   std::string file_comment;

@@ -84,6 +84,24 @@ CropRect aspect_frame(int w, int h, Aspect aspect, Gravity gravity, int block_wi
   return file;
 }
 
+void keep_aspect(CropFrame& f, Aspect aspect, const ImageGrid& g, int tag, bool keep_area) {
+  if (aspect.free() || g.width <= 0 || g.height <= 0) return;
+  // In the file's terms: a picture shown on its side has its sides swapped.
+  if (swaps_axes(shown_orientation(tag))) std::swap(aspect.width, aspect.height);
+  const CropRect r = crop_rect_of(f, g.width, g.height);
+  const int room_w = g.width - r.x_offset, room_h = g.height - r.y_offset;
+  const int most = std::min(room_w / aspect.width, room_h / aspect.height);
+  if (most < 1) return;
+  int m = 0;
+  if (keep_area)
+    m = reshaped_frame(r, aspect, room_w, room_h).width / aspect.width;
+  else
+    m = std::max(r.width / aspect.width, r.height / aspect.height);
+  m = std::clamp(m, 1, most);
+  f.right_margin = room_w - m * aspect.width;
+  f.bottom_margin = room_h - m * aspect.height;
+}
+
 CropRect reshaped_frame(const CropRect& frame, Aspect aspect, int room_w, int room_h) {
   if (aspect.free()) return frame;
   const double area = std::max(1.0, double(frame.width) * frame.height);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/view/crop_frame.h"
 #include "core/vocabulary/crop_rect.h"
 
 namespace quiltwin {
@@ -34,6 +35,13 @@ std::optional<Gravity> parse_gravity(const std::string& name);
 // the file's pixels. Empty (0 x 0) when not even the aspect's smallest
 // frame fits.
 CropRect aspect_frame(int w, int h, Aspect aspect, Gravity gravity, int block_width, int block_height, int tag = 1);
+
+// A view's frame brought to aspect (as shown with tag), its left and top
+// edges kept: after a drag (the frame then covers the larger of the two
+// sides dragged) or, keep_area, for an aspect just chosen (the area kept as
+// near as it can be). Always inside the image; unchanged where not even
+// the aspect's smallest frame fits past its corner.
+void keep_aspect(CropFrame& f, Aspect aspect, const ImageGrid& g, int tag, bool keep_area);
 
 // The frame of aspect nearest in area to one of width x height, of the same
 // top-left corner, within room_w x room_h (the picture as shown past the

@@ -124,6 +124,9 @@ constexpr ActionSpec kSpecs[] = {
     {ActionId::SaveTurnedAs, QT_TRANSLATE_NOOP("Quiltwin", "Save &Turned As"),
      QT_TRANSLATE_NOOP("Quiltwin", "Turn or flip the photo into a new file, without loss; the photo stays as it is"),
      nullptr, kNeedsImage},
+    {ActionId::FrameGuides, QT_TRANSLATE_NOOP("Quiltwin", "Frame &Guides"),
+     QT_TRANSLATE_NOOP("Quiltwin", "Show the rule of thirds inside a frame while it is drawn or moved"), nullptr,
+     kCheckable},
 };
 // clang-format on
 

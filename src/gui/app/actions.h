@@ -64,6 +64,7 @@ enum class ActionId {
   CopyToFolder,
   MoveToTrash,
   SaveTurnedAs,
+  FrameGuides,
   Count
 };
 

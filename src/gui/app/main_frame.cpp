@@ -43,6 +43,7 @@
 #include "gui/document/dib_doc.h"
 #include "gui/document/reason_text.h"
 #include "gui/project/project_dialogs.h"
+#include "gui/view/aspect_menu.h"
 #include "gui/view/dib_view.h"
 #include "gui/view/fitting.h"
 #include "gui/view/photo_alone.h"
@@ -396,6 +397,11 @@ std::function<void()> CMainFrame::handler(ActionId id) {
       return [this] { commands_.photos.move_to_trash(active_document()); };
     case ActionId::SaveTurnedAs:
       return [] {};  // a submenu
+    case ActionId::FrameGuides:
+      return [this] {
+        app_->options.frame_guides = action(ActionId::FrameGuides)->isChecked();
+        QSettings().setValue("FrameGuides", app_->options.frame_guides);
+      };
     case ActionId::Toolbar:
     case ActionId::StatusBar:
     case ActionId::Count:
@@ -435,6 +441,9 @@ void CMainFrame::build_actions() {
   action(ActionId::BlockGrid)->setChecked(app_->options.show_block_grid);
   action(ActionId::KeepFrameWhenStepping)->setChecked(QSettings().value("KeepFrameWhenStepping", false).toBool());
   action(ActionId::ThumbnailStrip)->setChecked(QSettings().value("ThumbnailStrip", true).toBool());
+  app_->options.frame_guides = QSettings().value("FrameGuides", true).toBool();
+  action(ActionId::FrameGuides)->setChecked(app_->options.frame_guides);
+  app_->options.frame_aspect = remembered_aspect();
 }
 
 void CMainFrame::toggle_full_screen() {
@@ -625,6 +634,24 @@ void CMainFrame::build_menus() {
       options->addSeparator();
     }
     options->addAction(action(ActionId::EndpointSnap));
+    if (image) {
+      // The aspect drags keep, filled each time it is shown.
+      QMenu* aspect = options->addMenu(QCoreApplication::translate("Quiltwin", "Frame &Aspect"));
+      aspect->setObjectName("aspect_menu");
+      connect(aspect, &QMenu::aboutToShow, this, [this, aspect] {
+        fill_aspect_menu(
+            aspect, app_->options,
+            [this] {
+              const CDibView* v = active_view();
+              if (!v || !v->document()->has_dib()) return Aspect{};
+              const Point size = v->shown_size();
+              return Aspect{size.x, size.y};
+            },
+            [this] {
+              if (CDibView* v = active_view()) v->apply_aspect();
+            });
+      });
+    }
     connect(options, &QMenu::aboutToShow, this, &CMainFrame::update_options_menu);
     set << file << project << options;
     if (image) {
@@ -656,6 +683,7 @@ void CMainFrame::build_menus() {
     view->addAction(action(ActionId::StatusBar));
     view->addSeparator();
     view->addAction(action(ActionId::BlockGrid));
+    view->addAction(action(ActionId::FrameGuides));
     view->addAction(action(ActionId::ThumbnailStrip));
     if (image) {
       view->addSeparator();

@@ -20,11 +20,13 @@
 #include <mutex>
 
 #include "core/document/clipboard_dib.h"
+#include "core/view/aspect.h"
 #include "core/view/orientation.h"
 #include "core/view/reduce.h"
 #include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
 #include "gui/document/job_queue.h"
+#include "gui/view/aspect_menu.h"
 #include "gui/view/define_frame_dlg.h"
 
 namespace quiltwin {
@@ -463,7 +465,18 @@ void CDibView::paint_frame(QPainter& p, bool whole, const std::function<QRect(co
     p.setCompositionMode(QPainter::CompositionMode_Difference);
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(to_painter(outline_).adjusted(0, 0, -1, -1));
+    const QRect r = to_painter(outline_).adjusted(0, 0, -1, -1);
+    p.drawRect(r);
+    // The rule of thirds, while the frame is drawn or moved.
+    if (options_->frame_guides) {
+      p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      for (int i = 1; i <= 2; ++i) {
+        const int x = r.left() + r.width() * i / 3, y = r.top() + r.height() * i / 3;
+        p.drawLine(x, r.top(), x, r.bottom());
+        p.drawLine(r.left(), y, r.right(), y);
+      }
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 }
 
@@ -579,8 +592,19 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
 }
 
 void CDibView::show_outline(bool erase_old) {
-  QRegion dirty = border(on_view(frame_rect()));
-  if (erase_old) dirty += border(on_view(outline_));
+  // With the guides, their lines inside change too.
+  auto changed = [this](const QRect& r) {
+    QRegion region = border(r);
+    if (options_->frame_guides)
+      for (int i = 1; i <= 2; ++i) {
+        const int x = r.left() + r.width() * i / 3, y = r.top() + r.height() * i / 3;
+        region += QRect(x - 2, r.top(), 5, r.height());
+        region += QRect(r.left(), y - 2, r.width(), 5);
+      }
+    return region;
+  };
+  QRegion dirty = changed(on_view(frame_rect()));
+  if (erase_old) dirty += changed(on_view(outline_));
   outline_ = frame_rect();
   viewport()->update(dirty);
 }
@@ -596,9 +620,21 @@ CropRect CDibView::crop_rect() const {
 
 QString CDibView::status_text() const {
   const ImageGrid g = grid();
-  // In the picture as shown.
-  return " " + QString::fromStdString(
-                   format_cropspec(to_upright(crop_rect_of(frame_, g.width, g.height), g.width, g.height, tag())));
+  // In the picture as shown, with the aspect kept.
+  QString text = " " + QString::fromStdString(format_cropspec(
+                           to_upright(crop_rect_of(frame_, g.width, g.height), g.width, g.height, tag())));
+  if (!options_->frame_aspect.free()) text += "  " + QString::fromStdString(format_aspect(options_->frame_aspect));
+  return text;
+}
+
+void CDibView::apply_aspect() {
+  if (!doc_->has_dib() || options_->frame_aspect.free()) return show_status_text();
+  begin_change();
+  resolve_pending(frame_, doc_->image_width(), doc_->image_height());
+  keep_aspect(frame_, options_->frame_aspect, grid(), tag(), true);
+  end_change();
+  show_status_text();
+  doc_->update_all_views();
 }
 
 void CDibView::show_status_text() { emit status_text_changed(status_text()); }
@@ -767,6 +803,7 @@ void CDibView::pointer_moved(QPoint client, bool down) {
   } else if (mode_ == MouseMode::Pressed && down) {
     if (client == anchor_) return;
     draw_new_frame(p, g, snap);
+    keep_aspect(frame_, options_->frame_aspect, g, tag(), false);
     show_outline(false);
     mode_ = MouseMode::Drawing;
   } else if (mode_ == MouseMode::Drawing && down) {
@@ -774,11 +811,13 @@ void CDibView::pointer_moved(QPoint client, bool down) {
       extend_new_frame(frame_, p, g, snap);
     else
       draw_new_frame(p, g, snap);
+    keep_aspect(frame_, options_->frame_aspect, g, tag(), false);
     show_outline(true);
     show_status_text();
   } else if (held != FrameGrip::None && down) {
     viewport()->setCursor(shown_cursor(held));
     if (drag_grip(frame_, held, p, g, snap)) {
+      keep_aspect(frame_, options_->frame_aspect, g, tag(), false);
       show_status_text();
       doc_->update_all_views();
     }
@@ -811,6 +850,16 @@ void CDibView::context_menu(QPoint at) {
   QAction* save = menu.addAction(QCoreApplication::translate("Quiltwin", "&Save Frame As..."));
   save->setStatusTip(QCoreApplication::translate("Quiltwin", "Save active frame as new document"));
   connect(save, &QAction::triggered, this, &CDibView::save_frame_requested);
+  menu.addSeparator();
+  QMenu* aspect = menu.addMenu(QCoreApplication::translate("Quiltwin", "Frame &Aspect"));
+  aspect->setObjectName("aspect_menu");
+  fill_aspect_menu(
+      aspect, *options_,
+      [this] {
+        const Point size = shown_size();
+        return doc_->has_dib() ? Aspect{size.x, size.y} : Aspect{};
+      },
+      [this] { apply_aspect(); });
   // A popup is a window of its own, whose prompts stop there: hand them to
   // the main window's status bar.
   connect(&menu, &QMenu::hovered, this, [this](QAction* a) {
@@ -829,6 +878,7 @@ void CDibView::define_frame() {
   if (dialog.exec() != QDialog::Accepted || !doc_->has_dib()) return;
   begin_change();
   apply_defined_frame(frame_, options_->defined_frame, grid());
+  keep_aspect(frame_, options_->frame_aspect, grid(), tag(), false);
   end_change();
   show_status_text();
   doc_->update_all_views();

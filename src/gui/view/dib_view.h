@@ -131,6 +131,9 @@ class CDibView : public QAbstractScrollArea {
   // frame in the file's pixels), or as stored.
   void set_upright(bool upright);
   [[nodiscard]] bool upright() const { return upright_; }
+  // The options' frame aspect just chosen: the frame takes it, its top-left
+  // corner and area kept as near as they can be.
+  void apply_aspect();
   // The orientation shown (1 when as stored), and the picture's size then.
   int tag() const;
   Point shown_size() const;

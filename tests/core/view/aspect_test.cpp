@@ -66,6 +66,31 @@ TEST(Aspect, TheLargestExactFrameOnTheGrid) {
   EXPECT_EQ(aspect_frame(15, 100, {16, 9}, Gravity::Center, 8, 8), CropRect{});
 }
 
+// A dragged frame becomes exact as shown, its left and top edges where
+// they were, never past the image; a frame with no room stays as it is.
+TEST(Aspect, ADraggedFrameKeepsItsCornerAndBecomesExact) {
+  const ImageGrid g{200, 120, 16, 16};
+  for (int tag : {1, 6}) {
+    for (const CropRect drag : {CropRect{50, 90, 16, 0}, CropRect{150, 20, 32, 16}, CropRect{10, 10, 176, 96}}) {
+      CropFrame f{drag.x_offset, drag.y_offset, g.width - drag.x_offset - drag.width,
+                  g.height - drag.y_offset - drag.height};
+      keep_aspect(f, {4, 5}, g, tag, false);
+      const CropRect r = crop_rect_of(f, g.width, g.height);
+      const CropRect shown = to_upright(r, g.width, g.height, tag);
+      EXPECT_EQ(shown.width * 5, shown.height * 4) << tag;
+      EXPECT_EQ(r.x_offset, drag.x_offset);
+      EXPECT_EQ(r.y_offset, drag.y_offset);
+      EXPECT_TRUE(r.x_offset + r.width <= g.width && r.y_offset + r.height <= g.height);
+    }
+  }
+  CropFrame corner{192, 112, 0, 0};  // 8 x 8 left past the corner: 4 x 5 is all that fits
+  keep_aspect(corner, {4, 5}, g, 1, false);
+  EXPECT_EQ(crop_rect_of(corner, 200, 120), (CropRect{4, 5, 192, 112}));
+  CropFrame none{192, 112, 0, 0};
+  keep_aspect(none, {16, 9}, g, 1, false);  // 16 wide past 192: none fits
+  EXPECT_EQ(none, (CropFrame{192, 112, 0, 0}));
+}
+
 TEST(Aspect, APresetKeepsTheCornerAndTheArea) {
   EXPECT_EQ(reshaped_frame({400, 300, 32, 16}, {1, 1}, 1000, 1000), (CropRect{346, 346, 32, 16}));
   EXPECT_EQ(reshaped_frame({400, 300, 32, 16}, {16, 9}, 320, 1000), (CropRect{320, 180, 32, 16}));  // room
