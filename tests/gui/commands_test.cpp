@@ -902,12 +902,25 @@ class CommandsTest : public GuiFixture {
     start(std::vector<std::string>{file});
     QApplication::processEvents();
     answers_->button = QMessageBox::Cancel;
+    // While it asks, the rows that would go are shaded where they are shown.
+    const QPoint origin = view()->picture_origin();
+    const QImage plain = port()->grab().toImage();
+    QImage asking;
+    answers_->on_box = [&](QMessageBox*) {
+      QCOMPARE(view()->document()->left_out().size(), std::size_t(1));
+      QCOMPARE(view()->document()->left_out()[0], (CropRect{64, 8, 0, 32}));
+      asking = port()->grab().toImage();
+    };
     frame()->action(ActionId::RotateRight)->trigger();
     idle();
+    answers_->on_box = nullptr;
     QCOMPARE(answers_->boxes.size(), 1);
     QVERIFY2(answers_->boxes[0].contains("only in whole blocks of 16 x 16 pixels.\n8 pixels at the bottom edge would "
                                          "be left out."),
              qPrintable(answers_->boxes[0]));
+    QVERIFY(asking.pixel(origin + QPoint(10, 36)) != plain.pixel(origin + QPoint(10, 36)));
+    QCOMPARE(asking.pixel(origin + QPoint(10, 20)), plain.pixel(origin + QPoint(10, 20)));
+    QVERIFY(view()->document()->left_out().empty());
     QVERIFY(read_file(file) == before);
     answers_->button = QMessageBox::Ok;
     frame()->action(ActionId::RotateRight)->trigger();

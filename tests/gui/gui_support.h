@@ -45,12 +45,13 @@ class ModalAnswers : public QObject {
   QMessageBox::StandardButton button = QMessageBox::Ok;  // for message boxes; Yes also answers Yes/No
   QString save_as;                                       // file for the next file dialog; empty cancels
   int file_dialogs = 0;
-  QStringList proposed;                     // the file each file dialog offered
-  QStringList dialogs;                      // titles of other dialogs, which are confirmed
-  std::function<void(QDialog*)> on_dialog;  // fills a dialog before it is confirmed (or rejects it)
-  QStringList popups;                       // item texts of each popup menu seen
-  QString popup_choice;                     // the item to choose
-  bool tick = false;                        // ticks a box's check box ("Do not ask again") before answering
+  QStringList proposed;                      // the file each file dialog offered
+  QStringList dialogs;                       // titles of other dialogs, which are confirmed
+  std::function<void(QDialog*)> on_dialog;   // fills a dialog before it is confirmed (or rejects it)
+  QStringList popups;                        // item texts of each popup menu seen
+  QString popup_choice;                      // the item to choose
+  bool tick = false;                         // ticks a box's check box ("Do not ask again") before answering
+  std::function<void(QMessageBox*)> on_box;  // looks at the window while a box is open
 
  private:
   // Answers from a fresh event, so that a box the answer opens (the file
@@ -80,6 +81,7 @@ class ModalAnswers : public QObject {
       boxes << box->windowTitle() + "|" + box->text();
       details << box->informativeText();
       if (tick && box->checkBox()) box->checkBox()->setChecked(true);
+      if (on_box) on_box(box);
       QAbstractButton* b = box->button(button);
       if (!b) b = box->button(QMessageBox::Yes);  // "replace it?" from the file dialog
       if (!b) b = box->button(QMessageBox::Ok);

@@ -141,10 +141,16 @@ void TurnCommands::queue(CDibDoc* doc, Rotation rotation, bool trim, bool next) 
 void TurnCommands::ask_trim(const DocGuard& doc, Rotation rotation, const JpegInfo& info, const RotationPlan& trimmed) {
   if (!doc) return;
   const int tag = shown_tag_of(doc);
+  // What would go, shaded where the picture shows it, while it is asked.
+  std::vector<CropRect> gone;
+  const int used_w = static_cast<int>(trimmed.used_width), used_h = static_cast<int>(trimmed.used_height);
+  if (used_w < info.width) gone.push_back({info.width - used_w, info.height, used_w, 0});
+  if (used_h < info.height) gone.push_back({info.width, info.height - used_h, 0, used_h});
   doc->jobs().add_question(
       QCoreApplication::translate("Quiltwin", "Waiting for an answer..."),
-      [this, doc, rotation, info, trimmed, tag](const QueueHold& hold) {
+      [this, doc, rotation, info, trimmed, tag, gone](const QueueHold& hold) {
         if (!doc) return;
+        doc->set_left_out(gone);
         const QString text =
             QString(QCoreApplication::translate("Quiltwin",
                                                 "%1 can be turned without loss only in whole blocks of %2 x %3 "
@@ -158,6 +164,7 @@ void TurnCommands::ask_trim(const DocGuard& doc, Rotation rotation, const JpegIn
                          : QCoreApplication::translate("Quiltwin", "Rotate"));
         ask_question(c_.window.window_widget(), QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
                      QMessageBox::Cancel, [this, doc, rotation, hold](QMessageBox::StandardButton answer) {
+                       if (doc) doc->set_left_out({});
                        if (doc && answer == QMessageBox::Ok) queue(doc, rotation, true, true);
                      });
       },

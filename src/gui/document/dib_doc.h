@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 #include "core/app/app_options.h"
 #include "core/app/folder.h"
@@ -98,6 +99,14 @@ class CDibDoc : public QObject {
   [[nodiscard]] bool is_modified() const { return modified_; }
   void set_modified(bool m) { modified_ = m; }
 
+  // The pixels a turn asked about would leave out, in the file's pixels,
+  // which the views shade while the question is open; none otherwise.
+  void set_left_out(std::vector<CropRect> rects) {
+    left_out_ = std::move(rects);
+    emit redraw_requested();
+  }
+  const std::vector<CropRect>& left_out() const { return left_out_; }
+
   // Views count themselves in and out, so that closing knows the last one.
   void attach_view() { ++views_; }
   void detach_view() { --views_; }
@@ -144,6 +153,7 @@ class CDibDoc : public QObject {
   SharedDib dib_;
   QImage image_;
   int views_ = 0;
+  std::vector<CropRect> left_out_;
   int orientation_ = 0;
   QString damage_;
   bool pasted_ = false;

@@ -34,6 +34,8 @@ namespace {
 
 const QColor kGrey(128, 128, 128);
 const QColor kGridColour(85, 85, 85);
+// Pixels a turn would leave out, darkened red while it is asked.
+const QColor kLeftOut(160, 0, 0, 150);
 
 MouseMode grip_mode(FrameGrip g) {
   switch (g) {
@@ -441,6 +443,7 @@ void CDibView::paintEvent(QPaintEvent* event) {
     for (int y = std::max(bh, (visible.top() + bh - 1) / bh * bh); y < bottom; y += bh) p.drawLine(0, y, right - 1, y);
   }
 
+  for (const CropRect& r : doc_->left_out()) p.fillRect(QRect(r.x_offset, r.y_offset, r.width, r.height), kLeftOut);
   paint_frame(p, event->rect() == viewport()->rect(), [](const QRect& r) { return r; });
 }
 
@@ -588,6 +591,8 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
     }
   }
 
+  for (const CropRect& r : doc_->left_out())
+    p.fillRect(on_view(QRect(r.x_offset, r.y_offset, r.width, r.height)), kLeftOut);
   paint_frame(p, area == viewport()->rect(), [this](const QRect& r) { return on_view(r); });
 }
 
