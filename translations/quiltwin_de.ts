@@ -1827,5 +1827,13 @@ ohne Fenster.
         <source>&quot;%1&quot; is no aspect: give width and height, each from 1 to 1000 (7:5):</source>
         <translation>„%1“ ist kein Seitenverhältnis: Breite und Höhe, jede von 1 bis 1000 (7:5):</translation>
     </message>
+    <message>
+        <source>The logo will not go into this frame: %1</source>
+        <translation>Das Logo passt nicht in diesen Rahmen: %1</translation>
+    </message>
+    <message>
+        <source>The legend will not go into this frame: %1</source>
+        <translation>Die Legende passt nicht in diesen Rahmen: %1</translation>
+    </message>
 </context>
 </TS>

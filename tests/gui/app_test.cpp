@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/document/frame.h"
 #include "core/view/orientation.h"
 #include "gui/app/main_frame.h"
 #include "gui/app/preferences_dlg.h"
@@ -226,6 +227,47 @@ class AppTest : public GuiFixture {
       tear_down_app();
     }
     QSettings().remove("FrameAspect");
+  }
+
+  // With Drop Logo chosen the frame shows the logo where Save Frame As puts
+  // it, in its real pixels: the saved frame there is what was shown. It
+  // follows the frame; one that will not fit is said before the save.
+  void theLogoIsSeenWhereItWillBeSaved() {
+    std::filesystem::create_directory(dir_->file("drop"));
+    JpegSpec logo = sized(40, 24, 3, 2, 2, 77);
+    write_file(dir_->file("drop/logo_2x2.jpg"), make_jpeg(logo));
+    CQuiltwinApp& app = start({QString::fromStdString(photo("p.jpg", 160, 96))});
+    settle();
+    view()->set_frame(CropFrame{16, 16, 160 - 16 - 112, 96 - 16 - 64});
+    frame()->action(ActionId::DropLogo)->trigger();
+    auto shown_now = [this] {
+      port()->repaint();  // what the view shows is what its last paint asked for
+      return view()->logo_shown();
+    };
+    QTRY_VERIFY(!shown_now().isEmpty());
+    // Bottom-left of the frame, the logo's whole block groups: 32 x 16.
+    QCOMPARE(view()->logo_shown(), QRect(16, 64, 32, 16));
+    port()->repaint();
+    const QImage shown = port()->grab().toImage();
+    const std::string saved = dir_->file("saved.jpg");
+    QVERIFY(save_frame(view()->document()->frame(view()->crop_rect()), render_options(app.options), saved).ok);
+    const Pixels px = decode_pixels(saved);
+    QVERIFY(px.ok && px.channels == 3);
+    const QPoint origin = view()->picture_origin();
+    int far = 0;
+    for (int y = 66; y < 78; ++y)
+      for (int x = 18; x < 46; ++x) {
+        const QRgb s = shown.pixel(origin + QPoint(x, y));
+        const std::uint8_t* d = &px.data[(std::size_t(y - 16) * px.width + std::size_t(x - 16)) * 3];
+        far = std::max({far, std::abs(qRed(s) - d[0]), std::abs(qGreen(s) - d[1]), std::abs(qBlue(s) - d[2])});
+      }
+    QVERIFY2(far <= 8, qPrintable(QString::number(far)));
+    // Moved, it follows; a frame too small for it says so.
+    view()->set_frame(CropFrame{32, 0, 160 - 32 - 64, 96 - 48});
+    QTRY_COMPARE(shown_now(), QRect(32, 32, 32, 16));
+    view()->set_frame(CropFrame{32, 0, 160 - 32 - 16, 96 - 48});
+    QTRY_VERIFY(shown_now().isEmpty() &&
+                frame()->statusBar()->currentMessage().startsWith("The logo will not go into this frame"));
   }
 
   void draggingOutAFrame() {

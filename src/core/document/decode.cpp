@@ -47,6 +47,8 @@ int orientation_of(j_decompress_ptr cinfo) {
   info->block_height = 8 * (single ? 1 : r->cinfo.max_v_samp_factor);
   info->multi_scan = jpeg_has_multiple_scans(&r->cinfo);
   info->coefficient_bytes = coefficient_bytes(&r->cinfo);
+  info->sampling = sampling_of(&r->cinfo);
+  info->color_space = r->cinfo.jpeg_color_space;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/document/dib.h"
+#include "core/transform/geometry.h"
 #include "core/transform/rotate.h"
 #include "core/vocabulary/operation.h"
 
@@ -24,7 +25,9 @@ struct [[nodiscard]] JpegInfo {
   bool multi_scan = false;
   // What the codec's arrays of all its blocks take.
   std::uint64_t coefficient_bytes = 0;
-  Reason reason;  // why not, when not ok
+  SamplingFactors sampling;  // each component's, as the decoder has them
+  int color_space = 0;       // the codec's J_COLOR_SPACE
+  Reason reason;             // why not, when not ok
 };
 
 // The header only; ok is false for anything the codec cannot read.

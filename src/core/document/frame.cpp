@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/document/decode.h"
 #include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
+#include "core/transform/drop_blocks.h"
 #include "core/transform/grid.h"
 #include "core/transform/rotate.h"
 
@@ -67,24 +69,79 @@ GridCell grid_cell(const Frame& f, const RenderOptions& o) {
   return cell;
 }
 
+namespace {
+
+// The frame saved on its own, as the one cell of a grid as large as it.
+GridCell saved_cell(const Frame& f, const RenderOptions& o) {
+  if (f.upright == Rotation::None) return grid_cell(f, o);
+  // Saved as the photo lies, its tag kept: the logo and legend of the
+  // picture as shown, turned to lie as the photo does, in the corners the
+  // picture shows at its bottom.
+  Frame shown = f;
+  if (transposes(f.upright)) std::swap(shown.block_width, shown.block_height);
+  GridCell cell = grid_cell(shown, o);
+  cell.drop_turn = inverse(f.upright);
+  cell.logo_at = file_corner(f.upright, false);
+  cell.legend_at = file_corner(f.upright, true);
+  return cell;
+}
+
+DropShown shown_drop(const std::string& path, const DropPosition& at, Rotation turn, const JpegInfo& base,
+                     const CropRect& cut, const TransformControl& control) {
+  DropShown d;
+  d.asked = true;
+  d.path = path;
+  d.turn = turn;
+  DropImage owned;
+  if (!control.drops) owned = read_drop_image(path, control, turn);
+  const DropImage& image = control.drops ? control.drops->get(path, turn, control) : owned;
+  if (image.open_error) {
+    d.refusal = image.open_error;
+    return d;
+  }
+  // The frame as saved: the base of the drop, of the photo's sampling (a
+  // single component is coded block by block).
+  SamplingFactors sampling = base.sampling;
+  if (sampling.count == 1) sampling.h[0] = sampling.v[0] = sampling.max_h = sampling.max_v = 1;
+  const DropPlacement p = place_drop(static_cast<JDIMENSION>(cut.width), static_cast<JDIMENSION>(cut.height), sampling,
+                                     static_cast<J_COLOR_SPACE>(base.color_space), image.width, image.height,
+                                     image.sampling, image.color, at);
+  if (!p.refusal.empty()) {
+    d.refusal = p.refusal;
+    return d;
+  }
+  if (!p.pasted()) {
+    d.refusal = reason_of(ReasonCode::FrameOutside);
+    return d;
+  }
+  const int iw = DCTSIZE * sampling.max_h, ih = DCTSIZE * sampling.max_v;
+  const int x = static_cast<int>(p.region.x_offset_imcus) * iw, y = static_cast<int>(p.region.y_offset_imcus) * ih;
+  d.at = {std::min(static_cast<int>(p.region.drop_width_imcus) * iw, cut.width - x),
+          std::min(static_cast<int>(p.region.drop_height_imcus) * ih, cut.height - y), x, y};
+  return d;
+}
+
+}  // namespace
+
+FrameDrops frame_drops(const Frame& f, const RenderOptions& o, const TransformControl& control) {
+  FrameDrops drops;
+  const GridCell cell = saved_cell(f, o);
+  if (cell.logo_path.empty() && cell.legend_path.empty()) return drops;
+  const JpegInfo base = read_jpeg_info(f.source_path);
+  if (!base.ok) return drops;
+  const CropRect cut = align_to_blocks(f.crop, base.block_width, base.block_height);
+  if (!cell.logo_path.empty())
+    drops.logo = shown_drop(cell.logo_path, cell.logo_at, cell.drop_turn, base, cut, control);
+  if (!cell.legend_path.empty())
+    drops.legend = shown_drop(cell.legend_path, cell.legend_at, cell.drop_turn, base, cut, control);
+  return drops;
+}
+
 RenderResult render_frame(const Frame& f, const RenderOptions& o, const std::string& path, const std::string& comment,
                           const TransformControl& control) {
   // The crop and the drops in memory, the frame written once: the grid of
   // one cell as large as the frame.
-  GridCell cell;
-  if (f.upright == Rotation::None) {
-    cell = grid_cell(f, o);
-  } else {
-    // Saved as the photo lies, its tag kept: the logo and legend of the
-    // picture as shown, turned to lie as the photo does, in the corners the
-    // picture shows at its bottom.
-    Frame shown = f;
-    if (transposes(f.upright)) std::swap(shown.block_width, shown.block_height);
-    cell = grid_cell(shown, o);
-    cell.drop_turn = inverse(f.upright);
-    cell.logo_at = file_corner(f.upright, false);
-    cell.legend_at = file_corner(f.upright, true);
-  }
+  const GridCell cell = saved_cell(f, o);
   GridPlan plan = one_cell_plan(cell, comment, o.coding, o.copy);
   plan.keep_orientation = o.keep_orientation;
   RenderResult r;

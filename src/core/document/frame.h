@@ -79,6 +79,24 @@ struct [[nodiscard]] RenderResult {
 // logo and legend images for its block size.
 [[nodiscard]] GridCell grid_cell(const Frame& frame, const RenderOptions& options);
 
+// Where Save Frame As puts a frame's logo or legend: its image, turned as
+// it goes in, and the place of its pasted blocks in the frame as saved (the
+// frame's own pixels, as the file lies), or why it does not go in.
+struct DropShown {
+  bool asked = false;
+  std::string path;
+  Rotation turn = Rotation::None;
+  CropRect at;     // empty when it does not go in
+  Reason refusal;  // why not
+};
+struct FrameDrops {
+  DropShown logo, legend;
+};
+// Reads the photo's header and the images' (with control's drop cache when
+// it has one): for a thread beside a window.
+[[nodiscard]] FrameDrops frame_drops(const Frame& frame, const RenderOptions& options,
+                                     const TransformControl& control = {});
+
 // Writes the frame into path (a file of the caller's, e.g. an OutputFile's
 // new file): the crop, then the drops asked for, in memory, the file written
 // once. The bytes are those of the crop to a file and each drop into it in

@@ -773,6 +773,9 @@ void CMainFrame::add_child(CDibView* view) {
   connect(view, &CDibView::step_requested, this,
           [this, view](Step step) { commands_.files.step(view->document(), step); });
   // The status bar shows the active view's frame alone.
+  connect(view, &CDibView::notice, this, [this, view](const QString& text) {
+    if (view == active_view()) statusBar()->showMessage(text, 6000);
+  });
   connect(view, &CDibView::status_text_changed, this, [this, view](const QString& text) {
     if (active_view() == view) set_cropspec(text);
   });

@@ -20,12 +20,16 @@
 #include <mutex>
 
 #include "core/document/clipboard_dib.h"
+#include "core/document/decode.h"
+#include "core/document/frame.h"
+#include "core/transform/rotate.h"
 #include "core/view/aspect.h"
 #include "core/view/orientation.h"
 #include "core/view/reduce.h"
 #include "gui/document/beside_window.h"
 #include "gui/document/dib_doc.h"
 #include "gui/document/job_queue.h"
+#include "gui/document/reason_text.h"
 #include "gui/view/aspect_menu.h"
 #include "gui/view/define_frame_dlg.h"
 
@@ -147,6 +151,10 @@ CDibView::CDibView(CDibDoc* doc, AppOptions* options, QWidget* parent)
     emit undo_changed();
     if (isActiveWindow()) show_status_text();
   });
+  preview_timer_ = new QTimer(this);
+  preview_timer_->setSingleShot(true);
+  preview_timer_->setInterval(60);  // once the frame rests a moment
+  connect(preview_timer_, &QTimer::timeout, this, &CDibView::request_drops_preview);
   autoscroll_ = new QTimer(this);
   autoscroll_->setInterval(30);
   connect(autoscroll_, &QTimer::timeout, this, [this] {
@@ -443,6 +451,7 @@ void CDibView::paintEvent(QPaintEvent* event) {
     for (int y = std::max(bh, (visible.top() + bh - 1) / bh * bh); y < bottom; y += bh) p.drawLine(0, y, right - 1, y);
   }
 
+  paint_drops(p);
   for (const CropRect& r : doc_->left_out()) p.fillRect(QRect(r.x_offset, r.y_offset, r.width, r.height), kLeftOut);
   paint_frame(p, event->rect() == viewport()->rect(), [](const QRect& r) { return r; });
 }
@@ -591,9 +600,111 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
     }
   }
 
+  {
+    // The logo and legend through the view's turn and zoom, in file pixels.
+    p.save();
+    const Affine m = file_to_upright(doc_->image_width(), doc_->image_height(), tag());
+    p.setTransform(turn_of(m) * QTransform::fromScale(zoom_, zoom_) * QTransform::fromTranslate(-s.x(), -s.y()));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1);
+    paint_drops(p);
+    p.restore();
+  }
   for (const CropRect& r : doc_->left_out())
     p.fillRect(on_view(QRect(r.x_offset, r.y_offset, r.width, r.height)), kLeftOut);
   paint_frame(p, area == viewport()->rect(), [this](const QRect& r) { return on_view(r); });
+}
+
+// The painter in the file's pixels; asks for the preview anew when the
+// frame or its drops are not those it shows.
+void CDibView::paint_drops(QPainter& p) {
+  if (!doc_->has_dib()) return;
+  const CropRect r = crop_rect();
+  const QString key = QString("%1,%2,%3,%4 %5 %6 %7 %8")
+                          .arg(r.width)
+                          .arg(r.height)
+                          .arg(r.x_offset)
+                          .arg(r.y_offset)
+                          .arg(doc_->drop_logo)
+                          .arg(doc_->drop_legend)
+                          .arg(tag())
+                          .arg(doc_->storage_image().cacheKey());
+  if (key != preview_asked_) {
+    preview_asked_ = key;
+    preview_timer_->start();
+  }
+  if (preview_.key != key) return;  // of another frame: it would show a place not taken
+  for (const DropPicture* d : {&preview_.logo, &preview_.legend})
+    if (!d->image.isNull()) p.drawImage(d->at, d->image);
+}
+
+namespace {
+
+// A drop image as it goes in: its blocks that a turn keeps, turned, the
+// part pasted; at: where, in the photo's file pixels.
+QImage drop_picture(const DropShown& d) {
+  if (!d.asked || d.at.width <= 0) return {};
+  const DecodeResult decoded = decode_jpeg_file(d.path);
+  if (!decoded.dib) return {};
+  const std::uint8_t* header = decoded.dib->data();
+  QImage image =
+      QImage(dib_pixels(header), dib_width(header), dib_height(header), static_cast<qsizetype>(dib_stride(header)),
+             dib_bit_count(header) == 24 ? QImage::Format_BGR888 : QImage::Format_Grayscale8)
+          .mirrored(false, true);  // stored bottom row first; a copy
+  if (d.turn != Rotation::None) {
+    const RotationPlan plan = plan_rotation_of(read_jpeg_info(d.path), d.turn, true);
+    image = image.copy(0, 0, static_cast<int>(plan.used_width), static_cast<int>(plan.used_height));
+    QTransform t;
+    if (d.turn == Rotation::Rotate90 || d.turn == Rotation::Transpose || d.turn == Rotation::Transverse) t.rotate(90);
+    if (d.turn == Rotation::Rotate180) t.rotate(180);
+    if (d.turn == Rotation::Rotate270) t.rotate(270);
+    image = image.transformed(t);
+    if (d.turn == Rotation::FlipHorizontal || d.turn == Rotation::Transpose) image = image.mirrored(true, false);
+    if (d.turn == Rotation::FlipVertical || d.turn == Rotation::Transverse) image = image.mirrored(false, true);
+  }
+  return image.copy(0, 0, d.at.width, d.at.height);
+}
+
+}  // namespace
+
+void CDibView::request_drops_preview() {
+  if (preview_cancel_) *preview_cancel_ = true;
+  preview_cancel_.reset();
+  const QString key = preview_asked_;
+  if (!doc_->has_dib() || doc_->native_path().empty() || (!doc_->drop_logo && !doc_->drop_legend)) {
+    preview_ = {key, {}, {}};
+    return;
+  }
+  Frame f = doc_->frame(crop_rect());
+  f.upright = tag() != 1 ? rotation_for_orientation(doc_->orientation()) : Rotation::None;
+  const RenderOptions written = render_options(*options_);
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  preview_cancel_ = cancel;
+  const QPointer<CDibView> self(this);
+  run_beside_window([self, f, written, key, cancel] {
+    if (cancel->load()) return;
+    const FrameDrops drops = frame_drops(f, written);
+    const JpegInfo base = read_jpeg_info(f.source_path);
+    const CropRect cut = align_to_blocks(f.crop, base.block_width, base.block_height);
+    auto place = [&cut](const DropShown& d) {
+      return QRect(cut.x_offset + d.at.x_offset, cut.y_offset + d.at.y_offset, d.at.width, d.at.height);
+    };
+    const DropsPreview made{
+        key, {drop_picture(drops.logo), place(drops.logo)}, {drop_picture(drops.legend), place(drops.legend)}};
+    QString why;
+    if (drops.logo.asked && drops.logo.at.width <= 0)
+      why = QCoreApplication::translate("Quiltwin", "The logo will not go into this frame: %1")
+                .arg(reason_text(drops.logo.refusal));
+    else if (drops.legend.asked && drops.legend.at.width <= 0)
+      why = QCoreApplication::translate("Quiltwin", "The legend will not go into this frame: %1")
+                .arg(reason_text(drops.legend.refusal));
+    post_to(QCoreApplication::instance(), [self, made, why, cancel] {
+      if (!self || cancel->load()) return;
+      self->preview_cancel_.reset();
+      self->preview_ = made;
+      self->viewport()->update();
+      if (!why.isEmpty()) emit self->notice(why);
+    });
+  });
 }
 
 void CDibView::show_outline(bool erase_old) {

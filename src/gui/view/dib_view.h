@@ -134,6 +134,11 @@ class CDibView : public QAbstractScrollArea {
   // The options' frame aspect just chosen: the frame takes it, its top-left
   // corner and area kept as near as they can be.
   void apply_aspect();
+  // The logo and legend drawn on the frame where Save Frame As puts them,
+  // in the photo's file pixels (for tests): empty when none is shown, or
+  // what is shown is of the frame as it was at the last paint.
+  QRect logo_shown() const { return preview_.key == preview_asked_ ? preview_.logo.at : QRect(); }
+  QRect legend_shown() const { return preview_.key == preview_asked_ ? preview_.legend.at : QRect(); }
   // The orientation shown (1 when as stored), and the picture's size then.
   int tag() const;
   Point shown_size() const;
@@ -154,6 +159,8 @@ class CDibView : public QAbstractScrollArea {
   // Space, Backspace, Home, End: another photo of the folder, in this window.
   void step_requested(quiltwin::Step step);
   void zoom_changed(const QString& text);
+  // Something the status bar should say for a while ("The logo will not fit").
+  void notice(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -210,6 +217,22 @@ class CDibView : public QAbstractScrollArea {
   QImage scaled_;  // the picture at a zoom below 1:1, made once per zoom
   double scaled_zoom_ = 0;
   qint64 scaled_key_ = 0;
+  // The frame's logo and legend as they will be saved, made beside the
+  // window whenever the frame or its drops change.
+  struct DropPicture {
+    QImage image;  // its pasted part, lying as the file does
+    QRect at;      // in the photo's file pixels
+  };
+  struct DropsPreview {
+    QString key;  // what it was made for
+    DropPicture logo, legend;
+  };
+  void request_drops_preview();
+  void paint_drops(QPainter& p);
+  DropsPreview preview_;
+  QString preview_asked_;
+  QTimer* preview_timer_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> preview_cancel_;
   int scaled_tag_ = 1;
   bool scaling_ = false;  // a reduction is on its way, for these:
   double want_zoom_ = 0;

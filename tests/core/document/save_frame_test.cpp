@@ -56,6 +56,58 @@ class SaveFrame : public ::testing::Test {
   }
 };
 
+// Where the logo and legend are said to land is where the save puts them:
+// the saved frame's blocks differ from the bare frame's there and nowhere
+// else, also for a frame of a photo shown upright; one that cannot go in
+// says why.
+TEST_F(SaveFrame, TheDropsLandWhereTheyAreSaidTo) {
+  drop_image("logo_2x1.jpg", 24, 12, 7);
+  drop_image("legend1_2x1.jpg", 40, 16, 9);
+  // For the frame shown turned a quarter, whose blocks are then 8 x 16: the
+  // same images turned, in the same tables.
+  for (const char* name : {"logo", "legend1"})
+    ASSERT_TRUE(rotate_jpeg_file(dir.file(std::string("drop/") + name + "_2x1.jpg"),
+                                 dir.file(std::string("drop/") + name + "_1x2.jpg"), Rotation::Rotate90, true, "",
+                                 CODING_STANDARD, COPY_ALL)
+                    .written);
+  const RenderOptions o = render_options(options);
+  for (const Rotation upright : {Rotation::None, Rotation::Rotate90, Rotation::Rotate180}) {
+    SCOPED_TRACE(static_cast<int>(upright));
+    Frame f = frame;
+    f.crop = {80, 56, 16, 8};
+    f.upright = upright;
+    ASSERT_TRUE(save_frame(f, o, target).ok);
+    const Coefficients bare = read_coefficients(target);
+    f.drop_logo = 1;
+    f.drop_legend = 1;
+    const FrameDrops drops = frame_drops(f, o);
+    const SaveResult saved = save_frame(f, o, target);
+    ASSERT_TRUE(saved.ok) << describe_failure(saved);
+    const Coefficients stamped = read_coefficients(target);
+    // The luma blocks that changed, against the rectangles said.
+    const Component &a = bare.comps[0], &b = stamped.comps[0];
+    std::vector<bool> said(a.width_in_blocks * a.height_in_blocks, false);
+    for (const DropShown* d : {&drops.logo, &drops.legend}) {
+      ASSERT_TRUE(d->asked && d->refusal.empty() && d->at.width > 0) << d->path;
+      for (int y = d->at.y_offset / 8; y < (d->at.y_offset + d->at.height + 7) / 8; ++y)
+        for (int x = d->at.x_offset / 8; x < (d->at.x_offset + d->at.width + 7) / 8; ++x)
+          said[static_cast<std::size_t>(y) * a.width_in_blocks + static_cast<std::size_t>(x)] = true;
+    }
+    for (unsigned y = 0; y < a.height_in_blocks; ++y)
+      for (unsigned x = 0; x < a.width_in_blocks; ++x) {
+        const bool changed = std::memcmp(a.block(y, x), b.block(y, x), 64 * sizeof(std::int16_t)) != 0;
+        EXPECT_EQ(changed, said[y * a.width_in_blocks + x]) << "block " << x << "," << y;
+      }
+  }
+  // A legend wider than the frame does not go in, and says so.
+  drop_image("legend1_2x1.jpg", 200, 16, 9);
+  Frame f = frame;
+  f.drop_legend = 1;
+  const FrameDrops too_wide = frame_drops(f, o);
+  EXPECT_TRUE(too_wide.legend.asked && too_wide.legend.at.width == 0 && !too_wide.legend.refusal.empty());
+  EXPECT_FALSE(too_wide.logo.asked);
+}
+
 TEST_F(SaveFrame, PlainFrameIsTheCrop) {
   ASSERT_TRUE(save_frame(frame, render_options(options), target).ok);
   const std::string plain = dir.file("plain.jpg");
