@@ -270,6 +270,37 @@ class AppTest : public GuiFixture {
                 frame()->statusBar()->currentMessage().startsWith("The logo will not go into this frame"));
   }
 
+  // While a frame is drawn, the rule of thirds shows inside it (View > Frame
+  // Guides); without them, not.
+  void guidesShowWhileAFrameIsDrawn() {
+    start({QString::fromStdString(photo("g.jpg", 160, 96))});
+    settle();
+    app_->options.show_block_grid = 0;
+    auto drawn = [this](bool guides) {
+      if (frame()->action(ActionId::FrameGuides)->isChecked() != guides)
+        frame()->action(ActionId::FrameGuides)->trigger();
+      view()->set_frame(CropFrame{});
+      press(port(), {0, 0});
+      drag_to(port(), {1, 0});
+      drag_to(port(), {90, 60});
+      port()->repaint();
+      const QImage image = port()->grab().toImage();
+      release(port(), {90, 60});
+      return image;
+    };
+    const QImage with = drawn(true), without = drawn(false);
+    // The frame ends on the block grid, 96 x 64: the first third's line is
+    // near x = 31; between the lines only where the two across cross.
+    auto differing = [&](int x) {
+      int n = 0;
+      for (int y = 4; y < 60; ++y) n += with.pixel(x, y) != without.pixel(x, y);
+      return n;
+    };
+    QVERIFY2(differing(31) + differing(32) > 20, qPrintable(QString::number(differing(31) + differing(32))));
+    QVERIFY(differing(45) <= 2);
+    QCOMPARE(QSettings().value("FrameGuides").toBool(), false);
+  }
+
   void draggingOutAFrame() {
     CQuiltwinApp& app = start({QString::fromStdString(photo())});
     settle();
