@@ -217,6 +217,8 @@ class AppTest : public GuiFixture {
       drag_to(port(), {70, 30});
       release(port(), {70, 30});
       QVERIFY2(exact(), qPrintable(f->cropspec()));
+      const CropRect drawn = to_upright(view()->crop_rect(), 160, 96, view()->tag());
+      QCOMPARE(f->cropspec(), QString(" %1  4:5").arg(QString::fromStdString(format_cropspec(drawn))));
       // The size dialog.
       answers_->on_dialog = [](QDialog* d) {
         if (auto* w = d->findChild<QLineEdit*>("width")) w->setText("50");
