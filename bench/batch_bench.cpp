@@ -2,9 +2,14 @@
 // Turning a card of photos upright: the command line's many-file form
 // against a loop that runs the single-file command once per photo, on the
 // cores this process may use. Interleaved rounds, medians; the bytes of the
-// two must be the same.
+// two must be the same. And the run's memory: six 48 MP photos turned with
+// --jobs 6 under --memory 400, whose peak must stay within it (the same run
+// without the budget is the reference).
 //   quiltwin_batch_bench [--runs N] [--photos N] [--size WxH]
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +54,19 @@ Bytes stored_turned(const Bytes& jpeg) {
 bool run(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the command (by the shell, which it replaces) and gives its peak
+// resident memory in MiB, or -1 when it failed.
+double peak_mib(const std::string& command) {
+  const std::string line = "exec " + command;
+  const char* args[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(args), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
 double median(std::vector<double> v) {
@@ -111,7 +129,30 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Six 48 MP photos at once, within the run's budget.
+  std::filesystem::create_directories(dir + "/large");
+  std::string large = cli + " rotate 90";
+  for (int i = 0; i < 6; ++i) {
+    const std::string p = dir + "/large/p" + std::to_string(i) + ".jpg";
+    bench::write_photo(p, 8000, 6000, 90, static_cast<unsigned>(100 + i));
+    large += " " + p;
+  }
+  std::vector<double> held, free_run;
+  for (int r = 0; r < runs; ++r) {
+    std::filesystem::remove_all(dir + "/turned");
+    held.push_back(peak_mib(large + " --out-dir " + dir + "/turned --jobs 6 --memory 400 --quiet 2>/dev/null"));
+    const bool all = std::distance(std::filesystem::directory_iterator(dir + "/turned"), {}) == 6;
+    if (!all) held.back() = -1;
+    std::filesystem::remove_all(dir + "/turned");
+    free_run.push_back(peak_mib(large + " --out-dir " + dir + "/turned --jobs 6 --quiet 2>/dev/null"));
+  }
   std::filesystem::remove_all(dir);
+  const double held_peak = median(held);
+  const bool memory_met = held_peak > 0 && held_peak <= 400;
+  std::printf("six 8000x6000 photos turned, --jobs 6     peak MiB\n");
+  std::printf("with --memory 400                   %9.1f  %s (goal: at most 400, all six done)\n", held_peak,
+              memory_met ? "met" : "MISSED");
+  std::printf("reference: without --memory         %9.1f\n", median(free_run));
   const unsigned cores = quiltwin::usable_cores();
   // Five cores and more can reach a quarter (four only by perfect scaling);
   // fewer, their share and a tenth.
@@ -122,5 +163,5 @@ int main(int argc, char** argv) {
   std::printf("one command, many files     %7.3f\n", median(many));
   std::printf("ratio %.3f on %u cores (goal %.3f: 0.25 on 5 cores or more, 1.1 / cores below): %s\n", ratio, cores,
               goal, ratio <= goal ? "met" : "MISSED");
-  return ratio <= goal ? 0 : 1;
+  return ratio <= goal && memory_met ? 0 : 1;
 }
