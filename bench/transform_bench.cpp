@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
         "  a frame with logo and legend: <= 1.2 x the plain crop of it\n"
         "  1024x768 crops at four heights: time <= 1.05 x keeping every row, the top one's peak <= 0.1 x\n"
         "  bottom crops of photos with restart markers every 4 and 204 MCUs: <= 0.3 x decoding every interval\n"
-        "  turns 90, 180, transpose: <= 1.3 x the whole-image crop; flip-h <= 1.0 x plain codec calls,\n"
+        "  turns 90, 180, transpose: <= 1.0 x the floor (reading and writing the arrays, nothing between);\n"
+        "    flip-h <= 1.0 x plain codec calls,\n"
         "    1.05 x their memory; a turn 90 <= 0.8 x plain codec calls\n"
         "  opening: <= 1.05 x the codec's decode; the first fitted view <= 0.65 x it\n"
         "  a 20-frame join of three 24 MP photos: <= 0.15 x frame by frame (0.06 the moonshot), its peak\n"
@@ -307,23 +308,28 @@ int main(int argc, char** argv) {
     }
     std::printf("goal: <= 0.3 x decoding every interval\n");
 
-    // A rotation against a crop of the whole image: both read every block and
-    // write them all again; the turn moves each block once more.
+    // A rotation against the floor: the codec reading every block and
+    // writing them all again (jpeg_read_coefficients, then
+    // jpeg_write_coefficients, nothing between); the turn moves each block
+    // besides.
     {
-      const std::string whole = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
-      std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "crop s", "ratio", "peak MiB",
+      std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "floor s", "ratio", "peak MiB",
                   "arrays", "ratio");
       for (const char* op : {"90", "180", "transpose"}) {
         if (!only.empty()) break;
+        bench::run_case(self, "rotate", {photo, out, op}, 1);  // its output, for the write floor
         const std::vector<bench::Measure> ms = bench::run_interleaved(
-            self, {{"rotate", {photo, out, op}}, {"crop-whole", {photo, floor_out, whole}}}, runs);
-        const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / src_mib;
-        const bool met = tr <= 1.3 && mr <= 1.1;
+            self, {{"rotate", {photo, out, op}}, {"read-floor", {photo}}, {"write-floor", {out, floor_out}}}, runs);
+        const double floor = ms[1].seconds + ms[2].seconds;
+        const double tr = ms[0].seconds / floor, mr = ms[0].peak_mib / src_mib;
+        const bool met = tr <= 1.0 && mr <= 1.1;
         all_ok = all_ok && met;
-        std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", op, ms[0].seconds, ms[1].seconds, tr,
-                    ms[0].peak_mib, src_mib, mr, met ? "met" : "MISSED");
+        std::printf("%-18s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", op, ms[0].seconds, floor, tr, ms[0].peak_mib,
+                    src_mib, mr, met ? "met" : "MISSED");
       }
-      std::printf("goals: time <= 1.3 x the whole-image crop, peak <= 1.1 x the source's arrays\n");
+      std::printf(
+          "goals: time <= 1.0 x the floor (the codec reading the arrays and writing them, nothing between), "
+          "peak <= 1.1 x the source's arrays\n");
       // A mirror left to right keeps every block in its row: against plain
       // codec calls that mirror in the decoder's own arrays.
       if (only.empty()) {
