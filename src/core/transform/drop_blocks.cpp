@@ -311,128 +311,197 @@ DropPlacement place_drop(JDIMENSION base_width, JDIMENSION base_height, const Sa
   return p;
 }
 
+namespace {
+
+// One drop into a frame in memory, in its named steps: the tables both
+// share, where the drop's blocks go, what they cover, the frame and the
+// drop rescaled to the shared tables and checked as they are, the paste,
+// the range check, and the undoing of all of it when something refuses.
+class Drop {
+ public:
+  Drop(BlockImage* frame, const DropImage& drop, const RegionResult& region, bool pasted)
+      : frame_(frame),
+        drop_(drop),
+        region_(region),
+        pasted_(pasted),
+        n_(frame->components),
+        before_(frame->tables),
+        aligned_(frame->tables),
+        covered_(static_cast<std::size_t>(n_)),
+        kept_(static_cast<std::size_t>(n_)) {}
+
+  // The tables the frame and the drop are both expressed in, and each
+  // one's ratios to them.
+  void share_tables() {
+    const UINT16* base[MAX_COMPONENTS] = {};
+    const UINT16* dropped[MAX_COMPONENTS] = {};
+    UINT16* slot[MAX_COMPONENTS] = {};
+    for (int i = 0; i < n_; ++i) {
+      base[i] = frame_->tables.of(i);
+      if (i < drop_.components) dropped[i] = drop_.latched(i);
+      slot[i] = aligned_.q[aligned_.slot[i]];
+    }
+    if (align_tables(n_, std::min(n_, drop_.components), base, dropped, slot))
+      for (int i = 0; i < n_; ++i) {
+        frame_scaled_[i] = rescale_ratios(frame_->tables.of(i), slot[i], frame_ratio_[i]);
+        drop_scaled_[i] =
+            i < drop_.components && drop_.latched(i) && rescale_ratios(drop_.latched(i), slot[i], drop_ratio_[i]);
+      }
+  }
+
+  // Each component's blocks the drop covers: only the frame's own, as an
+  // edge iMCU's padding is the encoder's.
+  void place_cells() {
+    for (int ci = 0; ci < n_; ++ci) {
+      const JDIMENSION h = frame_->sampling.h[ci], v = frame_->sampling.v[ci];
+      xo_[ci] = region_.x_offset_imcus * h;
+      yo_[ci] = region_.y_offset_imcus * v;
+      const Plane& p = frame_->planes[ci];
+      cols_[ci] = xo_[ci] < p.width ? std::min(region_.drop_width_imcus * h, p.width - xo_[ci]) : 0;
+      rows_[ci] = yo_[ci] < p.height ? std::min(region_.drop_height_imcus * v, p.height - yo_[ci]) : 0;
+    }
+  }
+
+  // What the paste covers, to put back if the result is refused.
+  void keep_covered() {
+    for (int ci = 0; ci < n_; ++ci) {
+      Plane& p = frame_->planes[ci];
+      covered_[ci].resize(std::size_t(rows_[ci]) * cols_[ci] * DCTSIZE2);
+      for (JDIMENSION r = 0; r < rows_[ci]; ++r)
+        std::memcpy(covered_[ci].data() + std::size_t(r) * cols_[ci] * DCTSIZE2, p.at(yo_[ci] + r, xo_[ci]),
+                    std::size_t(cols_[ci]) * sizeof(JBLOCK));
+    }
+  }
+
+  // The frame is rescaled as it is checked, component by component, each
+  // before the drop's: an overflow in either undoes what was rescaled. A
+  // ratio of 0 (a table entry below the shared one) cannot be divided back:
+  // such a plane is kept as it was.
+  [[nodiscard]] Reason rescale_and_check() {
+    for (int ci = 0; ci < n_; ++ci) {
+      if (frame_scaled_[ci]) {
+        any_scaled_ = true;
+        auto& c = frame_->planes[ci].coef;
+        if (std::find(frame_ratio_[ci], frame_ratio_[ci] + DCTSIZE2, 0) != frame_ratio_[ci] + DCTSIZE2) kept_[ci] = c;
+        const std::size_t blocks = c.size() / DCTSIZE2;
+        scaled_blocks_[ci] = scale_blocks(c.data(), blocks, frame_ratio_[ci], largest_.m[ci]);
+        if (scaled_blocks_[ci] < blocks) return overflow(ci);
+      }
+      if (drop_scaled_[ci]) {  // its own blocks: the dummy ones stay as they are
+        const Plane& d = drop_.planes[ci];
+        for (JDIMENSION r = 0; r < d.height; ++r)
+          if (!scales_within(d.block(r, 0), d.width, drop_ratio_[ci])) return overflow(ci);
+      }
+    }
+    // The blocks pasted (the base's real ones) must be the drop's own.
+    for (int ci = 0; ci < n_; ++ci)
+      if (ci < drop_.components && (rows_[ci] > drop_.planes[ci].held || cols_[ci] > drop_.planes[ci].stride)) {
+        undo_rescale();
+        return codec_reason(JERR_BAD_VIRTUAL_ACCESS);
+      }
+    return {};
+  }
+
+  // The drop's blocks in place of what they cover, in the shared tables; a
+  // component the drop lacks gets blocks of nothing.
+  void paste() {
+    frame_->tables = aligned_;
+    for (int ci = 0; ci < n_; ++ci) {
+      Plane& p = frame_->planes[ci];
+      for (JDIMENSION r = 0; r < rows_[ci]; ++r) {
+        JCOEF* to = p.at(yo_[ci] + r, xo_[ci]);
+        if (ci >= drop_.components) {
+          std::memset(to, 0, std::size_t(cols_[ci]) * sizeof(JBLOCK));
+          continue;
+        }
+        const JCOEF* from = drop_.planes[ci].block(r, 0);
+        if (!drop_scaled_[ci]) {
+          std::memcpy(to, from, std::size_t(cols_[ci]) * sizeof(JBLOCK));
+          continue;
+        }
+        for (std::size_t i = 0; i < std::size_t(cols_[ci]) * DCTSIZE2; ++i)
+          to[i] = static_cast<JCOEF>(from[i] * drop_ratio_[ci][i % DCTSIZE2]);
+      }
+    }
+  }
+
+  // The frame passed the check before; with its own tables kept, only the
+  // bands from the paste's first one on can hold something new.
+  [[nodiscard]] Reason range_fault_of(int coding, bool whole) const {
+    if (whole || (any_scaled_ ? !rescaled_range_ok(*frame_, coding, largest_, frame_scaled_, xo_, yo_, cols_, rows_)
+                              : !pasted_ || !range_ok_from(*frame_, coding, yo_)))
+      return range_fault(*frame_, coding);
+    return {};
+  }
+
+  // Undone in reverse: the rescale first, then what the paste covered,
+  // which was kept before the rescale.
+  void undo() {
+    undo_rescale();
+    for (int ci = 0; ci < n_ && pasted_; ++ci) {
+      Plane& p = frame_->planes[ci];
+      for (JDIMENSION r = 0; r < rows_[ci]; ++r)
+        std::memcpy(p.at(yo_[ci] + r, xo_[ci]), covered_[ci].data() + std::size_t(r) * cols_[ci] * DCTSIZE2,
+                    std::size_t(cols_[ci]) * sizeof(JBLOCK));
+    }
+    frame_->tables = before_;
+  }
+
+ private:
+  void undo_rescale() {  // the products divide back exactly
+    for (int ci = 0; ci < n_; ++ci) {
+      if (!frame_scaled_[ci]) continue;
+      auto& c = frame_->planes[ci].coef;
+      if (!kept_[ci].empty())
+        c = std::move(kept_[ci]);
+      else
+        unscale_blocks(c.data(), scaled_blocks_[ci], frame_ratio_[ci]);
+    }
+  }
+  [[nodiscard]] Reason overflow(int ci) {
+    undo_rescale();
+    return alignment_overflow(ci);
+  }
+
+  BlockImage* frame_;
+  const DropImage& drop_;
+  const RegionResult& region_;
+  const bool pasted_;
+  const int n_;
+  const Tables before_;
+  Tables aligned_;
+  int frame_ratio_[MAX_COMPONENTS][DCTSIZE2] = {};
+  bool frame_scaled_[MAX_COMPONENTS] = {};
+  int drop_ratio_[MAX_COMPONENTS][DCTSIZE2] = {};
+  bool drop_scaled_[MAX_COMPONENTS] = {};
+  JDIMENSION xo_[MAX_COMPONENTS] = {}, yo_[MAX_COMPONENTS] = {}, cols_[MAX_COMPONENTS] = {}, rows_[MAX_COMPONENTS] = {};
+  std::vector<std::vector<JCOEF>> covered_;
+  std::vector<decltype(Plane::coef)> kept_;
+  std::size_t scaled_blocks_[MAX_COMPONENTS] = {};
+  Magnitudes largest_;  // of the rescaled planes
+  bool any_scaled_ = false;
+};
+
+}  // namespace
+
 StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPosition& position, int coding, bool whole) {
   if (drop.open_error) return failure(drop.open_error);
   const DropPlacement place = place_drop(frame->width, frame->height, frame->sampling, frame->color, drop.width,
                                          drop.height, drop.sampling, drop.color, position);
   if (place.refusal) return failure(place.refusal);
-  const RegionResult& region = place.region;
-  const bool pasted = place.pasted();
   if (drop.read_error) return failure(drop.read_error);
-
   // The frame is changed in place; every check that can fail before the
   // range check comes first, and what the range check refuses is undone.
-  const int n = frame->components;
-  const Tables before = frame->tables;
-  int frame_ratio[MAX_COMPONENTS][DCTSIZE2];
-  bool frame_scaled[MAX_COMPONENTS] = {};
-  int drop_ratio[MAX_COMPONENTS][DCTSIZE2];
-  bool drop_scaled[MAX_COMPONENTS] = {};
-  Tables aligned = frame->tables;
-  JDIMENSION xo[MAX_COMPONENTS] = {}, yo[MAX_COMPONENTS] = {}, cols[MAX_COMPONENTS] = {}, rows[MAX_COMPONENTS] = {};
-  JDIMENSION asked_rows[MAX_COMPONENTS] = {};  // the drop's rows it would take, its padding too
+  const bool pasted = place.pasted();
+  Drop step(frame, drop, place.region, pasted);
   if (pasted) {
-    const UINT16* base[MAX_COMPONENTS] = {};
-    const UINT16* dropped[MAX_COMPONENTS] = {};
-    UINT16* slot[MAX_COMPONENTS] = {};
-    for (int i = 0; i < n; ++i) {
-      base[i] = frame->tables.of(i);
-      if (i < drop.components) dropped[i] = drop.latched(i);
-      slot[i] = aligned.q[aligned.slot[i]];
-    }
-    if (align_tables(n, std::min(n, drop.components), base, dropped, slot))
-      for (int i = 0; i < n; ++i) {
-        frame_scaled[i] = rescale_ratios(frame->tables.of(i), slot[i], frame_ratio[i]);
-        drop_scaled[i] =
-            i < drop.components && drop.latched(i) && rescale_ratios(drop.latched(i), slot[i], drop_ratio[i]);
-      }
-    for (int ci = 0; ci < n; ++ci) {
-      const JDIMENSION h = frame->sampling.h[ci], v = frame->sampling.v[ci];
-      xo[ci] = region.x_offset_imcus * h;
-      yo[ci] = region.y_offset_imcus * v;
-      asked_rows[ci] = region.drop_height_imcus * v;
-      // Only the frame's own blocks: an edge iMCU's padding is the encoder's.
-      const Plane& p = frame->planes[ci];
-      cols[ci] = xo[ci] < p.width ? std::min(region.drop_width_imcus * h, p.width - xo[ci]) : 0;
-      rows[ci] = yo[ci] < p.height ? std::min(asked_rows[ci], p.height - yo[ci]) : 0;
-    }
+    step.share_tables();
+    step.place_cells();
+    step.keep_covered();
+    if (const Reason refused = step.rescale_and_check()) return failure(refused);
+    step.paste();
   }
-  // What the paste covers, to put back if the result is refused.
-  std::vector<std::vector<JCOEF>> covered(n);
-  for (int ci = 0; ci < n && pasted; ++ci) {
-    Plane& p = frame->planes[ci];
-    covered[ci].resize(std::size_t(rows[ci]) * cols[ci] * DCTSIZE2);
-    for (JDIMENSION r = 0; r < rows[ci]; ++r)
-      std::memcpy(covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2, p.at(yo[ci] + r, xo[ci]),
-                  std::size_t(cols[ci]) * sizeof(JBLOCK));
-  }
-  // The frame is rescaled as it is checked, component by component, each
-  // before the drop's: an overflow in either undoes what was rescaled. A
-  // ratio of 0 (a table entry below the shared one) cannot be divided back:
-  // such a plane is kept as it was.
-  std::vector<decltype(Plane::coef)> kept(n);
-  std::size_t scaled_blocks[MAX_COMPONENTS] = {};
-  Magnitudes largest;        // of the rescaled planes
-  auto undo_rescale = [&] {  // the products divide back exactly
-    for (int ci = 0; ci < n; ++ci) {
-      if (!frame_scaled[ci]) continue;
-      auto& c = frame->planes[ci].coef;
-      if (!kept[ci].empty())
-        c = std::move(kept[ci]);
-      else
-        unscale_blocks(c.data(), scaled_blocks[ci], frame_ratio[ci]);
-    }
-  };
-  auto overflow = [&](int ci) {
-    undo_rescale();
-    return failure(alignment_overflow(ci));
-  };
-  bool any_scaled = false;
-  for (int ci = 0; ci < n && pasted; ++ci) {
-    if (frame_scaled[ci]) {
-      any_scaled = true;
-      auto& c = frame->planes[ci].coef;
-      if (std::find(frame_ratio[ci], frame_ratio[ci] + DCTSIZE2, 0) != frame_ratio[ci] + DCTSIZE2) kept[ci] = c;
-      const std::size_t blocks = c.size() / DCTSIZE2;
-      scaled_blocks[ci] = scale_blocks(c.data(), blocks, frame_ratio[ci], largest.m[ci]);
-      if (scaled_blocks[ci] < blocks) return overflow(ci);
-    }
-    if (drop_scaled[ci]) {  // its own blocks: the dummy ones stay as they are
-      const Plane& d = drop.planes[ci];
-      for (JDIMENSION r = 0; r < d.height; ++r)
-        if (!scales_within(d.block(r, 0), d.width, drop_ratio[ci])) return overflow(ci);
-    }
-  }
-  // The blocks pasted (the base's real ones) must be the drop's own.
-  for (int ci = 0; ci < n && pasted; ++ci)
-    if (ci < drop.components && (rows[ci] > drop.planes[ci].held || cols[ci] > drop.planes[ci].stride)) {
-      undo_rescale();
-      return failure(codec_reason(JERR_BAD_VIRTUAL_ACCESS));
-    }
-  if (pasted) frame->tables = aligned;
-  for (int ci = 0; ci < n && pasted; ++ci) {
-    Plane& p = frame->planes[ci];
-    for (JDIMENSION r = 0; r < rows[ci]; ++r) {
-      JCOEF* to = p.at(yo[ci] + r, xo[ci]);
-      if (ci >= drop.components) {
-        std::memset(to, 0, std::size_t(cols[ci]) * sizeof(JBLOCK));
-        continue;
-      }
-      const JCOEF* from = drop.planes[ci].block(r, 0);
-      if (!drop_scaled[ci]) {
-        std::memcpy(to, from, std::size_t(cols[ci]) * sizeof(JBLOCK));
-        continue;
-      }
-      for (std::size_t i = 0; i < std::size_t(cols[ci]) * DCTSIZE2; ++i)
-        to[i] = static_cast<JCOEF>(from[i] * drop_ratio[ci][i % DCTSIZE2]);
-    }
-  }
-  // The frame passed the check before; with its own tables kept, only the
-  // bands from the paste's first one on can hold something new.
-  Reason fault;
-  if (whole || (any_scaled ? !rescaled_range_ok(*frame, coding, largest, frame_scaled, xo, yo, cols, rows)
-                           : !pasted || !range_ok_from(*frame, coding, yo)))
-    fault = range_fault(*frame, coding);
+  const Reason fault = step.range_fault_of(coding, whole);
   if (!fault && (!drop.warnings || whole)) {
     StepResult ok;
     ok.ok = true;
@@ -440,16 +509,7 @@ StepResult drop_into(BlockImage* frame, const DropImage& drop, const DropPositio
     if (drop.warnings) ok.warning = drop.first_warning;
     return ok;
   }
-  // Undone in reverse: the rescale first, then what the paste covered,
-  // which was kept before the rescale.
-  undo_rescale();
-  for (int ci = 0; ci < n && pasted; ++ci) {
-    Plane& p = frame->planes[ci];
-    for (JDIMENSION r = 0; r < rows[ci]; ++r)
-      std::memcpy(p.at(yo[ci] + r, xo[ci]), covered[ci].data() + std::size_t(r) * cols[ci] * DCTSIZE2,
-                  std::size_t(cols[ci]) * sizeof(JBLOCK));
-  }
-  frame->tables = before;
+  step.undo();
   return failure(fault ? fault : drop.first_warning);
 }
 
