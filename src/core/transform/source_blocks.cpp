@@ -375,8 +375,20 @@ SourceBlocks::Cut SourceBlocks::plan_whole_drop(std::uint64_t drop_bytes, long l
 }
 
 void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destination>& into) {
-  Codec* c = codec_;
   cuts_ = cuts;
+  const JDIMENSION deepest = plan_bands(cuts, into);
+  if (deepest == 0) return;  // no cut to read for: each says why
+  read_blocks(cuts, deepest);
+  zero_rows_not_given();
+  save_markers();
+  if (!read_failed_ && codec_->arrays) set_up_writing();
+}
+
+// The deepest iMCU row any cut needs; and, when the frames take no more
+// than keeping the rows down to it and cutting them one by one, the frames
+// a single scan's bands go straight into (banded_).
+JDIMENSION SourceBlocks::plan_bands(const std::vector<Cut>& cuts, const std::vector<Destination>& into) {
+  Codec* c = codec_;
   JDIMENSION deepest = 0;
   std::uint64_t frames = 0, largest = 0;
   auto to_destination = [&](std::size_t n) { return n < into.size() && into[n].rows[0]; };
@@ -388,7 +400,7 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
     frames += cut.bytes;
     largest = std::max(largest, cut.bytes);
   }
-  if (deepest == 0) return;  // no cut to read for: each says why
+  if (deepest == 0) return 0;
   // The whole file is read, as a crop reads it. A single scan's blocks go
   // straight into the frames as the decoder leaves each band, when the
   // frames take no more than keeping the rows down to the deepest and
@@ -408,6 +420,13 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
       shape_cut(&c->src, cuts[n].region, &t.image, t.place, !t.direct);
     }
   }
+  return deepest;
+}
+
+// The read itself, each frame's rows watched for damage; read again from
+// the top when a read that started lower finds the file broken.
+void SourceBlocks::read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest) {
+  Codec* c = codec_;
   // The frames' planes are new memory, faulted in beside the read.
   PageWarmer warmer;
   for (Target& t : targets_)
@@ -458,8 +477,11 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
     c->src.num_components = header_.components;
     c->src.data_precision = header_.precision;
   }
-  // Rows a decoder that stopped short never gave are zero, not whatever
-  // the memory held.
+}
+
+// Rows a decoder that stopped short never gave are zero, not whatever the
+// memory held.
+void SourceBlocks::zero_rows_not_given() {
   for (Target& t : targets_)
     for (int ci = 0; ci < t.image.components; ++ci) {
       Plane& p = t.image.planes[ci];
@@ -470,7 +492,11 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
       for (JDIMENSION r = first; t.direct && r < end; ++r)
         std::memset(t.row(ci, r), 0, std::size_t(p.width) * sizeof(JBLOCK));
     }
-  // The saved markers, before anything changes them.
+}
+
+// The saved markers, before anything changes them.
+void SourceBlocks::save_markers() {
+  Codec* c = codec_;
   int orientation = 0;
   for (jpeg_saved_marker_ptr m = c->src.marker_list; m; m = m->next) {
     if (c->orientation_only && m->marker == JPEG_APP0 + 1) {
@@ -482,9 +508,13 @@ void SourceBlocks::read(const std::vector<Cut>& cuts, const std::vector<Destinat
   }
   if (orientation > 1 && orientation <= 8)
     markers_.insert(markers_.begin(), {JPEG_APP0 + 1, orientation_only_exif(orientation)});
+}
 
-  jvirt_barray_ptr* arrays = read_failed_ ? nullptr : c->arrays;
-  if (!arrays) return;
+// The encoder for what the read gave, and what it would refuse once it
+// writes.
+void SourceBlocks::set_up_writing() {
+  Codec* c = codec_;
+  jvirt_barray_ptr* arrays = c->arrays;
   // A table defined anew fails every cut; the encoder is set up with the
   // tables the blocks were read with, for the messages of what comes after.
   end_mismatch_ = first_mismatched_table(&c->src);

@@ -131,6 +131,12 @@ class SourceBlocks {
   bool banded_ = false;
   std::vector<Target> targets_;
   static void take_band(void* context, int ci, JDIMENSION start_row, JDIMENSION rows, JBLOCKARRAY band);
+  // read's steps, in their order.
+  JDIMENSION plan_bands(const std::vector<Cut>& cuts, const std::vector<Destination>& into);
+  void read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest);
+  void zero_rows_not_given();
+  void save_markers();
+  void set_up_writing();
 };
 
 }  // namespace quiltwin
