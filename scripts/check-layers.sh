@@ -23,7 +23,7 @@ level() {
     transform/partial_source | transform/codec_setup | transform/lossless | transform/blocks) echo 1 ;;
     transform/execute | transform/block_encoder | transform/source_blocks | transform/drop_blocks | \
       transform/grid_steps | transform/thumbnail) echo 2 ;;
-    transform/grid | transform/jpeg_transform) echo 3 ;;
+    transform/grid | transform/place_plan | transform/jpeg_transform) echo 3 ;;
     *) echo 0 ;;
   esac
 }

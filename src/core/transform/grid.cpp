@@ -23,6 +23,7 @@
 #include "core/transform/exif.h"
 #include "core/transform/grid_steps.h"
 #include "core/transform/lossless.h"
+#include "core/transform/place_plan.h"
 #include "core/transform/rotate.h"
 #include "core/transform/source_blocks.h"
 #include "core/transform/thumbnail.h"
@@ -38,21 +39,6 @@ TransformResult result_of(const StepResult& s) {
   r.pasted_nothing = s.pasted_nothing;
   return r;
 }
-
-// A source as the cells' places were planned from it: what its cuts and
-// their places depend on.
-struct Seen {
-  bool opened = false;
-  JDIMENSION width = 0, height = 0;
-  int components = 0, precision = 0;
-  J_COLOR_SPACE color = JCS_UNKNOWN;
-  SamplingFactors sampling;
-  long long file_bytes = 0;  // the memory budget looks at it
-  bool operator==(const Seen& o) const {
-    return opened == o.opened && width == o.width && height == o.height && components == o.components &&
-           precision == o.precision && color == o.color && file_bytes == o.file_bytes && sampling == o.sampling;
-  }
-};
 
 class GridJob {
  public:
@@ -80,20 +66,12 @@ class GridJob {
   GridOutcome run(const std::string& path);
 
  private:
-  struct Source {
-    std::string path;
-    std::vector<int> cells;
-  };
-
   struct DropEntry {
     std::once_flag once;
     DropImage image;
   };
 
   void work();
-  void shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first);
-  void plan_places();
-  [[nodiscard]] bool as_seen(std::size_t s, const SourceBlocks& src) const;
   void read_source(std::size_t s);
   bool reserve(std::uint64_t bytes, const std::string& path);
   void release(std::uint64_t bytes);
@@ -110,7 +88,7 @@ class GridJob {
   std::function<void(int)> ready_;
   const std::atomic<bool>* user_cancel_;
   std::atomic<bool> abort_{false};
-  std::vector<Source> sources_;
+  std::vector<GridSource> sources_;
   std::vector<std::thread> threads_;
 
   std::mutex mutex_;
@@ -118,6 +96,7 @@ class GridJob {
   std::size_t next_source_ = 0;
   std::vector<CellOutcome> outcomes_;
   GridSteps steps_{plan_, outcomes_};
+  PlacePlan places_{plan_, steps_};
   std::vector<char> done_;
   enum class GridState { Pending, Ready, None } grid_state_ = GridState::Pending;
   std::uint64_t reserved_ = 0, grid_bytes_ = 0;
@@ -126,11 +105,6 @@ class GridJob {
   bool refused_ = false;
   Reason refusal_;
   std::map<std::pair<std::string, Rotation>, std::unique_ptr<DropEntry>> drops_;
-  // Cells whose blocks the read writes straight into the grid: no other
-  // cell's blocks can reach theirs, so readers on other threads never meet
-  // there, and nothing is placed there before or after them.
-  std::vector<char> direct_;
-  std::vector<Seen> seen_;  // of each source, as the above were planned
 
   // Of the first frame: the encoder the grid is written with, its source's
   // markers and whether its Exif block leads them in the grid's file.
@@ -212,130 +186,13 @@ void GridJob::finish_cell(int i) {
   changed_.notify_all();
 }
 
-Seen seen_of(const SourceBlocks& src, bool opened) {
-  Seen s;
-  s.opened = opened;
-  if (!opened) return s;
-  s.width = src.width();
-  s.height = src.height();
-  s.components = src.components();
-  s.precision = src.precision();
-  s.color = src.color_space();
-  s.sampling = src.written_sampling();
-  s.file_bytes = src.file_bytes();
-  return s;
-}
-
-// The frame a cut of src gives, as placing it depends on it.
-FrameShape shape_of(const SourceBlocks& src, const SourceBlocks::Cut& cut) {
-  return {cut.region.result_width, cut.region.result_height, src.components(), src.color_space(),
-          src.written_sampling()};
-}
-
-// The grid's shape, from the first frame's source and cut.
-void GridJob::shape_grid(const SourceBlocks& src, const SourceBlocks::Cut& first) {
-  Grid& grid_ = steps_.grid();
-  grid_.components = src.components();
-  grid_.color = src.color_space();
-  grid_.precision = src.precision();
-  grid_.sampling = src.written_sampling();
-  if (transposes(plan_.cells[0].turn)) grid_.sampling.transpose();  // the grid is as its first frame turned
-  grid_.width = plan_.width;
-  grid_.height = plan_.height;
-  if (plan_.fit_first) {  // a refused cut makes no grid; any size does then
-    grid_.width = !first.refusal ? first.region.result_width : 1;
-    grid_.height = !first.refusal ? first.region.result_height : 1;
-  }
-  grid_.layout =
-      layout_for(grid_.components, grid_.sampling.h, grid_.sampling.v, grid_.width, grid_.height, grid_.precision);
-}
-
-// Which cells can be read straight into the grid: those that are placed
-// as cut, whose blocks all land, away from every other cell's. Each
-// source's header is read for it; a source that reads otherwise later
-// fails its cells.
-void GridJob::plan_places() {
-  const std::size_t n = plan_.cells.size();
-  direct_.assign(n, 0);
-  if (steps_.alone()) return;
-  // The iMCUs of the grid each cell's blocks can reach; none when it
-  // cannot be placed. Everything, where that is not known.
-  const JDIMENSION all = std::numeric_limits<JDIMENSION>::max();
-  std::vector<std::array<JDIMENSION, 4>> reach(n, {0, 0, 0, 0});
-  std::vector<char> candidate(n, 0);
-  seen_.assign(sources_.size(), Seen());
-  for (std::size_t s = 0; s < sources_.size(); ++s) {
-    const Source& source = sources_[s];
-    SourceBlocks src(source.path, control_, plan_.copy, plan_.coding);
-    seen_[s] = seen_of(src, src.open());
-    if (!seen_[s].opened) {
-      if (s == 0) {  // no grid
-        seen_.clear();
-        return;
-      }
-      continue;
-    }
-    for (int i : source.cells) {
-      const GridCell& cell = plan_.cells[i];
-      if (cell.whole_drop) {
-        reach[i] = {0, 0, all, all};
-        continue;
-      }
-      const SourceBlocks::Cut cut = src.plan(cell.crop);
-      if (i == 0) shape_grid(src, cut);
-      if (cut.refusal) continue;
-      FrameShape shape = shape_of(src, cut);
-      const bool turned = cell.turn != Rotation::None;
-      if (turned) {
-        // Turned, at most its room, and a drop takes no more iMCUs of a
-        // smaller frame.
-        shape.width = cell.turn_room_width;
-        shape.height = cell.turn_room_height;
-        if (transposes(cell.turn)) shape.sampling.transpose();
-      }
-      const Grid& g = steps_.grid();
-      if (i == 0) {  // the grid's top-left corner
-        const std::uint64_t w = DCTSIZE * g.sampling.max_h, h = DCTSIZE * g.sampling.max_v;
-        reach[i] = {0, 0, static_cast<JDIMENSION>((shape.width + w - 1) / w),
-                    static_cast<JDIMENSION>((shape.height + h - 1) / h)};
-        continue;
-      }
-      const Rendered where = steps_.locate(i, shape);
-      candidate[i] = !turned && cell.logo_path.empty() && cell.legend_path.empty() && steps_.lands_whole(shape, where);
-      // A turned frame placed by its room that does not land may land as
-      // turned and trimmed.
-      if (where.lands()) {
-        reach[i] = where.imcus;
-      } else if (turned) {
-        reach[i] = {0, 0, all, all};
-      }
-    }
-  }
-  auto meet = [](const std::array<JDIMENSION, 4>& a, const std::array<JDIMENSION, 4>& b) {
-    auto overlap = [](JDIMENSION a0, JDIMENSION an, JDIMENSION b0, JDIMENSION bn) {
-      return an > 0 && bn > 0 && a0 < b0 + std::uint64_t(bn) && b0 < a0 + std::uint64_t(an);
-    };
-    return overlap(a[0], a[2], b[0], b[2]) && overlap(a[1], a[3], b[1], b[3]);
-  };
-  for (std::size_t i = 1; i < n; ++i) {
-    bool alone = candidate[i];
-    for (std::size_t j = 0; j < n && alone; ++j) alone = j == i || !meet(reach[i], reach[j]);
-    direct_[i] = alone;
-  }
-}
-
-// Whether source s opens as it did when the cells' places were planned.
-bool GridJob::as_seen(std::size_t s, const SourceBlocks& src) const {
-  return seen_.empty() || seen_of(src, src.open_result().ok) == seen_[s];
-}
-
 void GridJob::read_source(std::size_t s) {
-  const Source& source = sources_[s];
+  const GridSource& source = sources_[s];
   SourceBlocks src(source.path, control_, plan_.copy, plan_.coding);
   if (plan_.keep_orientation && source.cells.front() == 0) src.keep_orientation();
   const bool first = source.cells.front() == 0;
   StepResult refused = src.open() ? StepResult{true, {}, -1, {}, false} : src.open_result();
-  if (!as_seen(s, src)) {
+  if (!places_.as_seen(s, src)) {
     refused = StepResult{false, reason_of(ReasonCode::ChangedWhileJoined), -1, {}, false};
     refused.reason.file = source.path;
   }
@@ -369,7 +226,7 @@ void GridJob::read_source(std::size_t s) {
   if (first) {
     Grid& grid_ = steps_.grid();
     if (refused.ok) {
-      shape_grid(src, cuts[0]);
+      places_.shape_grid(src, cuts[0]);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         grid_bytes_ = grid_.bytes();
@@ -410,7 +267,7 @@ void GridJob::read_source(std::size_t s) {
   Grid& grid = steps_.grid();
   for (std::size_t n = 0; n < cuts.size(); ++n) {
     const int i = source.cells[n];
-    if (direct_.empty() || !direct_[i] || cuts[n].refusal || grid_state_ != GridState::Ready) continue;
+    if (!places_.direct(i) || cuts[n].refusal || grid_state_ != GridState::Ready) continue;
     const FrameShape shape = shape_of(src, cuts[n]);
     where[n] = steps_.locate(i, shape);
     if (steps_.lands_whole(shape, where[n]))
@@ -559,10 +416,9 @@ GridOutcome GridJob::run(const std::string& path) {
   const std::size_t n = plan_.cells.size();
   if (n == 0) return out;
   try {
-    plan_places();
+    places_.plan(sources_, control_);
   } catch (const std::exception&) {  // out of memory, most likely: every frame is copied in
-    direct_.assign(n, 0);
-    seen_.clear();
+    places_.forget();
   }
   const std::size_t count = std::min<std::size_t>(usable_cores(), sources_.size());
   for (std::size_t t = 0; t < count; ++t) {
