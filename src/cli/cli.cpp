@@ -694,8 +694,7 @@ std::optional<Frame> parse_frame_arg(const std::string& text) {
   if (path.empty()) return std::nullopt;
   const JpegInfo info = read_jpeg_info(path);
   e.source_path = path;
-  const std::size_t slash = path.find_last_of('/');
-  e.title = slash == std::string::npos ? path : path.substr(slash + 1);
+  e.title = name_of(path);
   e.block_width = info.block_width;
   e.block_height = info.block_height;
   if (upright) e.upright = rotation_for_orientation(info.orientation);

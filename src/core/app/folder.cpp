@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/files/safe_output.h"
+
 namespace quiltwin {
 namespace {
 
@@ -101,8 +103,7 @@ std::string unused_name(const std::vector<std::string>& names, const std::string
 }
 
 std::string stem_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = name_of(path);
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;

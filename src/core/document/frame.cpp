@@ -24,7 +24,7 @@ std::string DropImages::path(int index, int block_width, int block_height) const
   }
   struct stat st;
   if (shipped.empty() || stat(folder_of(p).c_str(), &st) == 0) return p;
-  const std::string name = p.substr(p.find_last_of('/') + 1);
+  const std::string name = name_of(p);
   for (const std::string& folder : shipped)
     if (stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return folder + "/" + name;
   return p;  // missing: the message names what the user would provide

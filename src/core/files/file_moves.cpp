@@ -14,11 +14,6 @@ namespace quiltwin {
 
 namespace {
 
-std::string name_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 FileMove failed(Reason why) {
   FileMove m;
   m.reason = std::move(why);

@@ -119,10 +119,10 @@ void FileCommands::queue_step(CDibDoc* doc, const std::string& chosen) {
         const QSize room = c_.window.photo_room();
         return [this, guard, path, taken, chosen, room](const std::atomic<bool>& cancel) -> JobDone {
           const std::string folder = folder_of(path);
-          const std::string name = path.substr(path.find_last_of('/') + 1);
+          const std::string name = name_of(path);
           auto photos = std::make_shared<std::vector<std::string>>(jpeg_files_in_order(list_folder(folder)));
           // Where the steps lead: First or Last, then as many onward or back.
-          std::string next = chosen.empty() ? name : chosen.substr(chosen.find_last_of('/') + 1);
+          std::string next = chosen.empty() ? name : name_of(chosen);
           if (chosen.empty() && taken.absolute) next = step_to(*photos, name, taken.to);
           const Step onward = taken.count < 0 ? Step::Previous : Step::Next;
           for (int i = 0; chosen.empty() && i < std::abs(taken.count) && !next.empty(); ++i) {

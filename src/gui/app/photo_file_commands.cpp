@@ -27,8 +27,6 @@
 namespace quiltwin {
 namespace {
 
-std::string name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
 // The photo shown after this one leaves: the next, else (it was the last)
 // the one before; none when it was alone.
 std::string neighbour_of(const std::string& path) {

@@ -33,7 +33,7 @@ ReadAhead::~ReadAhead() { clear(); }
 void ReadAhead::around(const std::string& shown, const std::vector<std::string>& photos, int direction, QSize room,
                        std::uint64_t memory) {
   const std::string folder = folder_of(shown);
-  const std::string name = shown.substr(shown.find_last_of('/') + 1);
+  const std::string name = name_of(shown);
   std::vector<std::string> wanted;
   const Step onward = direction < 0 ? Step::Previous : Step::Next;
   const Step back = direction < 0 ? Step::Next : Step::Previous;

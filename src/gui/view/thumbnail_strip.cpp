@@ -174,7 +174,7 @@ ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QListView(parent), model_(new 
 void ThumbnailStrip::show_photo(const std::string& native_path, bool relist) {
   model_->set_pixel_ratio(devicePixelRatioF());
   const std::string folder = folder_of(native_path);
-  const std::string name = native_path.substr(native_path.find_last_of('/') + 1);
+  const std::string name = name_of(native_path);
   shown_ = name;
   if (!relist && folder == model_->folder() && model_->row_of(name) >= 0) {
     mark(name);
