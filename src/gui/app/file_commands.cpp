@@ -162,7 +162,7 @@ void FileCommands::queue_step(CDibDoc* doc, const std::string& chosen) {
               c_.app.add_recent_file(guard->path_name());
               guard->decode_full_in_background();  // the reduced first look is made whole beside it
               guard->steps.direction = direction;
-              guard->read_ahead().around(target, *photos, direction, room, TransformControl{}.memory_limit / 4);
+              guard->read_ahead().around(target, *photos, direction, room);
             }
             if (!skipped.isEmpty())
               c_.window.show_status(

@@ -262,8 +262,7 @@ void CQuiltwinApp::finish_open(CDibDoc* doc, const std::string& native, DecodeRe
   run_beside_window([guard, native, room] {
     auto photos = std::make_shared<std::vector<std::string>>(jpeg_files_in_order(list_folder(folder_of(native))));
     post_to(QCoreApplication::instance(), [guard, native, room, photos] {
-      if (guard && guard->native_path() == native)
-        guard->read_ahead().around(native, *photos, 1, room, TransformControl{}.memory_limit / 4);
+      if (guard && guard->native_path() == native) guard->read_ahead().around(native, *photos, 1, room);
     });
   });
   if (doc->orientation() >= 2 && doc->orientation() <= 8) main_frame_->update_upright_bar();

@@ -30,8 +30,9 @@ DecodeResult decode_for_window(const std::string& native, QSize room, const Tran
 
 ReadAhead::~ReadAhead() { clear(); }
 
-void ReadAhead::around(const std::string& shown, const std::vector<std::string>& photos, int direction, QSize room,
-                       std::uint64_t memory) {
+void ReadAhead::around(const std::string& shown, const std::vector<std::string>& photos, int direction, QSize room) {
+  // The shown photo and the work beside it keep the rest.
+  const std::uint64_t memory = TransformControl{}.memory_limit / 4;
   const std::string folder = folder_of(shown);
   const std::string name = name_of(shown);
   std::vector<std::string> wanted;

@@ -34,10 +34,9 @@ class ReadAhead {
   // The photo at shown is on the screen, the last step went direction
   // (+1 onward, -1 back, 0 none): its neighbours among photos (the names of
   // its folder in stepping order) are read for a window of room, the one
-  // onward first. What is held or being read for any other photo goes.
-  // memory: what the two pictures may hold together.
-  void around(const std::string& shown, const std::vector<std::string>& photos, int direction, QSize room,
-              std::uint64_t memory);
+  // onward first, together within a quarter of the memory limit. What is
+  // held or being read for any other photo goes.
+  void around(const std::string& shown, const std::vector<std::string>& photos, int direction, QSize room);
   // The picture read of path, taken from here, when its file is still the
   // one read and it is as sharp as one read for a window of room; none
   // otherwise. Safe on any thread.

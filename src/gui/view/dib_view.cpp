@@ -618,16 +618,7 @@ void CDibView::paint_zoomed(QPainter& p, const QRect& area) {
 // frame or its drops are not those it shows.
 void CDibView::paint_drops(QPainter& p) {
   if (!doc_->has_dib()) return;
-  const CropRect r = crop_rect();
-  const QString key = QString("%1,%2,%3,%4 %5 %6 %7 %8")
-                          .arg(r.width)
-                          .arg(r.height)
-                          .arg(r.x_offset)
-                          .arg(r.y_offset)
-                          .arg(doc_->drop_logo)
-                          .arg(doc_->drop_legend)
-                          .arg(tag())
-                          .arg(doc_->storage_image().cacheKey());
+  const PreviewKey key{crop_rect(), doc_->drop_logo, doc_->drop_legend, tag(), doc_->storage_image().cacheKey()};
   if (key != preview_asked_) {
     preview_asked_ = key;
     preview_timer_->start();
@@ -669,7 +660,7 @@ QImage drop_picture(const DropShown& d) {
 void CDibView::request_drops_preview() {
   if (preview_cancel_) *preview_cancel_ = true;
   preview_cancel_.reset();
-  const QString key = preview_asked_;
+  const PreviewKey key = preview_asked_;
   if (!doc_->has_dib() || doc_->native_path().empty() || (!doc_->drop_logo && !doc_->drop_legend)) {
     preview_ = {key, {}, {}};
     return;

@@ -134,11 +134,10 @@ class CDibView : public QAbstractScrollArea {
   // The options' frame aspect just chosen: the frame takes it, its top-left
   // corner and area kept as near as they can be.
   void apply_aspect();
-  // The logo and legend drawn on the frame where Save Frame As puts them,
-  // in the photo's file pixels (for tests): empty when none is shown, or
-  // what is shown is of the frame as it was at the last paint.
+  // The logo drawn on the frame where Save Frame As puts it, in the photo's
+  // file pixels (for tests): empty when none is shown, or what is shown is
+  // of the frame as it was at the last paint.
   QRect logo_shown() const { return preview_.key == preview_asked_ ? preview_.logo.at : QRect(); }
-  QRect legend_shown() const { return preview_.key == preview_asked_ ? preview_.legend.at : QRect(); }
   // The orientation shown (1 when as stored), and the picture's size then.
   int tag() const;
   Point shown_size() const;
@@ -223,14 +222,25 @@ class CDibView : public QAbstractScrollArea {
     QImage image;  // its pasted part, lying as the file does
     QRect at;      // in the photo's file pixels
   };
+  // What a preview is made for: the frame, its drops, the turn shown and
+  // the picture.
+  struct PreviewKey {
+    CropRect frame;
+    int logo = 0, legend = 0, tag = 0;
+    qint64 picture = 0;
+    bool operator==(const PreviewKey& o) const {
+      return frame == o.frame && logo == o.logo && legend == o.legend && tag == o.tag && picture == o.picture;
+    }
+    bool operator!=(const PreviewKey& o) const { return !(*this == o); }
+  };
   struct DropsPreview {
-    QString key;  // what it was made for
+    PreviewKey key;
     DropPicture logo, legend;
   };
   void request_drops_preview();
   void paint_drops(QPainter& p);
   DropsPreview preview_;
-  QString preview_asked_;
+  PreviewKey preview_asked_;
   QTimer* preview_timer_ = nullptr;
   std::shared_ptr<std::atomic<bool>> preview_cancel_;
   int scaled_tag_ = 1;

@@ -31,7 +31,6 @@ class PhotoAlone : public QWidget {
   // A step each interval, onward, from the first photo after the last.
   void start_slideshow(int interval_ms);
   [[nodiscard]] bool slideshow_running() const { return slideshow_.isActive(); }
-  [[nodiscard]] bool in_slideshow() const { return slideshow_on_; }
   // The picture painted, fitted to the screen (for tests).
   const QImage& shown() const { return fitted_; }
 

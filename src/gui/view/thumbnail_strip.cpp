@@ -140,7 +140,6 @@ void StripModel::make_next() {
       if (row >= 0) {
         self->images_.insert(shown_name(name), QIcon(QPixmap::fromImage(made)));
         emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
-        emit self->thumbnail_ready(row);
       }
       self->make_next();
     });

@@ -44,9 +44,6 @@ class StripModel : public QAbstractListModel {
   // How many thumbnails are held (for tests).
   int held() const { return static_cast<int>(images_.size()); }
 
- signals:
-  void thumbnail_ready(int row);
-
  private:
   void make_next();
 
