@@ -10,8 +10,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <exiv2/exiv2.hpp>
-
 #include <filesystem>
 
 #include "core/transform/jpeg_transform.h"
@@ -23,6 +21,7 @@
 #include "gui/view/photo_alone.h"
 #include "gui/view/thumbnail_strip.h"
 #include "support/jpeg_fixtures.h"
+#include "support/metadata.h"
 
 using namespace quiltwin;
 using namespace quiltwin::testing;
@@ -276,23 +275,17 @@ class BrowserTest : public GuiFixture {
   // bar is ready again once it is shown.
   void photoInfoTellsEverything() {
     const std::string file = turned_photo("gps.jpg", 6, 64, 48);
-    {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-      Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file);
-#pragma GCC diagnostic pop
-      image->readMetadata();
-      Exiv2::ExifData& exif = image->exifData();
+    edit_metadata(file, [](Exiv2::Image& image) {
+      Exiv2::ExifData& exif = image.exifData();
       exif["Exif.Image.Make"] = "Acme";
       exif["Exif.Photo.LensModel"] = "Acme 35mm F2";
       exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
       exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 2952/100";
       exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
       exif["Exif.GPSInfo.GPSLongitude"] = "2/1 17/1 4008/100";
-      image->iptcData()["Iptc.Application2.City"] = "Paris";
-      image->xmpData()["Xmp.dc.creator"] = "A. Photographer";
-      image->writeMetadata();
-    }
+      image.iptcData()["Iptc.Application2.City"] = "Paris";
+      image.xmpData()["Xmp.dc.creator"] = "A. Photographer";
+    });
     start(QStringList{QString::fromStdString(file)});
     QTest::keySequence(frame(), QKeySequence("Ctrl+I"));
     idle();

@@ -4,9 +4,8 @@
 #include "core/document/photo_info.h"
 
 #include <gtest/gtest.h>
-#include <exiv2/exiv2.hpp>
-
 #include "support/jpeg_fixtures.h"
+#include "support/metadata.h"
 
 namespace quiltwin {
 namespace {
@@ -17,14 +16,8 @@ TEST(PhotoInfo, ListsWhatTheCameraRecorded) {
   TempDir dir;
   const std::string photo = dir.file("photo.jpg");
   write_file(photo, make_jpeg(sized(64, 48)));
-  {
-// The library's 0.27 interface hands images over in a std::auto_ptr.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(photo);
-#pragma GCC diagnostic pop
-    image->readMetadata();
-    Exiv2::ExifData& exif = image->exifData();
+  edit_metadata(photo, [](Exiv2::Image& image) {
+    Exiv2::ExifData& exif = image.exifData();
     exif["Exif.Image.Make"] = "Acme";
     exif["Exif.Image.Model"] = "Acme X100";
     exif["Exif.Photo.DateTimeOriginal"] = "2026:12:24 10:30:00";
@@ -39,10 +32,9 @@ TEST(PhotoInfo, ListsWhatTheCameraRecorded) {
     exif["Exif.GPSInfo.GPSLongitude"] = "151/1 12/1 0/1";
     exif["Exif.GPSInfo.GPSAltitudeRef"] = uint8_t(0);
     exif["Exif.GPSInfo.GPSAltitude"] = Exiv2::URational(58, 2);
-    image->iptcData()["Iptc.Application2.City"] = "Sydney";
-    image->xmpData()["Xmp.dc.creator"] = "A. Photographer";
-    image->writeMetadata();
-  }
+    image.iptcData()["Iptc.Application2.City"] = "Sydney";
+    image.xmpData()["Xmp.dc.creator"] = "A. Photographer";
+  });
   const PhotoInfo info = read_photo_info(photo);
   ASSERT_TRUE(info.ok);
   EXPECT_TRUE(info.reason.empty());
