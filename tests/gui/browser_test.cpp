@@ -142,6 +142,10 @@ class BrowserTest : public GuiFixture {
     QTRY_VERIFY(!alone->shown().isNull());
     const QSize screen = alone->size() * alone->devicePixelRatioF();
     QVERIFY(alone->shown().width() == screen.width() || alone->shown().height() == screen.height());
+    // The pointer hides when still, and shows again when it moves.
+    QTRY_COMPARE_WITH_TIMEOUT(alone->cursor().shape(), Qt::BlankCursor, 5000);
+    hover(alone, QPoint(10, 10));
+    QVERIFY(alone->cursor().shape() != Qt::BlankCursor);
     QTest::keyClick(alone, Qt::Key_Space);
     idle();
     QCOMPARE(shown(), QString("b.jpg"));
