@@ -35,7 +35,7 @@ JpegInfo read_jpeg_info(const std::string& path);
 
 // The Exif thumbnail's JPEG bytes, with the photo's size and orientation
 // tag; no bytes when the file has none or cannot be read.
-struct ExifThumbnail {
+struct [[nodiscard]] ExifThumbnail {
   std::vector<std::uint8_t> jpeg;
   int photo_width = 0, photo_height = 0;
   int orientation = 0;

@@ -102,7 +102,7 @@ class OutputFile {
 std::string folder_of(const std::string& path);
 // The name part of a path: what follows its last slash (all of it when
 // there is none).
-std::string name_of(const std::string& path);
+[[nodiscard]] std::string name_of(const std::string& path);
 
 // Removes, on SIGTERM, SIGINT and SIGHUP, every new file not yet committed,
 // then ends the process as the signal would. The signals are received by

@@ -37,7 +37,7 @@ JoinGeometry join_geometry(const FrameList& list, const ProjectLayout& layout);
 
 // The chroma sampling of a block group of width x height pixels, in the
 // usual words ("4:2:0" for 16 x 16); "WxH" for one without a name.
-std::string sampling_name(int block_width, int block_height);
+[[nodiscard]] std::string sampling_name(int block_width, int block_height);
 
 // The grid that fits frames frames: ceil(sqrt(frames)) columns and the rows
 // they need (two frames 2 x 1, five 3 x 2); 1 x 1 for none.

@@ -21,20 +21,21 @@ struct Aspect {
 };
 
 // "4:5" (each 1 to 1000), in lowest terms; none for anything else.
-std::optional<Aspect> parse_aspect(const std::string& text);
+[[nodiscard]] std::optional<Aspect> parse_aspect(const std::string& text);
 // "4:5"; "" for a free one.
-std::string format_aspect(const Aspect& aspect);
+[[nodiscard]] std::string format_aspect(const Aspect& aspect);
 
 // Where a frame smaller than the picture sits.
 enum class Gravity { Center, North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };
-std::optional<Gravity> parse_gravity(const std::string& name);
+[[nodiscard]] std::optional<Gravity> parse_gravity(const std::string& name);
 
 // The largest frame of exactly aspect inside a file of w x h shown with the
 // orientation tag (1: as stored), placed by gravity in the picture as shown
 // at the nearest place whose left and top edges lie on the block grid; in
 // the file's pixels. Empty (0 x 0) when not even the aspect's smallest
 // frame fits.
-CropRect aspect_frame(int w, int h, Aspect aspect, Gravity gravity, int block_width, int block_height, int tag = 1);
+[[nodiscard]] CropRect aspect_frame(int w, int h, Aspect aspect, Gravity gravity, int block_width, int block_height,
+                                    int tag = 1);
 
 // A view's frame brought to aspect (as shown with tag), its left and top
 // edges kept: after a drag (the frame then covers the larger of the two
@@ -46,6 +47,6 @@ void keep_aspect(CropFrame& f, Aspect aspect, const ImageGrid& g, int tag, bool 
 // The frame of aspect nearest in area to one of width x height, of the same
 // top-left corner, within room_w x room_h (the picture as shown past the
 // corner): width and height exact multiples of the aspect's terms.
-CropRect reshaped_frame(const CropRect& frame, Aspect aspect, int room_w, int room_h);
+[[nodiscard]] CropRect reshaped_frame(const CropRect& frame, Aspect aspect, int room_w, int room_h);
 
 }  // namespace quiltwin

@@ -40,11 +40,11 @@ class ReadAhead {
   // The picture read of path, taken from here, when its file is still the
   // one read and it is as sharp as one read for a window of room; none
   // otherwise. Safe on any thread.
-  std::optional<DecodeResult> take(const std::string& path, QSize room);
+  [[nodiscard]] std::optional<DecodeResult> take(const std::string& path, QSize room);
   // Lets go of everything, and stops what is being read.
   void clear();
   // What is held, for tests: the paths read and ready.
-  std::vector<std::string> ready() const;
+  [[nodiscard]] std::vector<std::string> ready() const;
 
  private:
   struct Entry {

@@ -19,13 +19,13 @@ namespace quiltwin {
 enum class ThumbnailSize { Normal = 128, Large = 256 };
 
 // The cache's file for the photo at an absolute path.
-QString thumbnail_file(const QString& absolute_path, ThumbnailSize size = ThumbnailSize::Normal);
+[[nodiscard]] QString thumbnail_file(const QString& absolute_path, ThumbnailSize size = ThumbnailSize::Normal);
 
 // The photo's thumbnail, upright: the cached one when it is of the photo
 // as it is now (its URI and modification time), else made from the photo
 // (see make_preview) and stored in the cache. Null when the photo cannot
 // be read. Reads and writes files: for a thread beside the window.
-QImage thumbnail_for(const std::string& native, ThumbnailSize size = ThumbnailSize::Normal,
-                     const std::atomic<bool>* cancel = nullptr);
+[[nodiscard]] QImage thumbnail_for(const std::string& native, ThumbnailSize size = ThumbnailSize::Normal,
+                                   const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quiltwin
