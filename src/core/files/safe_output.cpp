@@ -31,7 +31,8 @@ struct PendingSlot {
   std::string path;
 };
 std::mutex g_pending_lock;
-std::vector<PendingSlot> g_pending;  // guarded by g_pending_lock
+// Never destroyed: a signal may come while the process exits.
+std::vector<PendingSlot>& g_pending = *new std::vector<PendingSlot>;  // guarded by g_pending_lock
 // What the first SIGINT does instead of ending the process (a batch stops
 // starting files); null: it ends it like the others.
 std::atomic<void (*)()> g_first_interrupt{nullptr};
