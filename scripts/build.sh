@@ -21,4 +21,4 @@ elif [ "${1:-}" = "--clang" ]; then
   export CC=clang CXX=clang++
 fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(bash scripts/cores.sh)"

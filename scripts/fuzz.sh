@@ -26,7 +26,7 @@ bash scripts/install-deps.sh
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUILTWIN_FUZZ=ON -DQUILTWIN_BUILD_GUI=OFF -DQUILTWIN_BUILD_TESTS=OFF \
   -DQUILTWIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+cmake --build build-fuzz -j "$(bash scripts/cores.sh)" >/dev/null
 
 mkdir -p build-fuzz/artifacts
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

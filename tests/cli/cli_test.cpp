@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +279,7 @@ TEST_F(CliRun, SignalsRemoveTheNewFile) {
               static_cast<char*>(nullptr));
         _exit(127);
       }
+      ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);  // kill(-1) would signal every process
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       kill(pid, sig);
       waitpid(pid, nullptr, 0);
@@ -740,6 +742,7 @@ TEST_F(CliMany, CtrlCLeavesEveryFileOldOrComplete) {
     execv(QUILTWIN_CLI, const_cast<char* const*>(argv.data()));
     _exit(127);
   }
+  ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);
   // Once a few files are done.
   for (int i = 0; i < 500; ++i) {
     const Bytes l = read_file(log);
@@ -812,6 +815,7 @@ TEST_F(CliMany, SignalsWithFourJobsLeaveNothingBehind) {
         execv(QUILTWIN_CLI, const_cast<char* const*>(argv.data()));
         _exit(127);
       }
+      ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);  // kill(-1) would signal every process
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       kill(pid, s.sig);
       if (s.twice) {
@@ -848,6 +852,7 @@ TEST_F(CliMany, AClosedPipeEndsTheReportNotTheWork) {
           static_cast<char*>(nullptr));
     _exit(127);
   }
+  ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);
   close(fds[1]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <atomic>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -251,6 +252,7 @@ TEST_F(Join, AJoinWithoutThreadsReadsOnItsOwnThread) {
     }
     _exit(join_project(list, layout, render_options(options), out).written ? 0 : 1);
   }
+  ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);
   int status = 0;
   waitpid(pid, &status, 0);
   chmod(dir.path().c_str(), 0700);

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -59,6 +61,10 @@ class Faults : public ::testing::Test {
     if (pid == 0) {
       setup();
       _exit(save_frame(frame, render_options(options), target).ok ? 0 : 1);
+    }
+    if (pid < 0) {  // -1 would make the wait below wait for any child
+      ADD_FAILURE() << "fork: " << std::strerror(errno);
+      return false;
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -139,6 +145,7 @@ TEST_F(Faults, KilledSaveOntoTheSourceLeavesOldOrNew) {
   for (int k = 0; k < points; ++k) {
     const pid_t pid = fork();
     if (pid == 0) _exit(save_frame(frame, render_options(options), src).ok ? 0 : 1);
+    ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);  // kill(-1) would signal every process
     std::this_thread::sleep_for(took * k / points);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

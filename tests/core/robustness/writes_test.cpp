@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -81,6 +82,7 @@ class Writes : public ::testing::Test {
       write_file(file, old_bytes);
       const pid_t pid = fork();
       if (pid == 0) _exit(op() ? 0 : 1);
+      ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);  // kill(-1) would signal every process
       std::this_thread::sleep_for(took * k / points);
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -478,6 +480,7 @@ TEST_F(Writes, EveryImageDeclaringAHugePictureIsRefusedBeforeItIsRead) {
                     j.failures[0].reason.code == ReasonCode::LikelyBomb;
     _exit(ok ? 0 : 1);
   }
+  ASSERT_GT(child, 0) << "fork: " << std::strerror(errno);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
@@ -553,6 +556,10 @@ bool as_user(const std::function<bool()>& f) {
   if (pid == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     _exit(f() ? 0 : 1);
+  }
+  if (pid < 0) {  // -1 would make the wait below wait for any child
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return false;
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -698,6 +705,7 @@ TEST_F(Writes, SignalsRemoveTheNewFileBeforeTheProcessEnds) {
       pause();
       _exit(0);  // not reached
     }
+    ASSERT_GT(pid, 0) << "fork: " << std::strerror(errno);
     close(pipe_fds[1]);
     char path[4096] = {};
     ASSERT_GT(read(pipe_fds[0], path, sizeof path - 1), 0);
@@ -733,6 +741,7 @@ TEST_F(Writes, NewFilesOfKilledRunsAreRemoved) {
   };
   const pid_t child = fork();
   if (child == 0) _exit(0);
+  ASSERT_GT(child, 0) << "fork: " << std::strerror(errno);
   waitpid(child, nullptr, 0);  // a process that is gone
   const std::string dead = named(parts[1], parts[2], std::to_string(child), parts[4]);
   const std::string reused = named(parts[1], parts[2], parts[3], "1");  // this number, another start
