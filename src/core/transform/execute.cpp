@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
@@ -211,6 +212,47 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
   }
 }
 
+// A flip top to bottom or a half turn in the source's own arrays (a source
+// of several scans, held whole): row y and its mirror row exchanged, each
+// block turned, a half turn also reversing each row; what lies beyond the
+// used part zeroed as a workspace would have it. Two rows are copied out
+// first, so that no access holds another's rows. The largest DC value
+// moved is kept for the range check.
+void flip_rows_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+                        TransformOptions* info) {
+  const BlockTransform turn = block_transform(info->rotation);
+  const bool reverse = info->rotation == Rotation::Rotate180;
+  std::vector<JCOEF> upper, lower;
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const TurnSpan t = turn_span(srcinfo, dstinfo, *info, ci);
+    const JDIMENSION used_wide = t.used_wide, used_high = t.used_high, out_wide = t.out_wide, out_high = t.out_high;
+    upper.resize(std::size_t(used_wide) * DCTSIZE2);
+    lower.resize(std::size_t(used_wide) * DCTSIZE2);
+    auto row = [&](JDIMENSION y) {
+      return (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], y, 1, TRUE)[0];
+    };
+    // Row to, from the copy of the row it mirrors.
+    auto put = [&](JDIMENSION to, const std::vector<JCOEF>& from) {
+      JBLOCKROW r = row(to);
+      for (JDIMENSION x = 0; x < used_wide; ++x)
+        transform_block(turn, from.data() + std::size_t(x) * DCTSIZE2, r[reverse ? used_wide - 1 - x : x]);
+      if (out_wide > used_wide) zero_blocks(r + used_wide, out_wide - used_wide);
+    };
+    for (JDIMENSION y = 0; y < (used_high + 1) / 2; ++y) {
+      const JDIMENSION z = used_high - 1 - y;
+      std::memcpy(upper.data(), row(y), used_wide * sizeof(JBLOCK));
+      std::memcpy(lower.data(), row(z), used_wide * sizeof(JBLOCK));
+      if (info->ac_bounded)
+        info->largest_dc = std::max<long>(
+            info->largest_dc, std::max(largest_dc(reinterpret_cast<const JBLOCK*>(upper.data()), used_wide),
+                                       largest_dc(reinterpret_cast<const JBLOCK*>(lower.data()), used_wide)));
+      put(z, upper);
+      if (y != z) put(y, lower);
+    }
+    for (JDIMENSION y = used_high; y < out_high; ++y) zero_blocks(row(y), out_wide);
+  }
+}
+
 }  // namespace
 
 bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info) {
@@ -254,7 +296,11 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
       check.all(ArrayRows{srcinfo, written});
   } else {
     written = src_coef_arrays;
-    if (!info->turned_while_reading) {
+    if (info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180) {
+      flip_rows_in_place(srcinfo, dstinfo, src_coef_arrays, info);
+      if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision))
+        check.all(ArrayRows{srcinfo, written});
+    } else if (!info->turned_while_reading) {
       mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
     } else if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision)) {
       check.all(ArrayRows{srcinfo, written});

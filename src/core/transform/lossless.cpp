@@ -176,8 +176,12 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   const JDIMENSION cols = (info->result_width + out_imcu_w - 1) / out_imcu_w;
   const JDIMENSION rows = (info->result_height + out_imcu_h - 1) / out_imcu_h;
   // A mirror left to right keeps every block in its row: it is made in the
-  // source's own arrays.
-  const bool in_place = info->rotation == Rotation::FlipHorizontal;
+  // source's own arrays. So are a flip top to bottom and a half turn of a
+  // source of several scans, whose arrays are held whole anyway (a single
+  // scan's blocks go to the workspace as they are read, and the source's
+  // are never held).
+  const bool flips_rows = info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180;
+  const bool in_place = info->rotation == Rotation::FlipHorizontal || (flips_rows && jpeg_has_multiple_scans(srcinfo));
   std::uint64_t needed = coefficient_bytes(srcinfo);
   for (int ci = 0; ci < info->component_count && !in_place; ++ci) {
     const jpeg_component_info& c = srcinfo->comp_info[ci];

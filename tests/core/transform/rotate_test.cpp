@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "core/transform/exif.h"
 #include "core/transform/jpeg_transform.h"
@@ -111,21 +112,27 @@ struct Sampling {
 const Sampling kSamplings[] = {{"4:4:4", 3, 1, 1}, {"4:2:2", 3, 2, 1}, {"4:2:0", 3, 2, 2}, {"grey", 1, 1, 1}};
 
 // The output's blocks are the source's moved by the definition, over the
-// part of the source that stays (a trimmed edge left out). At the largest
-// size the memory filled is large enough to be faulted in beside the read.
+// part of the source that stays (a trimmed edge left out), from a single
+// scan (turned as it is read) and from several (turned, or flipped in its
+// own arrays, once read). At the largest size the memory filled is large
+// enough to be faulted in beside the read.
 TEST(Rotate, EveryTransformMovesTheBlocksAsDefined) {
   TempDir dir;
   const std::string src = dir.file("src.jpg"), out = dir.file("out.jpg");
   for (const Sampling& s : kSamplings) {
-    for (const auto& size :
-         {std::pair<int, int>{64, 48}, std::pair<int, int>{75, 53}, std::pair<int, int>{1715, 1237}}) {
-      write_file(src, make_jpeg(sized(size.first, size.second, s.components, s.h0, s.v0, 3)));
+    for (const auto& [width, height, progressive] :
+         {std::tuple{64, 48, false}, std::tuple{75, 53, false}, std::tuple{1715, 1237, false}, std::tuple{64, 48, true},
+          std::tuple{75, 53, true}, std::tuple{67, 45, true}}) {
+      JpegSpec spec = sized(width, height, s.components, s.h0, s.v0, 3);
+      spec.progressive = progressive;
+      write_file(src, make_jpeg(spec));
       const Coefficients in = read_coefficients(src);
       ASSERT_TRUE(in.ok);
       const int imcu_w = s.components == 1 ? 8 : 8 * s.h0, imcu_h = s.components == 1 ? 8 : 8 * s.v0;
+      const std::pair<int, int> size{width, height};
       for (Rotation r : kAll) {
-        SCOPED_TRACE(std::string(s.name) + " " + std::to_string(size.first) + "x" + std::to_string(size.second) + " " +
-                     name_of(r));
+        SCOPED_TRACE(std::string(s.name) + " " + std::to_string(size.first) + "x" + std::to_string(size.second) +
+                     (progressive ? " progressive " : " ") + name_of(r));
         const TransformResult result = rotate_jpeg_file(src, out, r, true, "", CODING_STANDARD, COPY_ALL);
         ASSERT_TRUE(result) << said(result);
         const Coefficients o = read_coefficients(out);
