@@ -20,7 +20,8 @@
 
 namespace bench {
 
-void write_photo(const std::string& path, int width, int height, int quality, unsigned seed, unsigned restart_mcus) {
+void write_photo(const std::string& path, int width, int height, int quality, unsigned seed, unsigned restart_mcus,
+                 bool progressive) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
   jpeg_compress_struct c;
@@ -35,6 +36,7 @@ void write_photo(const std::string& path, int width, int height, int quality, un
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   c.restart_interval = restart_mcus;
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
   std::uint32_t noise = seed * 2654435761u + 1;
@@ -56,6 +58,25 @@ void write_photo(const std::string& path, int width, int height, int quality, un
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+
+void add_segments(const std::string& path, const std::string& out, int count) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<unsigned char> bytes;
+  for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+  std::fclose(in);
+  std::vector<unsigned char> segments;
+  for (int i = 0; i < count; ++i) {
+    const unsigned char head[4] = {0xFF, static_cast<unsigned char>(i % 2 ? 0xFE : 0xEF), 0, 34};
+    segments.insert(segments.end(), head, head + 4);
+    for (int k = 0; k < 32; ++k) segments.push_back(static_cast<unsigned char>('a' + (i + k) % 26));
+  }
+  bytes.insert(bytes.begin() + 2, segments.begin(), segments.end());
+  FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    throw std::runtime_error("cannot write " + out);
   std::fclose(f);
 }
 

@@ -11,8 +11,14 @@
 namespace bench {
 
 // Writes a photo-like YCbCr 4:2:0 JPEG of the given size, with a restart
-// marker every restart_mcus MCUs when that is not 0.
-void write_photo(const std::string& path, int width, int height, int quality, unsigned seed, unsigned restart_mcus = 0);
+// marker every restart_mcus MCUs when that is not 0, in several scans when
+// progressive.
+void write_photo(const std::string& path, int width, int height, int quality, unsigned seed, unsigned restart_mcus = 0,
+                 bool progressive = false);
+
+// A copy of a JPEG file with `count` small metadata segments (comments and
+// APP15 blocks of 32 bytes) after its start marker.
+void add_segments(const std::string& path, const std::string& out, int count);
 
 double now_seconds();
 

@@ -3,7 +3,7 @@
 // against floors measured in the same run on the same files: reading all
 // coefficients of the source, and writing the output's coefficients.
 //
-//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame]
+//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive]
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,7 +31,8 @@ constexpr int kJoinFrames = 20;
 
 // 20 frames of 1600 x 1200 cut from the photos in turn, at scattered places
 // on the block grid, as frames placed in the application are.
-FrameList join_frames(char** photos, int photo_count, int frames) {
+// With drops, each frame also carries the logo and the legend.
+FrameList join_frames(char** photos, int photo_count, int frames, bool drops = false) {
   FrameList list;
   for (int i = 0; i < frames; ++i) {
     Frame e;
@@ -39,6 +40,7 @@ FrameList join_frames(char** photos, int photo_count, int frames) {
     e.title = "frame" + std::to_string(i);
     e.crop = {1600, 1200, 16 * ((i * 373) % 4000 / 16), 16 * ((i * 211) % 2700 / 16)};
     e.block_width = e.block_height = 16;
+    e.drop_logo = e.drop_legend = drops ? 1 : 0;
     if (!add_frame(list, e)) std::abort();
   }
   return list;
@@ -47,15 +49,19 @@ FrameList join_frames(char** photos, int photo_count, int frames) {
 // Child side: one operation, its time (and bytes written) on stdout.
 int run_child(const std::string& name, char** args) {
   // join, join-whole, join-frame-by-frame: args are the frame count, the
-  // output and the photos.
+  // output and the photos; join-drops: the count, the output, the folder
+  // holding drop/, and the photos.
   if (name.rfind("join", 0) == 0) {
+    const bool drops = name == "join-drops";
+    char** photos = args + (drops ? 3 : 2);
     int photo_count = 0;
-    while (args[photo_count + 2]) ++photo_count;
-    FrameList list = join_frames(args + 2, photo_count, std::atoi(args[0]));
+    while (photos[photo_count]) ++photo_count;
+    FrameList list = join_frames(photos, photo_count, std::atoi(args[0]), drops);
     ProjectLayout layout;
     layout.columns = 5;
     layout.rows = 4;
     AppOptions options;
+    if (drops) build_drop_image_paths(options, args[2]);
     TransformControl control;
     control.read_whole_source = name == "join-whole";
     const double w0 = bench::written_bytes(), t0 = bench::now_seconds();
@@ -88,16 +94,19 @@ int run_child(const std::string& name, char** args) {
     ok = decode_jpeg_file(a).dib != nullptr;
   } else if (name == "first-look") {
     ok = decode_jpeg_file(a, {}, std::atoi(b.c_str())).dib != nullptr;
-  } else if (name == "crop" || name == "crop-whole") {
+  } else if (name == "crop" || name == "crop-whole" || name == "crop-no-markers") {
     int w, h, x, y;
     std::sscanf(c.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
     TransformControl control;
     control.read_whole_source = name == "crop-whole";
-    ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, COPY_ALL, control).ok;
+    ok = crop_jpeg_file(a, b, {w, h, x, y}, "", CODING_STANDARD, name == "crop-no-markers" ? COPY_NONE : COPY_ALL,
+                        control)
+             .ok;
   } else if (name == "rotate") {
     const Rotation r = c == "90"       ? Rotation::Rotate90
                        : c == "180"    ? Rotation::Rotate180
                        : c == "flip-h" ? Rotation::FlipHorizontal
+                       : c == "flip-v" ? Rotation::FlipVertical
                                        : Rotation::Transpose;
     ok = rotate_jpeg_file(a, b, r, true, "", CODING_STANDARD, COPY_ALL).ok;
   } else if (name == "save-frame" || name == "save-frame-steps") {
@@ -138,7 +147,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::printf(
-        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame]\n"
+        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive]\n"
         "Measures crops, drops, turns, frames and the join on a generated photo (8000x6000 unless --size),\n"
         "each against a reference in the same run, interleaved, medians of N runs (default 5).\n"
         "Cases, with their goals (the exit status is 3 when one is missed):\n"
@@ -146,13 +155,18 @@ int main(int argc, char** argv) {
         "  drops into the whole photo, same and other tables: time <= 1.0 x plain codec calls\n"
         "  a frame with logo and legend: <= 1.2 x the plain crop of it\n"
         "  1024x768 crops at four heights: time <= 1.05 x keeping every row, the top one's peak <= 0.1 x\n"
-        "  bottom crops of photos with restart markers every 4 and 204 MCUs: <= 0.3 x decoding every interval\n"
+        "  crops of photos with restart markers every 4 and 204 MCUs: the bottom one <= 0.3 x decoding every\n"
+        "    interval, the top one <= 0.25 x reading the whole file\n"
+        "  a crop without markers of a photo of 40,000 segments: <= 3 x the photo without them\n"
+        "  a progressive 24 MP photo: a whole-image crop and every turn <= 1.0 x the floor; the crop's peak\n"
+        "    <= 1.1 x the floor's, the flips' and the half turn's <= 1.05 x\n"
         "  turns 90, 180, transpose: <= 1.0 x the floor (reading and writing the arrays, nothing between);\n"
         "    flip-h <= 1.0 x plain codec calls,\n"
         "    1.05 x their memory; a turn 90 <= 0.8 x plain codec calls\n"
         "  opening: <= 1.05 x the codec's decode; the first fitted view <= 0.65 x it\n"
         "  a 20-frame join of three 24 MP photos: <= 0.15 x frame by frame (0.06 the moonshot), its peak\n"
-        "    <= 1.5 x frame by frame's\n");
+        "    <= 1.5 x frame by frame's; the same frames with logo and legend <= 1.2 x its time and peak; 20\n"
+        "    frames of four progressive 24 MP photos: peak <= 1.5 x frame by frame's\n");
     return 0;
   }
   int runs = 5, width = 8000, height = 6000;
@@ -241,6 +255,7 @@ int main(int argc, char** argv) {
     std::printf("\n%-22s %9s %9s %7s %9s %9s\n", "frame, logo, legend", "time s", "crop s", "ratio", "peak MiB",
                 "crop MiB");
     for (int own : {0, 1}) {
+      if (!only.empty() && only != "frame") break;
       const std::string drops = dir + (own ? "/own" : "/same");
       std::filesystem::create_directories(drops + "/drop");
       bench::write_photo(drops + "/drop/logo_2x2.jpg", 512, 256, own ? 75 : 90, 3);
@@ -290,23 +305,53 @@ int main(int argc, char** argv) {
     }
     std::printf("goals: time <= 1.05 x keeping every row; top <= 0.1 x its peak\n");
 
-    // The bottom crop of photos with restart markers, at intervals cameras
-    // write, against the same crop decoding every interval above it.
-    std::printf("\n%-18s %9s %9s %7s  goal\n", "bottom, restarts", "time s", "every s", "ratio");
+    // Crops of photos with restart markers, at intervals cameras write: the
+    // bottom one against the same crop decoding every interval above it;
+    // the top one against reading the whole file (its check for damage
+    // need not go past the interval after its last row).
+    std::printf("\n%-24s %9s %9s %7s  %-28s goal\n", "1024x768, restarts", "time s", "ref s", "ratio", "reference");
     for (unsigned interval : {4u, 204u}) {
       if (!only.empty()) break;
       const std::string marked = dir + "/restarts.jpg";
       bench::write_photo(marked, width, height, 90, 1, interval);
-      const std::string spec = "1024x768+512+" + std::to_string(height - 768);
-      const std::vector<bench::Measure> ms = bench::run_interleaved(
-          self, {{"crop", {marked, out, spec}}, {"crop-whole", {marked, floor_out, spec}}}, runs);
-      const double tr = ms[0].seconds / ms[1].seconds;
-      const bool met = tr <= 0.3;
-      all_ok = all_ok && met;
-      std::printf("every %-3u MCUs %12.3f %9.3f %7.2f  %s\n", interval, ms[0].seconds, ms[1].seconds, tr,
-                  met ? "met" : "MISSED");
+      const std::string bottom = "1024x768+512+" + std::to_string(height - 768), top = "1024x768+0+0";
+      const std::vector<bench::Measure> ms = bench::run_interleaved(self,
+                                                                    {{"crop", {marked, out, bottom}},
+                                                                     {"crop-whole", {marked, floor_out, bottom}},
+                                                                     {"crop", {marked, out, top}},
+                                                                     {"read-floor", {marked}}},
+                                                                    runs);
+      const double br = ms[0].seconds / ms[1].seconds, tr = ms[2].seconds / ms[3].seconds;
+      const bool bottom_met = br <= 0.3, top_met = tr <= 0.25;
+      all_ok = all_ok && bottom_met && top_met;
+      std::printf("bottom, every %-3u MCUs %9.3f %9.3f %7.2f  %-28s %s\n", interval, ms[0].seconds, ms[1].seconds, br,
+                  "decoding every interval", bottom_met ? "met" : "MISSED");
+      std::printf("top, every %-3u MCUs %12.3f %9.3f %7.2f  %-28s %s\n", interval, ms[2].seconds, ms[3].seconds, tr,
+                  "reading the whole file", top_met ? "met" : "MISSED");
     }
-    std::printf("goal: <= 0.3 x decoding every interval\n");
+    std::printf(
+        "goals: the bottom crop <= 0.3 x decoding every interval; the top one <= 0.25 x reading the whole file\n");
+
+    // A photo of 40,000 small metadata segments, cropped without them,
+    // against the same photo without them: the segments are parsed in time
+    // linear in their number.
+    if (only.empty()) {
+      const std::string small = dir + "/small.jpg", segmented = dir + "/segments.jpg";
+      bench::write_photo(small, 1600, 1200, 90, 6);
+      bench::add_segments(small, segmented, 40000);
+      const std::vector<bench::Measure> ms =
+          bench::run_interleaved(self,
+                                 {{"crop-no-markers", {segmented, out, "800x600+0+0"}},
+                                  {"crop-no-markers", {small, floor_out, "800x600+0+0"}}},
+                                 runs);
+      const double tr = ms[0].seconds / ms[1].seconds;
+      const bool met = tr <= 3.0;
+      all_ok = all_ok && met;
+      std::printf("\n%-24s %9s %9s %7s  %-28s goal\n", "40,000 segments", "time s", "ref s", "ratio", "reference");
+      std::printf("%-24s %9.3f %9.3f %7.2f  %-28s %s\n", "crop, --copy none", ms[0].seconds, ms[1].seconds, tr,
+                  "the photo without them", met ? "met" : "MISSED");
+      std::printf("goal: <= 3 x the same crop of the photo without the segments\n");
+    }
 
     // A rotation against the floor: the codec reading every block and
     // writing them all again (jpeg_read_coefficients, then
@@ -355,7 +400,42 @@ int main(int argc, char** argv) {
       }
     }
 
-    if (!only.empty()) {  // the frame alone
+    // A photo of several scans (progressive, as web photos and some
+    // cameras are): the codec holds its arrays whole whoever reads it. Each
+    // operation against the floor on the same file (the codec reading every
+    // block, and writing the output's again, nothing between), its peak
+    // against the floor's (the larger of the two floors' peaks).
+    if (only.empty() || only == "progressive") {
+      const std::string prog = dir + "/progressive.jpg";
+      bench::write_photo(prog, 6000, 4000, 90, 5, 0, true);
+      std::printf("\n%-22s %9s %9s %7s %9s %9s %7s  goal\n", "progressive 24 MP", "time s", "floor s", "ratio",
+                  "peak MiB", "floor", "ratio");
+      const struct {
+        const char *name, *op, *arg;
+        double peak_goal;  // 0: none (a quarter turn needs a second array)
+      } cases[] = {{"whole-image crop", "crop", "6000x4000+0+0", 1.1},
+                   {"180", "rotate", "180", 1.05},
+                   {"flip-v", "rotate", "flip-v", 1.05},
+                   {"flip-h", "rotate", "flip-h", 1.05},
+                   {"90", "rotate", "90", 0},
+                   {"transpose", "rotate", "transpose", 0}};
+      for (const auto& pc : cases) {
+        bench::run_case(self, pc.op, {prog, out, pc.arg}, 1);  // its output, for the write floor
+        const std::vector<bench::Measure> ms = bench::run_interleaved(
+            self, {{pc.op, {prog, out, pc.arg}}, {"read-floor", {prog}}, {"write-floor", {out, floor_out}}}, runs);
+        const double floor = ms[1].seconds + ms[2].seconds, floor_peak = std::max(ms[1].peak_mib, ms[2].peak_mib);
+        const double tr = ms[0].seconds / floor, mr = ms[0].peak_mib / floor_peak;
+        const bool met = tr <= 1.0 && (pc.peak_goal == 0 || mr <= pc.peak_goal);
+        all_ok = all_ok && met;
+        std::printf("%-22s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", pc.name, ms[0].seconds, floor, tr,
+                    ms[0].peak_mib, floor_peak, mr, met ? "met" : "MISSED");
+      }
+      std::printf(
+          "goals: time <= 1.0 x the floor; peak <= 1.1 x the floor's for the crop, 1.05 x for the flips and the "
+          "half turn (made in the source's own arrays)\n");
+    }
+
+    if (!only.empty()) {  // that part alone
       std::filesystem::remove_all(dir);
       return all_ok ? 0 : 3;
     }
@@ -406,18 +486,19 @@ int main(int argc, char** argv) {
     photos.push_back(dir + "/join" + std::to_string(p) + ".jpg");
     bench::write_photo(photos.back(), 6000, 4000, 90, 10 + p);
   }
-  auto join_args = [&](int frames) {
+  auto join_args = [&](int frames, const std::vector<std::string>& from) {
     std::vector<std::string> a = {std::to_string(frames), out};
-    a.insert(a.end(), photos.begin(), photos.end());
+    a.insert(a.end(), from.begin(), from.end());
     return a;
   };
-  const std::vector<bench::Measure> jm = bench::run_interleaved(self,
-                                                                {{"join", join_args(kJoinFrames)},
-                                                                 {"join-frame-by-frame", join_args(kJoinFrames)},
-                                                                 {"join-whole", join_args(kJoinFrames)},
-                                                                 {"join", join_args(5)},
-                                                                 {"join", join_args(10)}},
-                                                                runs);
+  const std::vector<bench::Measure> jm =
+      bench::run_interleaved(self,
+                             {{"join", join_args(kJoinFrames, photos)},
+                              {"join-frame-by-frame", join_args(kJoinFrames, photos)},
+                              {"join-whole", join_args(kJoinFrames, photos)},
+                              {"join", join_args(5, photos)},
+                              {"join", join_args(10, photos)}},
+                             runs);
   const bench::Measure &join = jm[0], &reference = jm[1], &whole = jm[2];
   const double ratio = join.seconds / reference.seconds;
   std::printf("\n%-28s %9s %12s %9s\n", "20-frame join, 5 x 4", "time s", "written MiB", "peak MiB");
@@ -439,6 +520,50 @@ int main(int argc, char** argv) {
   const bool memory_met = memory <= 1.5;
   std::printf("peak %.2f x the largest step of frame by frame (goal 1.5): %s\n", memory, memory_met ? "met" : "MISSED");
   all_ok = all_ok && ratio <= 0.15 && memory_met;
+
+  // The same frames carrying the logo and the legend (coded with the
+  // photos' tables), against the join without them.
+  {
+    const std::string drops = dir + "/join-drops";
+    std::filesystem::create_directories(drops + "/drop");
+    bench::write_photo(drops + "/drop/logo_2x2.jpg", 512, 256, 90, 3);
+    bench::write_photo(drops + "/drop/legend1_2x2.jpg", 768, 256, 90, 4);
+    std::vector<std::string> a = {std::to_string(kJoinFrames), out, drops};
+    a.insert(a.end(), photos.begin(), photos.end());
+    const std::vector<bench::Measure> dm =
+        bench::run_interleaved(self, {{"join-drops", a}, {"join", join_args(kJoinFrames, photos)}}, runs);
+    const double tr = dm[0].seconds / dm[1].seconds, mr = dm[0].peak_mib / dm[1].peak_mib;
+    const bool met = tr <= 1.2 && mr <= 1.2;
+    all_ok = all_ok && met;
+    std::printf("\n%-28s %9s %9s %9s\n", "20 frames, logo and legend", "time s", "peak MiB", "ratio");
+    std::printf("%-28s %9.3f %9.1f %9s\n", "join without them", dm[1].seconds, dm[1].peak_mib, "");
+    std::printf("%-28s %9.3f %9.1f %4.2f/%4.2f  %s\n", "join with them", dm[0].seconds, dm[0].peak_mib, tr, mr,
+                met ? "met" : "MISSED");
+    std::printf("goal: time and peak <= 1.2 x the join without them\n");
+  }
+
+  // Four progressive 24-megapixel sources, against the frame-by-frame
+  // procedure on them: each source's arrays are held whole while its
+  // frames are cut.
+  {
+    std::vector<std::string> progressive;
+    for (int p = 0; p < 4; ++p) {
+      progressive.push_back(dir + "/progressive" + std::to_string(p) + ".jpg");
+      bench::write_photo(progressive.back(), 6000, 4000, 90, 20 + p, 0, true);
+    }
+    const std::vector<bench::Measure> pm = bench::run_interleaved(
+        self,
+        {{"join", join_args(kJoinFrames, progressive)}, {"join-frame-by-frame", join_args(kJoinFrames, progressive)}},
+        runs);
+    const double tr = pm[0].seconds / pm[1].seconds, mr = pm[0].peak_mib / pm[1].peak_mib;
+    const bool met = mr <= 1.5;
+    all_ok = all_ok && met;
+    std::printf("\n%-28s %9s %9s\n", "20 frames of 4 progressive", "time s", "peak MiB");
+    std::printf("%-28s %9.3f %9.1f\n", "join_project", pm[0].seconds, pm[0].peak_mib);
+    std::printf("%-28s %9.3f %9.1f\n", "frame by frame", pm[1].seconds, pm[1].peak_mib);
+    std::printf("time %.3f x frame by frame; peak %.2f x its largest step (goal 1.5): %s\n", tr, mr,
+                met ? "met" : "MISSED");
+  }
   std::filesystem::remove_all(dir);
   return all_ok ? 0 : 3;
 }
