@@ -3,7 +3,7 @@
 // against floors measured in the same run on the same files: reading all
 // coefficients of the source, and writing the output's coefficients.
 //
-//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive]
+//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts]
 #include <unistd.h>
 
 #include <cstdio>
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::printf(
-        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive]\n"
+        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts]\n"
         "Measures crops, drops, turns, frames and the join on a generated photo (8000x6000 unless --size),\n"
         "each against a reference in the same run, interleaved, medians of N runs (default 5).\n"
         "Cases, with their goals (the exit status is 3 when one is missed):\n"
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     // need not go past the interval after its last row).
     std::printf("\n%-24s %9s %9s %7s  %-28s goal\n", "1024x768, restarts", "time s", "ref s", "ratio", "reference");
     for (unsigned interval : {4u, 204u}) {
-      if (!only.empty()) break;
+      if (!only.empty() && only != "restarts") break;
       const std::string marked = dir + "/restarts.jpg";
       bench::write_photo(marked, width, height, 90, 1, interval);
       const std::string bottom = "1024x768+512+" + std::to_string(height - 768), top = "1024x768+0+0";

@@ -105,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the decoder carries over from the intervals before it (the bytes it set
   // aside there): it may give the frame where decoding every interval
   // counted them against it, or name a later warning (of damage outside
-  // an exact frame, too). Its frame must then hold the file's own blocks.
+  // an exact frame, too); one that ends at the marker below the frame never
+  // meets the damage after it. Its frame must then hold the file's own
+  // blocks.
   const bool resumed = !same && has_restart_markers(cut) &&
                        (all.ok ? kept.ok && kept.written == all.written
                                : (kept.ok ? frame_is_the_files(a, cut, rect) : !kept.reason.empty()));

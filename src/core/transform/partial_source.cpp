@@ -45,6 +45,13 @@ void renumber_restarts(PartialSource* src, JOCTET* data, std::size_t n) {
 
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
+  // A read planned to end early: the end of image in the place of the
+  // restart marker after its last interval, where its smaller image ends.
+  if (src->stop_at >= 0 && src->read_total >= src->stop_at) {
+    cinfo->src->next_input_byte = kEndOfImage;
+    cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+  }
   std::size_t want = sizeof src->buffer;
   if (src->resume_at >= 0 && !src->resumed) {
     if (src->read_total >= src->scan_start) {
@@ -64,6 +71,8 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     const long long chunk = static_cast<long long>(sizeof src->buffer);
     want = static_cast<std::size_t>(chunk - src->read_total % chunk);
   }
+  if (src->stop_at >= 0)
+    want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(want), src->stop_at - src->read_total));
   const std::size_t n = std::fread(src->buffer, 1, want, src->file);
   if (n == 0) {
     // As the codec's own file source: an empty file is an error, a short
@@ -78,7 +87,7 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
     return TRUE;
   }
-  if (src->resume_at >= 0 && !src->resumed) {
+  if (src->height_at >= 0 && !src->resumed) {
     const JOCTET height[2] = {static_cast<JOCTET>(src->resumed_height >> 8),
                               static_cast<JOCTET>(src->resumed_height & 0xFF)};
     for (int i = 0; i < 2; ++i) {
@@ -233,8 +242,10 @@ JBLOCKARRAY limited_access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSIO
 
 // The restart markers of the scan that starts at offset, in order, found by
 // looking through the bytes (entropy-coded data holds 0xFF only as 0xFF
-// 0x00, as fill, or before a marker); false when one is misnumbered.
-[[nodiscard]] bool find_restarts(FILE* file, long long offset, std::vector<long long>* at) {
+// 0x00, as fill, or before a marker), and the marker that ends the scan (-1
+// when the file ends first); false when one is misnumbered.
+[[nodiscard]] bool find_restarts(FILE* file, long long offset, std::vector<long long>* at, int* end_code) {
+  *end_code = -1;
   if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   JOCTET buffer[65536];
   bool after_ff = false;
@@ -256,7 +267,10 @@ JBLOCKARRAY limited_access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSIO
       if (b == 0xFF) continue;
       after_ff = false;
       if (b == 0x00) continue;
-      if (b < JPEG_RST0 || b > JPEG_RST0 + 7) return true;  // the scan's end
+      if (b < JPEG_RST0 || b > JPEG_RST0 + 7) {  // the scan's end
+        *end_code = b;
+        return true;
+      }
       if (b != JPEG_RST0 + at->size() % 8) return false;
       at->push_back(start + (p - buffer) - 2);
     }
@@ -292,7 +306,7 @@ unsigned long long mcus_above(const PartialSource* src, JDIMENSION rows) {
   if (!src->restarts_found) {
     src->restarts_found = true;
     try {
-      src->restarts_in_order = find_restarts(src->file, src->scan_start, &src->restarts);
+      src->restarts_in_order = find_restarts(src->file, src->scan_start, &src->restarts, &src->scan_end_code);
     } catch (...) {
       src->restarts_in_order = false;
     }
@@ -345,6 +359,7 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->ended_at = -1;
   src->first_warning = {};
   src->restarts_found = src->restarts_in_order = false;
+  src->scan_end_code = -1;
   src->restarts.clear();
   src->row_mcus = src->total_mcus = 0;
   src->watches = nullptr;
@@ -352,7 +367,7 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->header_warnings = 0;
   src->rows_read = 0;
   src->skipped_rows = 0;
-  src->resume_at = src->height_at = -1;
+  src->resume_at = src->height_at = src->stop_at = -1;
   src->resumed = src->renumbering = src->after_ff = false;
   err->file_position = position;
   src->array_count = 0;
@@ -430,6 +445,40 @@ JDIMENSION plan_resume(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION to
   return src->skipped_rows;
 }
 
+JDIMENSION plan_stop(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows) {
+  if (rows == 0 || src->multi_scan || cinfo->err->num_warnings > 0) return 0;
+  const bool in_place = restarts_in_place(cinfo, src);
+  // Where the decoder left the file, which looking for the markers moved.
+  if (fseeko(src->file, static_cast<off_t>(src->read_total), SEEK_SET) != 0) src->restarts_in_order = false;
+  // Markers after the scan (a comment, an APP block) are kept: only a scan
+  // the end of image follows may end early.
+  if (!in_place || !src->restarts_in_order || src->scan_end_code != JPEG_EOI) return 0;
+  // The smaller image must end where an interval does: rows in steps whose
+  // MCUs fill whole intervals.
+  const unsigned long long interval = cinfo->restart_interval;
+  unsigned long long a = interval, b = src->row_mcus;
+  while (b) a = std::exchange(b, a % b);
+  const unsigned long long step = interval / a;
+  const unsigned long long end = (rows + step - 1) / step * step;
+  const unsigned imcu_height = DCTSIZE * static_cast<unsigned>(cinfo->max_v_samp_factor);
+  const unsigned long long total = (cinfo->image_height + imcu_height - 1) / imcu_height;
+  if (end >= total || end <= src->skipped_rows) return 0;
+  const unsigned long long intervals = end * src->row_mcus / interval;
+  if (intervals == 0 || intervals > src->restarts.size()) return 0;
+  long long height_at = src->height_at;
+  unsigned height = cinfo->image_height;
+  if (height_at < 0) {
+    const bool found = find_frame_height(src->file, src->scan_start, &height_at, &height);
+    if (fseeko(src->file, static_cast<off_t>(src->read_total), SEEK_SET) != 0 || !found ||
+        height != cinfo->image_height)
+      return 0;
+  }
+  src->height_at = height_at;
+  src->resumed_height = static_cast<unsigned>(end - src->skipped_rows) * imcu_height;
+  src->stop_at = src->restarts[intervals - 1];
+  return static_cast<JDIMENSION>(end);
+}
+
 bool rewind_partial_source(PartialSource* src) {
   if (fseeko(src->file, 0, SEEK_SET) != 0) return false;
   src->start_of_file = true;
@@ -445,7 +494,7 @@ bool rewind_partial_source(PartialSource* src) {
 
 void cancel_resume(PartialSource* src) {
   src->skipped_rows = 0;
-  src->resume_at = src->height_at = -1;
+  src->resume_at = src->height_at = src->stop_at = -1;
 }
 
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {

@@ -75,6 +75,7 @@ struct PartialSource {
   // them (several frames of one source ask).
   bool restarts_found = false, restarts_in_order = false;
   std::vector<long long> restarts;
+  int scan_end_code = -1;  // the marker after the scan, -1: the file ended
   // The MCUs of an iMCU row and of the whole scan, for telling which
   // interval a row lies in.
   unsigned long long row_mcus = 0, total_mcus = 0;
@@ -88,7 +89,11 @@ struct PartialSource {
   // it are renumbered from 0, so that the decoder sees a smaller image.
   JDIMENSION skipped_rows = 0;
   long long resume_at = -1, height_at = -1;  // the scan's data goes on at resume_at
-  unsigned resumed_height = 0;
+  unsigned resumed_height = 0;               // the height the frame header is given
+  // A read that ends at a restart marker below the rows it needs (see
+  // plan_stop): the frame header is given the height down to that marker,
+  // where the end of image takes the marker's place.
+  long long stop_at = -1;
   int renumber_by = 0;
   bool resumed = false, renumbering = false, after_ff = false;
   JOCTET buffer[65536];
@@ -125,11 +130,21 @@ void watch_frames(j_decompress_ptr cinfo, PartialSource* src, std::vector<FrameW
 // source and reads the header again, and should find the height resumed_height.
 [[nodiscard]] JDIMENSION plan_resume(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION top);
 
+// For a single-scan file whose restart markers are all in place, the iMCU
+// rows down to which a read must go so that the top `rows` are read, ending
+// at the restart marker after them, and the source set up to do so; 0 when
+// it must read on to the end (and nothing is changed). After plan_resume,
+// when both are planned. Damage wholly below that marker cannot reach the
+// rows above it (see frame_verdict), so the rest of the scan is not read.
+// The caller then reads the header again, as for a resume, and should find
+// the height resumed_height.
+[[nodiscard]] JDIMENSION plan_stop(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows);
+
 // Back to the file's start, for reading the header again; false when the
 // file cannot be.
 [[nodiscard]] bool rewind_partial_source(PartialSource* src);
 
-// Gives up a planned resume (before reading the header again).
+// Gives up a planned resume and stop (before reading the header again).
 void cancel_resume(PartialSource* src);
 
 // Whether a frame's rows of a single-scan file are exactly what the file

@@ -91,15 +91,16 @@ using Codec = SourceBlocks::Codec;
 }
 
 // The header again, for a read that starts at a restart marker below the
-// top (see plan_resume); when the decoder does not see the image planned,
-// the header once more for a whole read.
+// top or ends at one above the bottom (see plan_resume, plan_stop); when
+// the decoder does not see the image planned, the header once more for a
+// whole read.
 [[nodiscard]] bool reread_header(Codec* c, JDIMENSION width) {
   if (setjmp(c->err.jump_buffer)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     jpeg_abort_decompress(&c->src);
     if (!rewind_partial_source(&c->reader)) unwind_with(common(&c->src), ReasonCode::ReadFailed);
     jpeg_read_header(&c->src, TRUE);
-    if (c->reader.resume_at < 0) return true;
+    if (c->reader.height_at < 0) return true;
     if (c->src.image_height == c->reader.resumed_height && c->src.image_width == width &&
         c->src.err->num_warnings == 0 && !jpeg_has_multiple_scans(&c->src))
       return true;
@@ -446,11 +447,17 @@ void SourceBlocks::read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest)
       top = 0;
     }
   watch_frames(&c->src, &c->reader, &c->watches);
-  read_failed_ = banded_ && plan_resume(&c->src, &c->reader, top) && !reread_header(c, header_.width);
+  // A read that hands its bands to the frames may also start at the restart
+  // marker above them and end at the one below them.
+  if (banded_) {
+    const bool resumes = plan_resume(&c->src, &c->reader, top) > 0;
+    const bool stops = plan_stop(&c->src, &c->reader, deepest) > 0;
+    read_failed_ = (resumes || stops) && !reread_header(c, header_.width);
+  }
   if (!read_failed_) read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
-  if (read_failed_ && c->reader.skipped_rows) {
-    // The file is broken below; a read of every interval names its first
-    // damage, which may lie above where this one started.
+  if (read_failed_ && (c->reader.skipped_rows || c->reader.stop_at >= 0)) {
+    // The file is broken; a read of every interval names its first damage,
+    // which may lie above where this one started.
     cancel_resume(&c->reader);
     c->reason = {};
     c->err.first_warning_at = -1;

@@ -125,8 +125,10 @@ TEST_P(DamagedPhoto, FrameIsExactOrNotWritten) {
     EXPECT_EQ(read_file(saved), read_file(expected));
     // Exact, and the damage the read met below is said, with where it is
     // (a read that starts at a restart marker below damage above never
-    // meets it).
-    if (c.where == Where::BelowFrame) {
+    // meets it; nor does one that ends at the marker below the frame, as a
+    // read does when every marker is in its place, as garbage leaves them).
+    const bool read_past = c.restart_rows == 0 || c.kind != Damage::Garbage;
+    if (c.where == Where::BelowFrame && read_past) {
       EXPECT_GE(r.damaged_at, 0);
       EXPECT_FALSE(said(r).empty());
       EXPECT_TRUE(s.damage_outside.damage()) << said(s.damage_outside);
