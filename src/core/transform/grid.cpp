@@ -93,6 +93,7 @@ class GridJob {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::mutex whole_arrays_;  // held while a source of several scans is read
   std::size_t next_source_ = 0;
   std::vector<CellOutcome> outcomes_;
   GridSteps steps_{plan_, outcomes_};
@@ -100,7 +101,7 @@ class GridJob {
   std::vector<char> done_;
   enum class GridState { Pending, Ready, None } grid_state_ = GridState::Pending;
   std::uint64_t reserved_ = 0, grid_bytes_ = 0;
-  int reading_ = 0, most_at_once_ = 0;
+  int reading_ = 0, most_at_once_ = 0, whole_reading_ = 0, most_whole_ = 0;
   std::atomic<int> into_grid_{0};
   bool refused_ = false;
   Reason refusal_;
@@ -260,6 +261,25 @@ void GridJob::read_source(std::size_t s) {
       finish_cell(i);
     }
     return;
+  }
+  // Sources of several scans, whose arrays the codec holds whole, are read
+  // one at a time: beside the grid and the others' bands, the join holds
+  // the arrays of one of them at most. (Taken once the grid is set up,
+  // which the first source does before it reads.)
+  std::unique_lock<std::mutex> whole_arrays(whole_arrays_, std::defer_lock);
+  struct Whole {
+    GridJob* job;
+    ~Whole() {
+      if (!job) return;
+      std::lock_guard<std::mutex> lock(job->mutex_);
+      --job->whole_reading_;
+    }
+  } whole{nullptr};
+  if (src.multi_scan()) {
+    whole_arrays.lock();
+    std::lock_guard<std::mutex> lock(mutex_);
+    most_whole_ = std::max(most_whole_, ++whole_reading_);
+    whole.job = this;
   }
   // Cells read straight into the grid, where the cut would place them.
   std::vector<SourceBlocks::Destination> into(cuts.size());
@@ -450,6 +470,7 @@ GridOutcome GridJob::run(const std::string& path) {
   for (std::thread& t : threads_) t.join();
   threads_.clear();
   out.most_read_at_once = most_at_once_;
+  out.most_whole_at_once = most_whole_;
   out.read_into_grid = into_grid_;
   // A cancel that came after the last frame was read still holds.
   if (user_cancel_ && user_cancel_->load()) cancelled = true;

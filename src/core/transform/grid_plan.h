@@ -76,10 +76,11 @@ struct [[nodiscard]] GridOutcome {
   bool cancelled = false;
   Reason reason;
   std::vector<CellOutcome> cells;
-  bool made = false;          // the first cell made a grid, which was written...
-  TransformResult write;      // ...with this result
-  int most_read_at_once = 0;  // sources held at the same time
-  int read_into_grid = 0;     // frames the read wrote straight into their cells
+  bool made = false;           // the first cell made a grid, which was written...
+  TransformResult write;       // ...with this result
+  int most_read_at_once = 0;   // sources held at the same time
+  int most_whole_at_once = 0;  // of them, sources of several scans (their arrays held whole)
+  int read_into_grid = 0;      // frames the read wrote straight into their cells
 };
 
 }  // namespace quiltwin

@@ -67,6 +67,8 @@ class SourceBlocks {
   J_COLOR_SPACE color_space() const;
   int precision() const;
   SamplingFactors written_sampling() const;  // a frame's: 1x1 for one component
+  // Of several scans: the codec holds all its blocks while it reads.
+  [[nodiscard]] bool multi_scan() const { return multi_scan_; }
 
   // Where a cut's blocks may go instead of planes of its own: row r of
   // component ci at rows[ci][r] + col[ci], every block there zero before

@@ -683,6 +683,31 @@ TEST_F(OnePassJoinOfFour, AFrameWhoseSourceVanishedIsReportedAndTheRestPlaced) {
   EXPECT_NE(said(r.failures[0]).find("p2.jpg"), std::string::npos);
 }
 
+// Sources of several scans are held whole while their frames are cut: one
+// at a time, whatever the memory allows, into the bytes the frame-by-frame
+// procedure gives.
+TEST_F(OnePassJoinOfFour, SourcesOfSeveralScansAreHeldOneAtATime) {
+  GridPlan plan;
+  const JoinGeometry g = join_geometry(list, layout);
+  plan.width = g.canvas_w;
+  plan.height = g.canvas_h;
+  for (int i = 0; i < 4; ++i) {
+    JpegSpec p = spec(512, 384, 60 + 10 * i, i + 1);
+    p.progressive = i != 3;  // and one of a single scan, read beside them
+    write_file(paths[i], make_jpeg(p));
+    GridCell c;
+    c.source_path = paths[i];
+    c.crop = list.entries[i].crop;
+    c.x = (i % 2) * g.cell_w;
+    c.y = (i / 2) * g.cell_h;
+    plan.cells.push_back(c);
+  }
+  expect_same();
+  const GridOutcome o = build_grid(plan, dir.file("plan.jpg"), control);
+  EXPECT_TRUE(o.made);
+  EXPECT_EQ(o.most_whole_at_once, 1);
+}
+
 // The smallest memory limit the join runs within holds the grid and one
 // source: the sources are then read one at a time, into the same bytes; a
 // limit below that refuses the join before anything is written.
