@@ -45,9 +45,12 @@ void renumber_restarts(PartialSource* src, JOCTET* data, std::size_t n) {
 
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
   PartialSource* src = source_of(cinfo);
-  // A read planned to end early: the end of image in the place of the
-  // restart marker after its last interval, where its smaller image ends.
+  // A read planned to end early: the end of image after the restart marker
+  // that follows its last interval, where its smaller image ends. The
+  // decoder meets that marker as a read of every interval does, with any
+  // trouble before it, and passes over it.
   if (src->stop_at >= 0 && src->read_total >= src->stop_at) {
+    src->at_stop = true;
     cinfo->src->next_input_byte = kEndOfImage;
     cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
     return TRUE;
@@ -149,6 +152,13 @@ void file_marker_numbers(jpeg_error_mgr* err, const PartialSource* src) {
 
 void sort_warning(j_common_ptr cinfo, int level) {
   PartialSource* src = source_of(cinfo);
+  // Bytes the decoder set aside before that marker without naming them
+  // there (it had met the marker reading ahead) are named at the next one
+  // it looks for: in a read of every interval one further down, past the
+  // frames; here the end put in place, which is no damage of the file.
+  if (level < 0 && src->at_stop && cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA &&
+      cinfo->err->msg_parm.i[1] == JPEG_EOI)
+    return;
   if (level < 0) {
     file_marker_numbers(cinfo->err, src);
     const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -368,7 +378,7 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->rows_read = 0;
   src->skipped_rows = 0;
   src->resume_at = src->height_at = src->stop_at = -1;
-  src->resumed = src->renumbering = src->after_ff = false;
+  src->resumed = src->renumbering = src->after_ff = src->at_stop = false;
   err->file_position = position;
   src->array_count = 0;
   src->sink = nullptr;
@@ -475,7 +485,7 @@ JDIMENSION plan_stop(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows
   }
   src->height_at = height_at;
   src->resumed_height = static_cast<unsigned>(end - src->skipped_rows) * imcu_height;
-  src->stop_at = src->restarts[intervals - 1];
+  src->stop_at = src->restarts[intervals - 1] + 2;
   return static_cast<JDIMENSION>(end);
 }
 
@@ -484,7 +494,7 @@ bool rewind_partial_source(PartialSource* src) {
   src->start_of_file = true;
   src->read_total = 0;
   src->ended_at = -1;
-  src->resumed = src->renumbering = src->after_ff = false;
+  src->resumed = src->renumbering = src->after_ff = src->at_stop = false;
   src->first_warning = {};
   src->in_scan = false;
   src->pub.next_input_byte = nullptr;
@@ -495,6 +505,7 @@ bool rewind_partial_source(PartialSource* src) {
 void cancel_resume(PartialSource* src) {
   src->skipped_rows = 0;
   src->resume_at = src->height_at = src->stop_at = -1;
+  src->at_stop = false;
 }
 
 jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) {

@@ -92,8 +92,9 @@ struct PartialSource {
   unsigned resumed_height = 0;               // the height the frame header is given
   // A read that ends at a restart marker below the rows it needs (see
   // plan_stop): the frame header is given the height down to that marker,
-  // where the end of image takes the marker's place.
+  // and the end of image follows it, at stop_at.
   long long stop_at = -1;
+  bool at_stop = false;  // the decoder has reached it
   int renumber_by = 0;
   bool resumed = false, renumbering = false, after_ff = false;
   JOCTET buffer[65536];
