@@ -77,7 +77,7 @@ class GridJob {
   void release(std::uint64_t bytes);
   const DropImage& drop_image(const std::string& path, Rotation turn = Rotation::None);
   [[nodiscard]] bool turn(int i, BlockImage* frame);
-  void render(int i, BlockImage* frame);
+  void render(int i, BlockImage* frame, std::vector<JBLOCKROW>* lent = nullptr);
   void fix_exif(const BlockImage& frame, const CropRect& cut, JDIMENSION source_width, JDIMENSION source_height);
   void finish_cell(int i);
   void refuse(const Reason& reason);
@@ -110,6 +110,8 @@ class GridJob {
   // Of the first frame: the encoder the grid is written with, its source's
   // markers and whether its Exif block leads them in the grid's file.
   SourceBlocks::Encoder* encoder_ = nullptr;
+  // The source whose codec's arrays are the grid's rows, when it lent them.
+  std::unique_ptr<SourceBlocks> lender_;
   std::vector<SourceBlocks::Saved> markers_;
   bool exif_first_ = false;
 };
@@ -189,7 +191,8 @@ void GridJob::finish_cell(int i) {
 
 void GridJob::read_source(std::size_t s) {
   const GridSource& source = sources_[s];
-  SourceBlocks src(source.path, control_, plan_.copy, plan_.coding);
+  auto held = std::make_unique<SourceBlocks>(source.path, control_, plan_.copy, plan_.coding);
+  SourceBlocks& src = *held;
   if (plan_.keep_orientation && source.cells.front() == 0) src.keep_orientation();
   const bool first = source.cells.front() == 0;
   StepResult refused = src.open() ? StepResult{true, {}, -1, {}, false} : src.open_result();
@@ -297,10 +300,17 @@ void GridJob::read_source(std::size_t s) {
       }
   }
   src.read(cuts, into);
+  bool lent = false;
   for (std::size_t n = 0; n < source.cells.size() && !abort_; ++n) {
     const int i = source.cells[n];
     BlockImage frame;
-    StepResult cut = src.cut(n, &frame);
+    // A frame alone that is the whole of a source of several scans, as it
+    // stands: the grid's rows are the codec's arrays, with no copy.
+    std::vector<JBLOCKROW> rows[MAX_COMPONENTS];
+    const GridCell& alone = plan_.cells[i];
+    const bool lends = steps_.alone() && alone.turn == Rotation::None && alone.logo_path.empty() &&
+                       alone.legend_path.empty() && src.lends(n);
+    StepResult cut = lends ? src.cut_lent(n, &frame, rows) : src.cut(n, &frame);
     if (src.direct(n)) {
       ++into_grid_;
       outcomes_[i].crop = result_of(cut);
@@ -336,12 +346,14 @@ void GridJob::read_source(std::size_t s) {
           for (int ci = 0; ci < encoder_->cinfo.num_components; ++ci)
             std::swap(encoder_->cinfo.comp_info[ci].h_samp_factor, encoder_->cinfo.comp_info[ci].v_samp_factor);
       }
-      render(i, &frame);
+      render(i, &frame, lends ? rows : nullptr);
+      lent = lends;
       if (i == 0 && grid_state_ == GridState::Ready) fix_exif(frame, cut_rect, src.width(), src.height());
     }
     finish_cell(i);
   }
   release(need);
+  if (lent) lender_ = std::move(held);  // until the grid is written
 }
 
 // The cell's turn, if it asks for one; false when the frame cannot be turned.
@@ -362,7 +374,7 @@ bool GridJob::turn(int i, BlockImage* frame) {
   return o.turn.ok;
 }
 
-void GridJob::render(int i, BlockImage* frame) {
+void GridJob::render(int i, BlockImage* frame, std::vector<JBLOCKROW>* lent) {
   const GridCell& cell = plan_.cells[i];
   CellOutcome& o = outcomes_[i];
   if (!cell.logo_path.empty()) {
@@ -379,7 +391,7 @@ void GridJob::render(int i, BlockImage* frame) {
   steps_.summarize(i, *frame);
   if (grid_state_ != GridState::Ready) return;  // set before any cell is read
   if (i == 0) {
-    steps_.place_first(*frame);
+    steps_.place_first(*frame, lent);
   } else {
     steps_.place(i, *frame);
   }

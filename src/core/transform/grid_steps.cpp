@@ -85,18 +85,23 @@ void GridSteps::summarize(int i, const BlockImage& frame) {
 
 // The grid cut from the first frame: only its complete iMCUs where the grid
 // is larger, all of it along an edge where the grid is as large.
-void GridSteps::place_first(BlockImage& frame) {
+void GridSteps::place_first(BlockImage& frame, std::vector<JBLOCKROW>* lent) {
   Rendered& r = rendered_[0];
-  if (alone()) {  // the grid is the frame: its planes are taken as they are
+  if (alone()) {  // the grid is the frame: its planes, or the rows lent, are taken as they are
     for (int ci = 0; ci < grid_.components; ++ci) {
       const Plane& p = frame.planes[ci];
-      if (p.stride < grid_.array_cols(ci) || p.held < grid_.array_rows(ci))
+      if (lent ? lent[ci].size() < grid_.array_rows(ci)
+               : p.stride < grid_.array_cols(ci) || p.held < grid_.array_rows(ci))
         throw std::logic_error("a frame's planes do not hold its grid's arrays");
       r.rows[ci] = p.height;
       r.cols[ci] = p.width;
       std::vector<JBLOCKROW>& rows = grid_.lent_rows[ci];
-      rows.resize(grid_.array_rows(ci));
-      for (JDIMENSION y = 0; y < rows.size(); ++y) rows[y] = frame.planes[ci].row(y);
+      if (lent) {
+        rows = std::move(lent[ci]);
+      } else {
+        rows.resize(grid_.array_rows(ci));
+        for (JDIMENSION y = 0; y < rows.size(); ++y) rows[y] = frame.planes[ci].row(y);
+      }
       grid_.rows[ci] = rows.data();
     }
     grid_.lent = std::move(frame.planes);

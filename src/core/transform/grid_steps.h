@@ -131,8 +131,10 @@ class GridSteps {
 
   // What the steps need of frame i once it is cut and stamped.
   void summarize(int i, const BlockImage& frame);
-  // The grid cut from the first frame; a frame alone lends its planes.
-  void place_first(BlockImage& frame);
+  // The grid cut from the first frame; a frame alone lends its planes, or
+  // the rows given (every row of each of its arrays), which must then live
+  // until the grid is written.
+  void place_first(BlockImage& frame, std::vector<JBLOCKROW>* rows = nullptr);
   // Frame i dropped into its cell, as far as the drop would go.
   void place(int i, const BlockImage& frame);
   // Where frame i of that shape goes, as place() puts it: refusal, empty,

@@ -265,6 +265,21 @@ void shape_cut(j_decompress_ptr src, const RegionResult& region, BlockImage* out
   return true;
 }
 
+// Every row of the codec's arrays, where they are: the whole arrays of a
+// source of several scans, which stay where they are until the codec is
+// destroyed.
+[[nodiscard]] bool lend_rows(Codec* c, const BlockImage& out, std::vector<JBLOCKROW>* rows) {
+  if (setjmp(c->err.jump_buffer)) return false;
+  j_decompress_ptr src = &c->src;
+  const BlockLayout l = out.layout();
+  for (int ci = 0; ci < out.components; ++ci) {
+    rows[ci].resize(static_cast<std::size_t>(round_up_to(l.height_in_blocks[ci], l.v[ci])));
+    for (JDIMENSION r = 0; r < rows[ci].size(); ++r)
+      rows[ci][r] = (*src->mem->access_virt_barray)(common(src), c->arrays[ci], r, 1, FALSE)[0];
+  }
+  return true;
+}
+
 }  // namespace
 
 SourceBlocks::SourceBlocks(const std::string& path, const TransformControl& control, CopyOption copy, int coding)
@@ -572,7 +587,19 @@ void SourceBlocks::take_band(void* context, int ci, JDIMENSION start_row, JDIMEN
   }
 }
 
-StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
+bool SourceBlocks::lends(std::size_t n) const {
+  if (n >= cuts_.size() || banded_ || read_failed_ || !multi_scan_ || !codec_->arrays) return false;
+  const Cut& cut = cuts_[n];
+  const jpeg_component_info& first = codec_->src.comp_info[0];
+  // One component is written 1x1: its arrays are laid out so only when it
+  // is sampled so.
+  const bool layout_kept = header_.components > 1 || (first.h_samp_factor == 1 && first.v_samp_factor == 1);
+  return !cut.refusal && !cut.whole_drop && layout_kept && cut.region.x_offset_imcus == 0 &&
+         cut.region.y_offset_imcus == 0 && cut.region.result_width == header_.width &&
+         cut.region.result_height == header_.height;
+}
+
+StepResult SourceBlocks::cut(std::size_t n, BlockImage* out, std::vector<JBLOCKROW>* lent) {
   StepResult r;
   const Cut& cut = cuts_[n];
   if (cut.refusal) {
@@ -602,9 +629,17 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
     return r;
   }
   const j_decompress_ptr src = &c->src;
+  if (lent && !lends(n)) lent = nullptr;
   if (banded_) {
     *out = std::move(targets_[n].image);
     targets_[n].image = BlockImage();
+  } else if (lent) {
+    RowPlace places[MAX_COMPONENTS];
+    shape_cut(src, cut.region, out, places, false);
+    if (!lend_rows(c, *out, lent)) {
+      r.reason = c->reason;
+      return r;
+    }
   } else {
     RowPlace places[MAX_COMPONENTS];
     shape_cut(src, cut.region, out, places);
@@ -629,7 +664,12 @@ StepResult SourceBlocks::cut(std::size_t n, BlockImage* out) {
   // differences need no look when twice the largest DC value is in reach.
   const bool fits = moved_blocks_fit(ac_bounded_, largest_dc_, coding_, out->precision);
   Reason fault;
-  if (!cut.whole_drop && !fits && !direct(n)) {
+  if (!cut.whole_drop && !fits && lent) {
+    RangeFault where;
+    if (!range_ok(
+            out->layout(), coding_, [&](int ci, JDIMENSION r) { return lent[ci][r]; }, &where, ac_bounded_))
+      fault = range_reason(where);
+  } else if (!cut.whole_drop && !fits && !direct(n)) {
     fault = range_fault(*out, coding_, ac_bounded_);
   } else if (!cut.whole_drop && !fits) {
     Target& t = targets_[n];

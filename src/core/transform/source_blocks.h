@@ -90,7 +90,15 @@ class SourceBlocks {
 
   // The frame cut n of those read gives, as a crop's output file would hold
   // it, or why it cannot be made. After read(); once for each cut.
-  StepResult cut(std::size_t n, BlockImage* out);
+  StepResult cut(std::size_t n, BlockImage* out) { return cut(n, out, nullptr); }
+  // Whether cut n is the codec's own arrays as they are: the whole image
+  // of a source of several scans, which the codec holds whole. Such a cut
+  // can lend them (cut_lent) instead of copying its blocks.
+  [[nodiscard]] bool lends(std::size_t n) const;
+  // As cut, for a cut that lends: out gets the frame's shape and tables and
+  // planes without blocks, rows[ci] every row of component ci's array in
+  // the codec, which live as long as this object.
+  StepResult cut_lent(std::size_t n, BlockImage* out, std::vector<JBLOCKROW>* rows) { return cut(n, out, rows); }
 
   // The saved markers, as a whole read keeps them; the Exif block first
   // when it is the source's first.
@@ -129,6 +137,7 @@ class SourceBlocks {
   // The cuts read for; with banded_, the frames the decoder's bands went
   // into, and where each source row goes in them.
   struct Target;
+  StepResult cut(std::size_t n, BlockImage* out, std::vector<JBLOCKROW>* lent);
   std::vector<Cut> cuts_;
   bool banded_ = false;
   std::vector<Target> targets_;

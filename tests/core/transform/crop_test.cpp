@@ -78,6 +78,16 @@ TEST_P(CropSampling, RegionAtFarEdgesKeepsPartialCells) { expect_region(203 - 61
 
 TEST_P(CropSampling, WholeImageIsUnchanged) { expect_region(0, 0, 203, 117); }
 
+// A source of several scans, which the codec holds whole: the whole image
+// is written from the codec's own arrays, any other frame copied from them.
+TEST_P(CropSampling, SeveralScansKeepTheirBlocks) {
+  JpegSpec spec = sized(203, 117, GetParam().components, GetParam().h0, GetParam().v0);
+  spec.progressive = true;
+  write_file(src, make_jpeg(spec));
+  expect_region(0, 0, 203, 117);
+  expect_region(37, 21, 100, 70);
+}
+
 // Planes large enough to be faulted in beside the read.
 TEST_P(CropSampling, LargeFrameCopiesSourceBlocks) {
   JpegSpec spec = sized(1903, 1417, GetParam().components, GetParam().h0, GetParam().v0);
