@@ -78,6 +78,7 @@ class GridJob {
   const DropImage& drop_image(const std::string& path, Rotation turn = Rotation::None);
   [[nodiscard]] bool turn(int i, BlockImage* frame);
   void render(int i, BlockImage* frame, std::vector<JBLOCKROW>* lent = nullptr);
+  void take_from_grid(BlockImage* frame, const Rendered& where);
   void fix_exif(const BlockImage& frame, const CropRect& cut, JDIMENSION source_width, JDIMENSION source_height);
   void finish_cell(int i);
   void refuse(const Reason& reason);
@@ -311,17 +312,23 @@ void GridJob::read_source(std::size_t s) {
     const bool lends = steps_.alone() && alone.turn == Rotation::None && alone.logo_path.empty() &&
                        alone.legend_path.empty() && src.lends(n);
     StepResult cut = lends ? src.cut_lent(n, &frame, rows) : src.cut(n, &frame);
+    const bool drops = !alone.logo_path.empty() || !alone.legend_path.empty();
     if (src.direct(n)) {
       ++into_grid_;
-      outcomes_[i].crop = result_of(cut);
-      outcomes_[i].warning = cut.warning;
-      if (cut.ok) {
-        steps_.adopt(i, frame, where[n]);
-      } else {
-        steps_.clear(where[n]);
+      if (!cut.ok || !drops) {
+        outcomes_[i].crop = result_of(cut);
+        outcomes_[i].warning = cut.warning;
+        if (cut.ok) {
+          steps_.adopt(i, frame, where[n]);
+        } else {
+          steps_.clear(where[n]);
+        }
+        finish_cell(i);
+        continue;
       }
-      finish_cell(i);
-      continue;
+      // Its logo and legend go in one frame at a time: its blocks are read
+      // into its cell like the others' and taken out again for them.
+      take_from_grid(&frame, where[n]);
     }
     // A file drop reads the image's blocks after the base's, before it sets
     // up its writing from the base.
@@ -354,6 +361,18 @@ void GridJob::read_source(std::size_t s) {
   }
   release(need);
   if (lent) lender_ = std::move(held);  // until the grid is written
+}
+
+// A frame read straight into its cell, taken out into planes of its own.
+void GridJob::take_from_grid(BlockImage* frame, const Rendered& where) {
+  const Grid& grid = steps_.grid();
+  const BlockLayout l = frame->layout();
+  for (int ci = 0; ci < frame->components; ++ci) {
+    Plane& p = frame->planes[ci];
+    p.resize(p.width, p.height, false, l.h[ci], l.v[ci]);
+    for (JDIMENSION r = 0; r < p.height; ++r)
+      std::memcpy(p.row(r), grid.rows[ci][where.row0[ci] + r] + where.col0[ci], std::size_t(p.width) * sizeof(JBLOCK));
+  }
 }
 
 // The cell's turn, if it asks for one; false when the frame cannot be turned.

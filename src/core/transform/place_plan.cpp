@@ -96,7 +96,8 @@ void PlacePlan::plan(const std::vector<GridSource>& sources, const TransformCont
         continue;
       }
       const Rendered where = steps_.locate(i, shape);
-      candidate[i] = !turned && cell.logo_path.empty() && cell.legend_path.empty() && steps_.lands_whole(shape, where);
+      // With a logo or a legend too: it is taken out of its cell for them.
+      candidate[i] = !turned && steps_.lands_whole(shape, where);
       // A turned frame placed by its room that does not land may land as
       // turned and trimmed.
       if (where.lands()) {
