@@ -213,41 +213,38 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
 }
 
 // A flip top to bottom or a half turn in the source's own arrays (a source
-// of several scans, held whole): row y and its mirror row exchanged, each
+// of several scans, held whole: the codec keeps no part of them elsewhere,
+// so each row stays where it is): row y and its mirror row exchanged, each
 // block turned, a half turn also reversing each row; what lies beyond the
-// used part zeroed as a workspace would have it. Two rows are copied out
-// first, so that no access holds another's rows. The largest DC value
+// used part zeroed as a workspace would have it. The largest DC value
 // moved is kept for the range check.
 void flip_rows_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
                         TransformOptions* info) {
   const BlockTransform turn = block_transform(info->rotation);
   const bool reverse = info->rotation == Rotation::Rotate180;
-  std::vector<JCOEF> upper, lower;
+  std::vector<JCOEF> upper;
   for (int ci = 0; ci < dstinfo->num_components; ++ci) {
     const TurnSpan t = turn_span(srcinfo, dstinfo, *info, ci);
     const JDIMENSION used_wide = t.used_wide, used_high = t.used_high, out_wide = t.out_wide, out_high = t.out_high;
     upper.resize(std::size_t(used_wide) * DCTSIZE2);
-    lower.resize(std::size_t(used_wide) * DCTSIZE2);
     auto row = [&](JDIMENSION y) {
       return (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], y, 1, TRUE)[0];
     };
-    // Row to, from the copy of the row it mirrors.
-    auto put = [&](JDIMENSION to, const std::vector<JCOEF>& from) {
-      JBLOCKROW r = row(to);
+    // Row to from the blocks of the row it mirrors.
+    auto put = [&](JBLOCKROW to, const JCOEF* from) {
       for (JDIMENSION x = 0; x < used_wide; ++x)
-        transform_block(turn, from.data() + std::size_t(x) * DCTSIZE2, r[reverse ? used_wide - 1 - x : x]);
-      if (out_wide > used_wide) zero_blocks(r + used_wide, out_wide - used_wide);
+        transform_block(turn, from + std::size_t(x) * DCTSIZE2, to[reverse ? used_wide - 1 - x : x]);
+      if (out_wide > used_wide) zero_blocks(to + used_wide, out_wide - used_wide);
     };
     for (JDIMENSION y = 0; y < (used_high + 1) / 2; ++y) {
       const JDIMENSION z = used_high - 1 - y;
-      std::memcpy(upper.data(), row(y), used_wide * sizeof(JBLOCK));
-      std::memcpy(lower.data(), row(z), used_wide * sizeof(JBLOCK));
-      if (info->ac_bounded)
-        info->largest_dc = std::max<long>(
-            info->largest_dc, std::max(largest_dc(reinterpret_cast<const JBLOCK*>(upper.data()), used_wide),
-                                       largest_dc(reinterpret_cast<const JBLOCK*>(lower.data()), used_wide)));
-      put(z, upper);
-      if (y != z) put(y, lower);
+      const JBLOCKROW a = row(y), b = row(z);
+      if (info->ac_bounded) info->largest_dc = std::max<long>(info->largest_dc, largest_dc(a, used_wide));
+      if (info->ac_bounded) info->largest_dc = std::max<long>(info->largest_dc, largest_dc(b, used_wide));
+      // The upper row aside, the lower one turned into its place.
+      std::memcpy(upper.data(), a, used_wide * sizeof(JBLOCK));
+      if (y != z) put(a, b[0]);
+      put(b, upper.data());
     }
     for (JDIMENSION y = used_high; y < out_high; ++y) zero_blocks(row(y), out_wide);
   }
@@ -282,6 +279,30 @@ bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
   src->sink_fills_arrays = in_place;
   info->turned_while_reading = true;
   return true;
+}
+
+namespace {
+
+void warm_once_realized(void* context) {
+  auto* info = static_cast<TransformOptions*>(context);
+  j_decompress_ptr srcinfo = info->reading;
+  warm_decoder_arrays(srcinfo, info->reader, &info->warmer);
+  // The workspace is not cleared: its rows, taken for writing in order as
+  // the turn takes them.
+  for (int ci = 0; info->workspace_arrays && ci < info->component_count; ++ci)
+    for (JDIMENSION y = 0; y < info->workspace_rows[ci]; ++y)
+      info->warmer.add((*srcinfo->mem->access_virt_barray)(common(srcinfo), info->workspace_arrays[ci], y, 1, TRUE)[0],
+                       std::size_t(info->workspace_cols[ci]) * sizeof(JBLOCK));
+  info->warmer.start();
+}
+
+}  // namespace
+
+void warm_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info) {
+  info->reading = srcinfo;
+  info->reader = src;
+  src->realized = warm_once_realized;
+  src->realized_context = info;
 }
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,

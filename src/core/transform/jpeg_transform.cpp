@@ -192,7 +192,8 @@ TransformResult run_rotate(Operation* op) {
   }
   // A single scan's blocks go to their turned places as they are read;
   // other sources are turned once they are read whole.
-  static_cast<void>(turn_while_reading(&op->src, &op->src_reader, &op->info));
+  if (!turn_while_reading(&op->src, &op->src_reader, &op->info))
+    warm_while_reading(&op->src, &op->src_reader, &op->info);
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);
   if (!src_arrays) unwind_with(reinterpret_cast<j_common_ptr>(&op->src), ReasonCode::ReadFailed);
   write_from_source(op, src_arrays);

@@ -200,6 +200,8 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
     // Held whole: the turned blocks land all over it.
     info->workspace_arrays[ci] = (*srcinfo->mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(srcinfo),
                                                                       JPOOL_IMAGE, FALSE, cols * h, rows * v, rows * v);
+    info->workspace_rows[ci] = rows * v;
+    info->workspace_cols[ci] = cols * h;
   }
 }
 

@@ -52,6 +52,7 @@ struct TransformOptions {
   } spans[MAX_COMPONENTS] = {};
   // The workspace's pages, faulted in while the source is read.
   PageWarmer warmer;
+  JDIMENSION workspace_rows[MAX_COMPONENTS] = {}, workspace_cols[MAX_COMPONENTS] = {};
 };
 
 // After jpeg_read_header on the source; before jpeg_read_coefficients. Errors leave through the source's error exit.
@@ -63,6 +64,10 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
 // to right goes, mirrored, into the source's own rows. False (and nothing
 // set) for a source of several scans.
 [[nodiscard]] bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info);
+
+// Where turn_while_reading did not: the pages of the source's arrays and of
+// the workspace are faulted in beside the read, once they exist.
+void warm_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info);
 
 // After all coefficients are read and the critical parameters copied; returns
 // the arrays to hand to jpeg_write_coefficients.

@@ -210,9 +210,17 @@ jvirt_barray_ptr catch_request(j_common_ptr cinfo, int pool, boolean pre_zero, J
   jvirt_barray_ptr array = src->standard_request(cinfo, pool, zero, blocks_per_row, rows, max_access);
   if (src->array_count < MAX_COMPONENTS) {
     src->array_widths[src->array_count] = blocks_per_row;
+    src->array_rows[src->array_count] = rows;
+    src->array_zeroed[src->array_count] = zero;
     src->arrays[src->array_count++] = array;
   }
   return array;
+}
+
+void realize_and_tell(j_common_ptr cinfo) {
+  PartialSource* src = source_of(cinfo);
+  src->standard_realize(cinfo);
+  if (src->realized) src->realized(src->realized_context);
 }
 
 // The band a sink has not been given yet, given.
@@ -383,6 +391,8 @@ void install_partial_source(j_decompress_ptr cinfo, PartialSource* src, FILE* fi
   src->array_count = 0;
   src->sink = nullptr;
   src->sink_context = nullptr;
+  src->realized = nullptr;
+  src->realized_context = nullptr;
   src->standard_emit = err->pub.emit_message;
   err->pub.emit_message = sort_warning;
   src->pub.init_source = init_source;
@@ -514,9 +524,21 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   src->header_warnings = cinfo->err->num_warnings;
   src->in_scan = true;
   if (src->keep_rows == 0 && !src->sink) {
+    src->array_count = 0;
+    if (src->realized) {
+      // A read that failed left its hooks in place.
+      if (cinfo->mem->request_virt_barray != catch_request) src->standard_request = cinfo->mem->request_virt_barray;
+      if (cinfo->mem->realize_virt_arrays != realize_and_tell) src->standard_realize = cinfo->mem->realize_virt_arrays;
+      cinfo->mem->request_virt_barray = catch_request;
+      cinfo->mem->realize_virt_arrays = realize_and_tell;
+    }
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
     src->in_scan = false;
     src->rows_read = cinfo->input_iMCU_row;
+    if (src->realized) {
+      cinfo->mem->request_virt_barray = src->standard_request;
+      cinfo->mem->realize_virt_arrays = src->standard_realize;
+    }
     return arrays;
   }
   src->array_count = 0;
@@ -537,6 +559,20 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   cinfo->mem->request_virt_barray = src->standard_request;
   cinfo->mem->access_virt_barray = src->standard_access;
   return arrays;
+}
+
+void warm_decoder_arrays(j_decompress_ptr cinfo, PartialSource* src, PageWarmer* warmer) {
+  const j_common_ptr c = reinterpret_cast<j_common_ptr>(cinfo);
+  for (int ci = 0; ci < src->array_count; ++ci) {
+    // Asking for a row of an array that is cleared before first use clears
+    // that row, and nothing else: the first and the last tell where it lies.
+    const JDIMENSION rows = src->array_rows[ci];
+    if (!src->array_zeroed[ci] || rows == 0) continue;
+    const JBLOCKROW first = (*cinfo->mem->access_virt_barray)(c, src->arrays[ci], 0, 1, FALSE)[0];
+    const JBLOCKROW last = (*cinfo->mem->access_virt_barray)(c, src->arrays[ci], rows - 1, 1, FALSE)[0];
+    const std::size_t row = src->array_widths[ci];
+    if (last == first + row * (rows - 1)) warmer->add(first, row * rows * sizeof(JBLOCK));
+  }
 }
 
 FrameVerdict frame_verdict(j_decompress_ptr cinfo, PartialSource* src, const FrameWatch& watch) {

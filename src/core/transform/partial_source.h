@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "core/transform/error_mgr.h"
+#include "core/transform/page_warmer.h"
 
 #include "core/vocabulary/reason.h"
 
@@ -57,11 +58,19 @@ struct PartialSource {
   jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
   JDIMENSION array_widths[MAX_COMPONENTS] = {};
   int array_count = 0;
+  bool array_zeroed[MAX_COMPONENTS] = {};  // requested cleared before first use
+  JDIMENSION array_rows[MAX_COMPONENTS] = {};
   JBLOCKARRAY scratch[MAX_COMPONENTS] = {};
   JDIMENSION scratch_rows[MAX_COMPONENTS] = {};
   jvirt_barray_ptr (*standard_request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
   JBLOCKARRAY (*standard_access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
   void (*standard_emit)(j_common_ptr, int) = nullptr;
+  void (*standard_realize)(j_common_ptr) = nullptr;
+  // When set, called once the arrays requested of the decoder's memory
+  // (its own, and any the caller requested before the read) exist, before
+  // the first block is read: a read of every block into arrays held whole.
+  void (*realized)(void* context) = nullptr;
+  void* realized_context = nullptr;
   // When set, every band of rows the decoder fills goes to the scratch band
   // and is handed to sink (component, first row, rows, the band) once the
   // decoder has moved on from it, and nothing is kept in the arrays.
@@ -114,6 +123,12 @@ void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows)
 // jpeg_read_header). Only for a source with a single scan; false otherwise.
 [[nodiscard]] bool pass_bands(j_decompress_ptr cinfo, PartialSource* src,
                               void (*sink)(void*, int, JDIMENSION, JDIMENSION, JBLOCKARRAY), void* context);
+
+// From the realized callback: the pages of the decoder's own arrays, to be
+// faulted in beside the read (the codec clears them as it first reaches
+// each row; the kernel's clearing of new pages then runs on the warmer's
+// thread). Arrays not laid out in one piece are left out.
+void warm_decoder_arrays(j_decompress_ptr cinfo, PartialSource* src, PageWarmer* warmer);
 
 // jpeg_read_coefficients, with the rows below keep_rows thrown away. Reads
 // the whole file either way.

@@ -61,8 +61,12 @@ struct SourceBlocks::Codec {
   std::vector<FrameWatch> watches;  // one for each cut
   jvirt_barray_ptr* arrays = nullptr;
   NullDestination null_destination;
+  // A source of several scans: the pages of the arrays the codec holds
+  // whole, faulted in beside the read.
+  PageWarmer warmer;
 
   void release() {
+    warmer.finish();  // before the arrays go
     if (created) jpeg_destroy_decompress(&src);
     created = false;
     if (file) static_cast<void>(std::fclose(file));
@@ -462,6 +466,14 @@ void SourceBlocks::read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest)
       top = 0;
     }
   watch_frames(&c->src, &c->reader, &c->watches);
+  if (multi_scan_) {
+    c->reader.realized = [](void* codec) {
+      auto* k = static_cast<Codec*>(codec);
+      warm_decoder_arrays(&k->src, &k->reader, &k->warmer);
+      k->warmer.start();
+    };
+    c->reader.realized_context = c;
+  }
   // A read that hands its bands to the frames may also start at the restart
   // marker above them and end at the one below them.
   if (banded_) {
