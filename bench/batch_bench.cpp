@@ -45,8 +45,8 @@ Bytes stored_turned(const Bytes& jpeg) {
                                 3,   0,   0, 0,  1, 0, 6, 0, 0, 0, 0,    0,    0};
   Bytes app1 = {'\xFF', '\xE1', 0, static_cast<char>(2 + 6 + sizeof tiff), 'E', 'x', 'i', 'f', 0, 0};
   app1.insert(app1.end(), tiff, tiff + sizeof tiff);
-  Bytes out(jpeg.begin(), jpeg.begin() + 2);
-  out.insert(out.end(), app1.begin(), app1.end());
+  Bytes out = app1;
+  out.insert(out.begin(), jpeg.begin(), jpeg.begin() + 2);
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
 }
@@ -95,6 +95,26 @@ int main(int argc, char** argv) {
   const std::string dir = (std::filesystem::temp_directory_path() / "quiltwin-batch-bench").string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir + "/card");
+  // Six 48 MP photos at once, within the run's budget: first, while this
+  // process is small (a child's peak counts that of the process it was
+  // started from, whose memory it shared until it ran the command).
+  std::filesystem::create_directories(dir + "/large");
+  std::string large = cli + " rotate 90";
+  for (int i = 0; i < 6; ++i) {
+    const std::string p = dir + "/large/p" + std::to_string(i) + ".jpg";
+    bench::write_photo(p, 8000, 6000, 90, static_cast<unsigned>(100 + i));
+    large += " " + p;
+  }
+  std::vector<double> held, free_run;
+  for (int r = 0; r < runs; ++r) {
+    std::filesystem::remove_all(dir + "/turned");
+    held.push_back(peak_mib(large + " --out-dir " + dir + "/turned --jobs 6 --memory 400 --quiet 2>/dev/null"));
+    const bool all = std::distance(std::filesystem::directory_iterator(dir + "/turned"), {}) == 6;
+    if (!all) held.back() = -1;
+    std::filesystem::remove_all(dir + "/turned");
+    free_run.push_back(peak_mib(large + " --out-dir " + dir + "/turned --jobs 6 --quiet 2>/dev/null"));
+  }
+  std::filesystem::remove_all(dir + "/large");
   std::vector<Bytes> originals;
   for (int i = 0; i < photos; ++i) {
     const std::string p = dir + "/made.jpg";
@@ -128,23 +148,6 @@ int main(int argc, char** argv) {
       std::printf("the many-file command wrote other bytes than the loop\n");
       return 1;
     }
-  }
-  // Six 48 MP photos at once, within the run's budget.
-  std::filesystem::create_directories(dir + "/large");
-  std::string large = cli + " rotate 90";
-  for (int i = 0; i < 6; ++i) {
-    const std::string p = dir + "/large/p" + std::to_string(i) + ".jpg";
-    bench::write_photo(p, 8000, 6000, 90, static_cast<unsigned>(100 + i));
-    large += " " + p;
-  }
-  std::vector<double> held, free_run;
-  for (int r = 0; r < runs; ++r) {
-    std::filesystem::remove_all(dir + "/turned");
-    held.push_back(peak_mib(large + " --out-dir " + dir + "/turned --jobs 6 --memory 400 --quiet 2>/dev/null"));
-    const bool all = std::distance(std::filesystem::directory_iterator(dir + "/turned"), {}) == 6;
-    if (!all) held.back() = -1;
-    std::filesystem::remove_all(dir + "/turned");
-    free_run.push_back(peak_mib(large + " --out-dir " + dir + "/turned --jobs 6 --quiet 2>/dev/null"));
   }
   std::filesystem::remove_all(dir);
   const double held_peak = median(held);
