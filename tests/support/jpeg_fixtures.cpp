@@ -127,7 +127,8 @@ JpegSpec sized(int width, int height, int components, int h0, int v0, unsigned s
   return s;
 }
 
-Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<int>& values, bool arithmetic) {
+Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<int>& values, bool arithmetic,
+                        bool progressive) {
   jpeg_decompress_struct d;
   jpeg_compress_struct c;
   JumpErr derr, cerr;
@@ -163,6 +164,7 @@ Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<i
     if (t)
       for (UINT16& q : t->quantval) q = static_cast<UINT16>(quant);
   c.arith_code = arithmetic ? TRUE : FALSE;
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_mem_dest(&c, &out, &size);
   jpeg_write_coefficients(&c, arrays);
   jpeg_finish_compress(&c);

@@ -46,7 +46,10 @@ JpegSpec sized(int width, int height, int components = 3, int h0 = 2, int v0 = 2
 Bytes with_one_coefficient(const Bytes& jpeg, int quant, int k, int value, bool arithmetic);
 // The same with coefficient k of component 0's blocks, row by row, set to
 // values (the rest zero).
-Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<int>& values, bool arithmetic);
+// progressive: written in several scans (Huffman codes them with more bits
+// than one sequential scan can).
+Bytes with_coefficients(const Bytes& jpeg, int quant, int k, const std::vector<int>& values, bool arithmetic,
+                        bool progressive = false);
 
 // A few hundred bytes whose frame header declares side x side pixels.
 Bytes oversized_jpeg(unsigned side = 65500);

@@ -80,12 +80,26 @@ void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap)
   }
 }
 
-// Source blocks of row sy to the places the transform gives them, turned;
-// the largest DC value among them (a turn moves DC values but keeps them).
-[[nodiscard]] long turn_row(const TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t,
-                            JDIMENSION sy, JBLOCKROW from, JBLOCKARRAY rows) {
-  if (t.used_wide == 0) return 0;
-  const int largest = info.ac_bounded ? largest_dc(from, t.used_wide) : 0;
+// What the range check needs of blocks that are only moved (a turn moves
+// DC values but keeps them, and AC values keep their magnitudes): the
+// largest DC value, and where the tables do not bound the AC values,
+// whether each is within the coding's reach, looked at while the blocks
+// are at hand.
+void note_moved(TransformOptions& info, const JBLOCK* blocks, JDIMENSION count) {
+  info.largest_dc = std::max<long>(info.largest_dc, largest_dc(blocks, count));
+  if (info.ac_bounded || !info.ac_in_range) return;
+  for (JDIMENSION b = 0; b < count; ++b)
+    if (ac_out_of_range(blocks[b], info.ac_bound)) {
+      info.ac_in_range = false;
+      return;
+    }
+}
+
+// Source blocks of row sy to the places the transform gives them, turned.
+void turn_row(TransformOptions& info, const BlockTransform& turn, const TransformOptions::Span& t, JDIMENSION sy,
+              JBLOCKROW from, JBLOCKARRAY rows) {
+  if (t.used_wide == 0) return;
+  note_moved(info, from, t.used_wide);
   // Along a source row the place moves by one block, the same way each
   // step: found from the first two blocks' places.
   std::uint32_t ox, oy, nx = 0, ny = 0;
@@ -95,7 +109,6 @@ void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap)
   std::int64_t x = ox, y = oy;
   for (JDIMENSION sx = 0; sx < t.used_wide; ++sx, x += dx, y += dy)
     if (x < t.out_wide && y < t.out_high) transform_block(turn, from[sx], rows[y][x]);
-  return largest;
 }
 
 TransformOptions::Span span_of(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const TransformOptions& info, int ci) {
@@ -117,7 +130,7 @@ void rotate_blocks(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
     if (info.turned_while_reading) continue;
     for (JDIMENSION sy = 0; sy < t.used_high; ++sy) {
       JBLOCKROW from = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
-      info.largest_dc = std::max(info.largest_dc, turn_row(info, turn, t, sy, from, rows));
+      turn_row(info, turn, t, sy, from, rows);
     }
   }
 }
@@ -146,7 +159,7 @@ void turn_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, JB
   JBLOCKARRAY rows =
       (*srcinfo->mem->access_virt_barray)(common(srcinfo), info->workspace_arrays[ci], 0, t.out_high, TRUE);
   for (JDIMENSION r = 0; r < count && start_row + r < t.used_high; ++r)
-    info->largest_dc = std::max(info->largest_dc, turn_row(*info, turn, t, start_row + r, band[r], rows));
+    turn_row(*info, turn, t, start_row + r, band[r], rows);
 }
 
 // The sink of a mirror made while reading: each band, mirrored, into the
@@ -167,7 +180,7 @@ void mirror_band(void* context, int ci, JDIMENSION start_row, JDIMENSION count, 
       continue;
     }
     const JBLOCKROW from = band[r];
-    if (info->ac_bounded) info->largest_dc = std::max<long>(info->largest_dc, largest_dc(from, t.used_wide));
+    note_moved(*info, from, t.used_wide);
     for (JDIMENSION x = 0; x < t.used_wide; ++x) transform_block(turn, from[x], to[t.used_wide - 1 - x]);
     if (t.out_wide > t.used_wide) zero_blocks(to + t.used_wide, t.out_wide - t.used_wide);
   }
@@ -239,8 +252,8 @@ void flip_rows_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_
     for (JDIMENSION y = 0; y < (used_high + 1) / 2; ++y) {
       const JDIMENSION z = used_high - 1 - y;
       const JBLOCKROW a = row(y), b = row(z);
-      if (info->ac_bounded) info->largest_dc = std::max<long>(info->largest_dc, largest_dc(a, used_wide));
-      if (info->ac_bounded) info->largest_dc = std::max<long>(info->largest_dc, largest_dc(b, used_wide));
+      note_moved(*info, a, used_wide);
+      note_moved(*info, b, used_wide);
       // The upper row aside, the lower one turned into its place.
       std::memcpy(upper.data(), a, used_wide * sizeof(JBLOCK));
       if (y != z) put(a, b[0]);
@@ -307,26 +320,28 @@ void warm_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {
-  RangeCheck check(layout_of(dstinfo), info->coding_method, info->ac_bounded);
-  jvirt_barray_ptr* written = info->workspace_arrays;
-  if (written) {
-    rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
-    // Blocks only moved keep AC values the tables bound; a DC difference is
-    // at most twice the largest DC value moved.
-    if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision))
-      check.all(ArrayRows{srcinfo, written});
-  } else {
-    written = src_coef_arrays;
-    if (info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180) {
-      flip_rows_in_place(srcinfo, dstinfo, src_coef_arrays, info);
-      if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision))
-        check.all(ArrayRows{srcinfo, written});
-    } else if (!info->turned_while_reading) {
-      mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
-    } else if (!moved_blocks_fit(info->ac_bounded, info->largest_dc, info->coding_method, dstinfo->data_precision)) {
-      check.all(ArrayRows{srcinfo, written});
-    }
+  const BlockLayout layout = layout_of(dstinfo);
+  jvirt_barray_ptr* written = info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
+  const bool flips_rows = info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180;
+  if (!info->workspace_arrays && !flips_rows && !info->turned_while_reading) {
+    // A mirror made in the arrays once read checks each band as it goes.
+    RangeCheck check(layout, info->coding_method, info->ac_bounded);
+    mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
+    if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
+    return;
   }
+  if (info->workspace_arrays) {
+    rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
+  } else if (flips_rows) {
+    flip_rows_in_place(srcinfo, dstinfo, src_coef_arrays, info);
+  }
+  // Blocks only moved keep their AC values, within reach where the tables
+  // bound them or where each was seen to be as it moved; a DC difference is
+  // at most twice the largest DC value moved.
+  const bool ac_known = info->ac_bounded || info->ac_in_range;
+  if (moved_blocks_fit(ac_known, info->largest_dc, info->coding_method, dstinfo->data_precision)) return;
+  RangeCheck check(layout, info->coding_method, ac_known);
+  check.all(ArrayRows{srcinfo, written});
   if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
 }
 

@@ -224,6 +224,8 @@ void lossless_request_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   info->imcu_v_factor = single ? 1 : srcinfo->max_v_samp_factor;
   info->workspace_arrays = nullptr;
   info->ac_bounded = ac_bounded_by_tables(srcinfo, info->coding_method);
+  info->ac_in_range = true;
+  info->ac_bound = bounds_for(info->coding_method, srcinfo->data_precision).ac;
   request_rotation_workspace(srcinfo, info);
 }
 

@@ -47,6 +47,10 @@ struct TransformOptions {
   j_decompress_ptr reading = nullptr;
   PartialSource* reader = nullptr;  // for a mirror made in the source's own arrays
   long largest_dc = 0;              // of the blocks turned, as they went
+  // Where the tables do not bound the AC values: whether every one moved
+  // was one the coding carries (beyond ac_bound it is not).
+  bool ac_in_range = true;
+  long ac_bound = 0;
   struct Span {
     JDIMENSION used_wide, used_high, out_wide, out_high;
   } spans[MAX_COMPONENTS] = {};

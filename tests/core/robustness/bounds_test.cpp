@@ -155,6 +155,22 @@ TEST(AcBoundedByTables, OnlyASingleHuffmanScanWhoseTablesCannotNameMoreIsProven)
   EXPECT_NE(said(r).find("out of range"), std::string::npos) << said(r);
   EXPECT_FALSE(rotate_jpeg_file(dir.file("big.jpg"), dir.file("out.jpg"), Rotation::Rotate90, true, "", CODING_STANDARD,
                                 COPY_ALL));
+  // So it does for a source of several scans, whose values each move or
+  // crop of it looks at as it goes.
+  write_file(dir.file("scans.jpg"), with_coefficients(make_jpeg(sized(64, 48)), 1, 5, {0, 0, 0, 1500}, false, true));
+  ASSERT_TRUE(read_coefficients(dir.file("scans.jpg")).progressive);
+  for (Rotation turn : {Rotation::Rotate90, Rotation::Rotate180, Rotation::FlipVertical, Rotation::FlipHorizontal,
+                        Rotation::Transpose}) {
+    const TransformResult t =
+        rotate_jpeg_file(dir.file("scans.jpg"), dir.file("out.jpg"), turn, true, "", CODING_STANDARD, COPY_ALL);
+    EXPECT_NE(said(t).find("out of range"), std::string::npos) << int(turn) << ": " << said(t);
+    EXPECT_TRUE(
+        rotate_jpeg_file(dir.file("scans.jpg"), dir.file("out.jpg"), turn, true, "", CODING_ARITHMETIC, COPY_ALL))
+        << int(turn);
+  }
+  const TransformResult whole =
+      crop_jpeg_file(dir.file("scans.jpg"), dir.file("out.jpg"), {64, 48, 0, 0}, "", CODING_STANDARD, COPY_ALL);
+  EXPECT_NE(said(whole).find("out of range"), std::string::npos) << said(whole);
 }
 
 }  // namespace
