@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include <jerror.h>
 
 #include "core/transform/error_mgr.h"
 #include "core/transform/lossless.h"
@@ -31,13 +34,14 @@ struct ArrayRows {
 };
 
 // Fails the operation with the fault, naming arithmetic coding when that
-// could carry the arrays (all filled by now).
-[[noreturn]] void report_range_fault(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
+// could carry the output, whose rows row_at gives.
+template <class RowAt>
+[[noreturn]] void report_range_fault(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, RowAt&& row_at,
                                      const RangeCheck& f, int coding_method) {
   bool arithmetic_can = false;
   if (coding_method != CODING_ARITHMETIC) {
     RangeCheck arithmetic(layout_of(dstinfo), CODING_ARITHMETIC);
-    arithmetic.all(ArrayRows{srcinfo, arrays});
+    arithmetic.all(row_at);
     arithmetic_can = !arithmetic.found;
   }
   RangeFault fault;
@@ -296,6 +300,81 @@ bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
 
 namespace {
 
+// Output row oy of component ci, turned from the source's rows, into out:
+// what the workspace's row would hold.
+void turned_row(const TransformOptions& info, const BlockTransform& turn, int ci, JDIMENSION oy, JBLOCKROW out) {
+  const TransformOptions::Span& t = info.spans[ci];
+  const bool swap = transposes(info.rotation);
+  const JDIMENSION mapped_wide = std::min(t.out_wide, swap ? t.used_high : t.used_wide);
+  const JDIMENSION mapped_high = std::min(t.out_high, swap ? t.used_wide : t.used_high);
+  if (oy >= mapped_high) {
+    zero_blocks(out, t.out_wide);
+    return;
+  }
+  const std::vector<JBLOCKROW>& from = info.as_written.from[ci];
+  // Along an output row the source block moves by one, the same way each step.
+  std::uint32_t sx, sy, nx = 0, ny = 0;
+  source_block(info.rotation, 0, oy, t.used_wide, t.used_high, &sx, &sy);
+  if (mapped_wide > 1) source_block(info.rotation, 1, oy, t.used_wide, t.used_high, &nx, &ny);
+  const std::int64_t dx = std::int64_t(nx) - sx, dy = std::int64_t(ny) - sy;
+  std::int64_t x = sx, y = sy;
+  for (JDIMENSION ox = 0; ox < mapped_wide; ++ox, x += dx, y += dy) transform_block(turn, from[y][x], out[ox]);
+  if (t.out_wide > mapped_wide) zero_blocks(out + mapped_wide, t.out_wide - mapped_wide);
+}
+
+// The encoder's access to the arrays of a turn made as it writes: each
+// band turned as it is taken, checked the first time it is (an optimizing
+// coder takes them twice). The codec is given nothing else of ours.
+JBLOCKARRAY turned_as_taken(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start_row, JDIMENSION num_rows,
+                            boolean writable) {
+  auto* info = static_cast<TransformOptions*>(cinfo->client_data);
+  TransformOptions::AsWritten& w = info->as_written;
+  for (int ci = 0; ci < info->component_count; ++ci) {
+    if (w.handles[ci] != array) continue;
+    if (writable || num_rows > w.rows[ci].size()) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    const BlockTransform turn = block_transform(info->rotation);
+    for (JDIMENSION j = 0; j < num_rows; ++j) turned_row(*info, turn, ci, start_row + j, w.rows[ci][j]);
+    if (start_row == w.checked[ci]) {
+      w.checked[ci] = start_row + num_rows;
+      if (start_row < w.check->rows(ci)) w.check->band(ci, start_row, w.rows[ci].data());
+      if (w.check->found) {
+        // Rows for the question whether arithmetic coding could carry it.
+        const auto row_at = [info, turn](int c, JDIMENSION r) {
+          JBLOCKROW row = info->as_written.rows[c][r % info->as_written.rows[c].size()];
+          turned_row(*info, turn, c, r, row);
+          return row;
+        };
+        report_range_fault(info->reading, reinterpret_cast<j_compress_ptr>(cinfo), row_at, *w.check,
+                           info->coding_method);
+      }
+    }
+    return w.rows[ci].data();
+  }
+  return w.standard_access(cinfo, array, start_row, num_rows, writable);
+}
+
+// The encoder set up to turn the source's bands as it takes them.
+void turn_as_taken(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_arrays,
+                   TransformOptions* info) {
+  TransformOptions::AsWritten& w = info->as_written;
+  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
+    const TransformOptions::Span t = info->spans[ci] = span_of(srcinfo, dstinfo, *info, ci);
+    w.from[ci].resize(t.used_high);
+    for (JDIMENSION sy = 0; sy < t.used_high; ++sy)
+      w.from[ci][sy] = (*srcinfo->mem->access_virt_barray)(common(srcinfo), src_arrays[ci], sy, 1, FALSE)[0];
+    const auto band = static_cast<JDIMENSION>(dstinfo->comp_info[ci].v_samp_factor);
+    w.blocks[ci].assign(std::size_t(band) * t.out_wide * DCTSIZE2, 0);
+    w.rows[ci].resize(band);
+    for (JDIMENSION j = 0; j < band; ++j)
+      w.rows[ci][j] = reinterpret_cast<JBLOCKROW>(w.blocks[ci].data() + std::size_t(j) * t.out_wide * DCTSIZE2);
+  }
+  w.check = std::make_unique<RangeCheck>(layout_of(dstinfo), info->coding_method, info->ac_bounded);
+  info->reading = srcinfo;
+  w.standard_access = dstinfo->mem->access_virt_barray;
+  dstinfo->client_data = info;
+  dstinfo->mem->access_virt_barray = turned_as_taken;
+}
+
 void warm_once_realized(void* context) {
   auto* info = static_cast<TransformOptions*>(context);
   j_decompress_ptr srcinfo = info->reading;
@@ -323,11 +402,15 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
   const BlockLayout layout = layout_of(dstinfo);
   jvirt_barray_ptr* written = info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
   const bool flips_rows = info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180;
-  if (!info->workspace_arrays && !flips_rows && !info->turned_while_reading) {
+  if (!info->workspace_arrays && !info->turn_as_written && !flips_rows && !info->turned_while_reading) {
     // A mirror made in the arrays once read checks each band as it goes.
     RangeCheck check(layout, info->coding_method, info->ac_bounded);
     mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
-    if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
+    if (check.found) report_range_fault(srcinfo, dstinfo, ArrayRows{srcinfo, written}, check, info->coding_method);
+    return;
+  }
+  if (info->turn_as_written) {
+    turn_as_taken(srcinfo, dstinfo, src_coef_arrays, info);
     return;
   }
   if (info->workspace_arrays) {
@@ -342,7 +425,7 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
   if (moved_blocks_fit(ac_known, info->largest_dc, info->coding_method, dstinfo->data_precision)) return;
   RangeCheck check(layout, info->coding_method, ac_known);
   check.all(ArrayRows{srcinfo, written});
-  if (check.found) report_range_fault(srcinfo, dstinfo, written, check, info->coding_method);
+  if (check.found) report_range_fault(srcinfo, dstinfo, ArrayRows{srcinfo, written}, check, info->coding_method);
 }
 
 }  // namespace quiltwin

@@ -189,8 +189,17 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
     const int v = single ? 1 : swap ? c.h_samp_factor : c.v_samp_factor;
     needed += std::uint64_t(cols) * h * rows * v * sizeof(JBLOCK);
   }
+  // A source of several scans is held whole: each band of the output is
+  // turned from it as the encoder takes it, with no second array.
+  info->turn_as_written = !in_place && jpeg_has_multiple_scans(srcinfo);
+  if (info->turn_as_written) {
+    needed = coefficient_bytes(srcinfo);
+    // Handles the encoder is given and asks for its rows by; ours alone.
+    for (int ci = 0; ci < info->component_count; ++ci)
+      info->as_written.handles[ci] = reinterpret_cast<jvirt_barray_ptr>(&info->as_written.blocks[ci]);
+  }
   check_memory(srcinfo, *info, needed);
-  if (in_place) return;
+  if (in_place || info->turn_as_written) return;
   info->workspace_arrays = static_cast<jvirt_barray_ptr*>((*srcinfo->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(srcinfo), JPOOL_IMAGE, sizeof(jvirt_barray_ptr) * info->component_count));
   for (int ci = 0; ci < info->component_count; ++ci) {
@@ -256,6 +265,7 @@ jvirt_barray_ptr* lossless_adjust_parameters(j_decompress_ptr srcinfo, j_compres
     if (info->result_width != srcinfo->image_width || info->result_height != srcinfo->image_height)
       fix_exif_dimensions(exif->data + 6, exif->data_length - 6, info->result_width, info->result_height);
   }
+  if (info->turn_as_written) return info->as_written.handles;
   return info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
 }
 

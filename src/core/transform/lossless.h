@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -13,6 +15,7 @@
 #include "core/transform/geometry.h"
 #include "core/transform/page_warmer.h"
 #include "core/transform/partial_source.h"
+#include "core/transform/range_check.h"
 
 namespace quiltwin {
 
@@ -57,6 +60,19 @@ struct TransformOptions {
   // The workspace's pages, faulted in while the source is read.
   PageWarmer warmer;
   JDIMENSION workspace_rows[MAX_COMPONENTS] = {}, workspace_cols[MAX_COMPONENTS] = {};
+  // A turn of a source of several scans, whose arrays are held whole: no
+  // workspace, each band of the output's rows turned as the encoder takes
+  // it, and checked then (see lossless_execute).
+  bool turn_as_written = false;
+  struct AsWritten {
+    jvirt_barray_ptr handles[MAX_COMPONENTS] = {};  // what the encoder is given, ours alone
+    std::vector<JBLOCKROW> from[MAX_COMPONENTS];    // every row of the source's used part
+    std::vector<JCOEF> blocks[MAX_COMPONENTS];      // a band of the output's rows
+    std::vector<JBLOCKROW> rows[MAX_COMPONENTS];
+    JDIMENSION checked[MAX_COMPONENTS] = {};  // rows the range check has seen, in order
+    std::unique_ptr<RangeCheck> check;
+    JBLOCKARRAY (*standard_access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
+  } as_written;
 };
 
 // After jpeg_read_header on the source; before jpeg_read_coefficients. Errors leave through the source's error exit.

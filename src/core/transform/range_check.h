@@ -96,6 +96,8 @@ class RangeCheck {
 
   // Block rows in one band of component ci.
   JDIMENSION band_rows(int ci) const { return layout_.interleaved() ? layout_.v[ci] : 1; }
+  // Block rows of component ci.
+  JDIMENSION rows(int ci) const { return layout_.height_in_blocks[ci]; }
 
   // The band of component ci whose first block row is r; rows[j] is row r + j.
   void band(int ci, JDIMENSION r, const JBLOCKROW* rows);

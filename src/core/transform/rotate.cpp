@@ -99,6 +99,15 @@ void output_block(Rotation r, std::uint32_t sx, std::uint32_t sy, std::uint32_t 
   *oy = a.mirror_y ? th - 1 - ty : ty;
 }
 
+void source_block(Rotation r, std::uint32_t ox, std::uint32_t oy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
+                  std::uint32_t* sx, std::uint32_t* sy) {
+  const Axes a = axes_of(r);
+  const std::uint32_t tw = a.transpose ? blocks_high : blocks_wide, th = a.transpose ? blocks_wide : blocks_high;
+  const std::uint32_t tx = a.mirror_x ? tw - 1 - ox : ox, ty = a.mirror_y ? th - 1 - oy : oy;
+  *sx = a.transpose ? ty : tx;
+  *sy = a.transpose ? tx : ty;
+}
+
 BlockTransform block_transform(Rotation r) {
   const Axes a = axes_of(r);
   BlockTransform t;

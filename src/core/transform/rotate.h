@@ -41,6 +41,10 @@ RotationPlan plan_rotation(Rotation r, std::uint32_t width, std::uint32_t height
 void output_block(Rotation r, std::uint32_t sx, std::uint32_t sy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
                   std::uint32_t* ox, std::uint32_t* oy);
 
+// Which source block goes to output block (ox, oy): output_block undone.
+void source_block(Rotation r, std::uint32_t ox, std::uint32_t oy, std::uint32_t blocks_wide, std::uint32_t blocks_high,
+                  std::uint32_t* sx, std::uint32_t* sy);
+
 // What becomes of one block's 64 coefficients (natural order, row =
 // vertical frequency): out[k] = in[from[k]], negated where flip[k] is -1.
 struct BlockTransform {

@@ -176,6 +176,31 @@ TEST(Rotate, FourQuarterTurnsGiveTheSourceBack) {
   }
 }
 
+// A turn of a source of several scans is made band by band as the encoder
+// takes the bands: an optimizing coder takes them twice, and every coding
+// gets the same blocks.
+TEST(Rotate, EveryCodingGetsTheSameBlocks) {
+  TempDir dir;
+  const std::string src = dir.file("src.jpg");
+  JpegSpec spec = sized(75, 53, 3, 2, 2, 4);
+  spec.progressive = true;
+  write_file(src, make_jpeg(spec));
+  for (Rotation r : {Rotation::Rotate90, Rotation::Transverse, Rotation::Rotate180}) {
+    SCOPED_TRACE(name_of(r));
+    std::vector<Coefficients> outs;
+    for (CodingMethod coding : {CODING_STANDARD, CODING_OPTIMIZED, CODING_ARITHMETIC}) {
+      const std::string out = dir.file("out" + std::to_string(outs.size()) + ".jpg");
+      ASSERT_TRUE(rotate_jpeg_file(src, out, r, true, "", coding, COPY_ALL));
+      outs.push_back(read_coefficients(out));
+      ASSERT_TRUE(outs.back().ok);
+    }
+    for (std::size_t ci = 0; ci < outs[0].comps.size(); ++ci) {
+      EXPECT_EQ(outs[1].comps[ci].coef, outs[0].comps[ci].coef) << ci;
+      EXPECT_EQ(outs[2].comps[ci].coef, outs[0].comps[ci].coef) << ci;
+    }
+  }
+}
+
 // The picture itself turns: decoded pixels of the output are the source's
 // pixels turned by a plain image routine (within the IDCT's rounding).
 TEST(Rotate, DecodedPixelsAreTheSourcesTurned) {
