@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         "    interval, the top one <= 0.25 x reading the whole file\n"
         "  a crop without markers of a photo of 40,000 segments: <= 3 x the photo without them\n"
         "  a progressive 24 MP photo: a whole-image crop and every turn <= 1.0 x the floor; the crop's peak\n"
-        "    <= 1.1 x the floor's, the flips' and the half turn's <= 1.05 x\n"
+        "    <= 1.1 x the floor's, the turns' <= 1.05 x\n"
         "  turns 90, 180, transpose: <= 1.0 x the floor (reading and writing the arrays, nothing between);\n"
         "    flip-h <= 1.0 x plain codec calls,\n"
         "    1.05 x their memory; a turn 90 <= 0.8 x plain codec calls\n"
@@ -412,27 +412,27 @@ int main(int argc, char** argv) {
                   "peak MiB", "floor", "ratio");
       const struct {
         const char *name, *op, *arg;
-        double peak_goal;  // 0: none (a quarter turn needs a second array)
+        double peak_goal;
       } cases[] = {{"whole-image crop", "crop", "6000x4000+0+0", 1.1},
                    {"180", "rotate", "180", 1.05},
                    {"flip-v", "rotate", "flip-v", 1.05},
                    {"flip-h", "rotate", "flip-h", 1.05},
-                   {"90", "rotate", "90", 0},
-                   {"transpose", "rotate", "transpose", 0}};
+                   {"90", "rotate", "90", 1.05},
+                   {"transpose", "rotate", "transpose", 1.05}};
       for (const auto& pc : cases) {
         bench::run_case(self, pc.op, {prog, out, pc.arg}, 1);  // its output, for the write floor
         const std::vector<bench::Measure> ms = bench::run_interleaved(
             self, {{pc.op, {prog, out, pc.arg}}, {"read-floor", {prog}}, {"write-floor", {out, floor_out}}}, runs);
         const double floor = ms[1].seconds + ms[2].seconds, floor_peak = std::max(ms[1].peak_mib, ms[2].peak_mib);
         const double tr = ms[0].seconds / floor, mr = ms[0].peak_mib / floor_peak;
-        const bool met = tr <= 1.0 && (pc.peak_goal == 0 || mr <= pc.peak_goal);
+        const bool met = tr <= 1.0 && mr <= pc.peak_goal;
         all_ok = all_ok && met;
         std::printf("%-22s %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", pc.name, ms[0].seconds, floor, tr,
                     ms[0].peak_mib, floor_peak, mr, met ? "met" : "MISSED");
       }
       std::printf(
-          "goals: time <= 1.0 x the floor; peak <= 1.1 x the floor's for the crop, 1.05 x for the flips and the "
-          "half turn (made in the source's own arrays)\n");
+          "goals: time <= 1.0 x the floor; peak <= 1.1 x the floor's for the crop, 1.05 x for the turns (made in "
+          "the source's own arrays, or as the encoder takes each band)\n");
     }
 
     if (!only.empty()) {  // that part alone
