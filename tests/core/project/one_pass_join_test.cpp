@@ -670,6 +670,22 @@ class OnePassJoinOfFour : public OnePassJoin {
   JoinReport join(const std::string& out) {
     return join_project(list, layout, render_options(options), out, {}, control);
   }
+  // The join's frames as a plan of the grid itself, each in its cell.
+  GridPlan grid_plan() const {
+    GridPlan plan;
+    const JoinGeometry g = join_geometry(list, layout);
+    plan.width = g.canvas_w;
+    plan.height = g.canvas_h;
+    for (int i = 0; i < 4; ++i) {
+      GridCell c;
+      c.source_path = paths[i];
+      c.crop = list.entries[i].crop;
+      c.x = (i % 2) * g.cell_w;
+      c.y = (i / 2) * g.cell_h;
+      plan.cells.push_back(c);
+    }
+    return plan;
+  }
 };
 
 TEST_F(OnePassJoinOfFour, AFrameWhoseSourceVanishedIsReportedAndTheRestPlaced) {
@@ -687,23 +703,13 @@ TEST_F(OnePassJoinOfFour, AFrameWhoseSourceVanishedIsReportedAndTheRestPlaced) {
 // at a time, whatever the memory allows, into the bytes the frame-by-frame
 // procedure gives.
 TEST_F(OnePassJoinOfFour, SourcesOfSeveralScansAreHeldOneAtATime) {
-  GridPlan plan;
-  const JoinGeometry g = join_geometry(list, layout);
-  plan.width = g.canvas_w;
-  plan.height = g.canvas_h;
   for (int i = 0; i < 4; ++i) {
     JpegSpec p = spec(512, 384, 60 + 10 * i, i + 1);
     p.progressive = i != 3;  // and one of a single scan, read beside them
     write_file(paths[i], make_jpeg(p));
-    GridCell c;
-    c.source_path = paths[i];
-    c.crop = list.entries[i].crop;
-    c.x = (i % 2) * g.cell_w;
-    c.y = (i / 2) * g.cell_h;
-    plan.cells.push_back(c);
   }
   expect_same();
-  const GridOutcome o = build_grid(plan, dir.file("plan.jpg"), control);
+  const GridOutcome o = build_grid(grid_plan(), dir.file("plan.jpg"), control);
   EXPECT_TRUE(o.made);
   EXPECT_EQ(o.most_whole_at_once, 1);
 }
@@ -727,19 +733,7 @@ TEST_F(OnePassJoinOfFour, AMemoryLimitReadsOneSourceAtATimeOrRefuses) {
   ASSERT_TRUE(join(out).written);
   EXPECT_TRUE(read_file(out) == read_file(unlimited));
 
-  GridPlan plan;
-  const JoinGeometry g = join_geometry(list, layout);
-  plan.width = g.canvas_w;
-  plan.height = g.canvas_h;
-  for (int i = 0; i < 4; ++i) {
-    GridCell c;
-    c.source_path = paths[i];
-    c.crop = list.entries[i].crop;
-    c.x = (i % 2) * g.cell_w;
-    c.y = (i / 2) * g.cell_h;
-    plan.cells.push_back(c);
-  }
-  EXPECT_EQ(build_grid(plan, dir.file("plan.jpg"), control).most_read_at_once, 1);
+  EXPECT_EQ(build_grid(grid_plan(), dir.file("plan.jpg"), control).most_read_at_once, 1);
 
   control.memory_limit = refused;
   write_file(out, {7, 7});
