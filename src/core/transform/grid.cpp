@@ -308,11 +308,10 @@ void GridJob::read_source(std::size_t s) {
     // A frame alone that is the whole of a source of several scans, as it
     // stands: the grid's rows are the codec's arrays, with no copy.
     std::vector<JBLOCKROW> rows[MAX_COMPONENTS];
-    const GridCell& alone = plan_.cells[i];
-    const bool lends = steps_.alone() && alone.turn == Rotation::None && alone.logo_path.empty() &&
-                       alone.legend_path.empty() && src.lends(n);
+    const GridCell& cell = plan_.cells[i];
+    const bool drops = !cell.logo_path.empty() || !cell.legend_path.empty();
+    const bool lends = steps_.alone() && cell.turn == Rotation::None && !drops && src.lends(n);
     StepResult cut = lends ? src.cut_lent(n, &frame, rows) : src.cut(n, &frame);
-    const bool drops = !alone.logo_path.empty() || !alone.legend_path.empty();
     if (src.direct(n)) {
       ++into_grid_;
       if (!cut.ok || !drops) {
@@ -332,7 +331,6 @@ void GridJob::read_source(std::size_t s) {
     }
     // A file drop reads the image's blocks after the base's, before it sets
     // up its writing from the base.
-    const GridCell& cell = plan_.cells[i];
     if (cell.whole_drop && !cuts[n].refusal && !src.read_failed()) {
       const DropImage& d = drop_image(cell.logo_path);
       if (d.read_error) cut = StepResult{false, d.read_error, -1, {}, false};
