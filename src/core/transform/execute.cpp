@@ -70,17 +70,24 @@ TurnSpan turn_span(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, const Trans
   return t;
 }
 
-// The output blocks nothing maps to (the padding of a partial edge) zeroed.
+// The output's top-left blocks the turned used part covers; the rest is
+// the padding of a partial edge, which nothing maps to.
+struct Mapped {
+  JDIMENSION wide, high;
+};
+Mapped mapped_of(const TransformOptions::Span& t, bool swap) {
+  return {std::min(t.out_wide, swap ? t.used_high : t.used_wide),
+          std::min(t.out_high, swap ? t.used_wide : t.used_high)};
+}
+
+// The output blocks nothing maps to zeroed.
 void zero_unmapped(JBLOCKARRAY rows, const TransformOptions::Span& t, bool swap) {
-  // The turned used part covers the output's top-left mapped_wide x
-  // mapped_high blocks.
-  const JDIMENSION mapped_wide = std::min(t.out_wide, swap ? t.used_high : t.used_wide);
-  const JDIMENSION mapped_high = std::min(t.out_high, swap ? t.used_wide : t.used_high);
+  const Mapped m = mapped_of(t, swap);
   for (JDIMENSION oy = 0; oy < t.out_high; ++oy) {
-    if (oy >= mapped_high)
+    if (oy >= m.high)
       zero_blocks(rows[oy], t.out_wide);
-    else if (mapped_wide < t.out_wide)
-      zero_blocks(rows[oy] + mapped_wide, t.out_wide - mapped_wide);
+    else if (m.wide < t.out_wide)
+      zero_blocks(rows[oy] + m.wide, t.out_wide - m.wide);
   }
 }
 
@@ -302,11 +309,10 @@ namespace {
 
 // Output row oy of component ci, turned from the source's rows, into out:
 // what the workspace's row would hold.
-void turned_row(const TransformOptions& info, const BlockTransform& turn, int ci, JDIMENSION oy, JBLOCKROW out) {
+void turned_row(const TransformOptions& info, int ci, JDIMENSION oy, JBLOCKROW out) {
   const TransformOptions::Span& t = info.spans[ci];
-  const bool swap = transposes(info.rotation);
-  const JDIMENSION mapped_wide = std::min(t.out_wide, swap ? t.used_high : t.used_wide);
-  const JDIMENSION mapped_high = std::min(t.out_high, swap ? t.used_wide : t.used_high);
+  const auto [mapped_wide, mapped_high] = mapped_of(t, transposes(info.rotation));
+  const BlockTransform& turn = info.as_written.turn;
   if (oy >= mapped_high) {
     zero_blocks(out, t.out_wide);
     return;
@@ -332,16 +338,15 @@ JBLOCKARRAY turned_as_taken(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSI
   for (int ci = 0; ci < info->component_count; ++ci) {
     if (w.handles[ci] != array) continue;
     if (writable || num_rows > w.rows[ci].size()) ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
-    const BlockTransform turn = block_transform(info->rotation);
-    for (JDIMENSION j = 0; j < num_rows; ++j) turned_row(*info, turn, ci, start_row + j, w.rows[ci][j]);
+    for (JDIMENSION j = 0; j < num_rows; ++j) turned_row(*info, ci, start_row + j, w.rows[ci][j]);
     if (start_row == w.checked[ci]) {
       w.checked[ci] = start_row + num_rows;
       if (start_row < w.check->rows(ci)) w.check->band(ci, start_row, w.rows[ci].data());
       if (w.check->found) {
         // Rows for the question whether arithmetic coding could carry it.
-        const auto row_at = [info, turn](int c, JDIMENSION r) {
+        const auto row_at = [info](int c, JDIMENSION r) {
           JBLOCKROW row = info->as_written.rows[c][r % info->as_written.rows[c].size()];
-          turned_row(*info, turn, c, r, row);
+          turned_row(*info, c, r, row);
           return row;
         };
         report_range_fault(info->reading, reinterpret_cast<j_compress_ptr>(cinfo), row_at, *w.check,
@@ -368,6 +373,7 @@ void turn_as_taken(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barra
     for (JDIMENSION j = 0; j < band; ++j)
       w.rows[ci][j] = reinterpret_cast<JBLOCKROW>(w.blocks[ci].data() + std::size_t(j) * t.out_wide * DCTSIZE2);
   }
+  w.turn = block_transform(info->rotation);
   w.check = std::make_unique<RangeCheck>(layout_of(dstinfo), info->coding_method, info->ac_bounded);
   info->reading = srcinfo;
   w.standard_access = dstinfo->mem->access_virt_barray;
@@ -399,31 +405,28 @@ void warm_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformO
 
 void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* src_coef_arrays,
                       TransformOptions* info) {
-  const BlockLayout layout = layout_of(dstinfo);
-  jvirt_barray_ptr* written = info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
-  const bool flips_rows = info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180;
-  if (!info->workspace_arrays && !info->turn_as_written && !flips_rows && !info->turned_while_reading) {
-    // A mirror made in the arrays once read checks each band as it goes.
-    RangeCheck check(layout, info->coding_method, info->ac_bounded);
-    mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
-    if (check.found) report_range_fault(srcinfo, dstinfo, ArrayRows{srcinfo, written}, check, info->coding_method);
-    return;
-  }
   if (info->turn_as_written) {
     turn_as_taken(srcinfo, dstinfo, src_coef_arrays, info);
     return;
   }
+  jvirt_barray_ptr* written = info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
   if (info->workspace_arrays) {
     rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
-  } else if (flips_rows) {
+  } else if (info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180) {
     flip_rows_in_place(srcinfo, dstinfo, src_coef_arrays, info);
+  } else if (!info->turned_while_reading) {
+    // A mirror made in the arrays once read checks each band as it goes.
+    RangeCheck check(layout_of(dstinfo), info->coding_method, info->ac_bounded);
+    mirror_in_place(srcinfo, dstinfo, src_coef_arrays, *info, &check);
+    if (check.found) report_range_fault(srcinfo, dstinfo, ArrayRows{srcinfo, written}, check, info->coding_method);
+    return;
   }
   // Blocks only moved keep their AC values, within reach where the tables
   // bound them or where each was seen to be as it moved; a DC difference is
   // at most twice the largest DC value moved.
   const bool ac_known = info->ac_bounded || info->ac_in_range;
   if (moved_blocks_fit(ac_known, info->largest_dc, info->coding_method, dstinfo->data_precision)) return;
-  RangeCheck check(layout, info->coding_method, ac_known);
+  RangeCheck check(layout_of(dstinfo), info->coding_method, ac_known);
   check.all(ArrayRows{srcinfo, written});
   if (check.found) report_range_fault(srcinfo, dstinfo, ArrayRows{srcinfo, written}, check, info->coding_method);
 }

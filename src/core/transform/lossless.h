@@ -16,6 +16,7 @@
 #include "core/transform/page_warmer.h"
 #include "core/transform/partial_source.h"
 #include "core/transform/range_check.h"
+#include "core/transform/rotate.h"
 
 namespace quiltwin {
 
@@ -70,6 +71,7 @@ struct TransformOptions {
     std::vector<JCOEF> blocks[MAX_COMPONENTS];      // a band of the output's rows
     std::vector<JBLOCKROW> rows[MAX_COMPONENTS];
     JDIMENSION checked[MAX_COMPONENTS] = {};  // rows the range check has seen, in order
+    BlockTransform turn;
     std::unique_ptr<RangeCheck> check;
     JBLOCKARRAY (*standard_access)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
   } as_written;
