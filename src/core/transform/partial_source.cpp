@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace quiltwin {
@@ -317,6 +318,13 @@ unsigned long long mcus_above(const PartialSource* src, JDIMENSION rows) {
   return std::min<unsigned long long>(src->row_mcus * rows, src->total_mcus);
 }
 
+// Rows in steps of this many fill whole restart intervals: where a read
+// may start or end at a marker.
+unsigned long long interval_rows(j_decompress_ptr cinfo, const PartialSource* src) {
+  const unsigned long long interval = cinfo->restart_interval;
+  return interval / std::gcd(interval, src->row_mcus);
+}
+
 // Whether every restart marker of the scan is where it must be, looked for
 // once.
 [[nodiscard]] bool restarts_in_place(j_decompress_ptr cinfo, PartialSource* src) {
@@ -441,12 +449,8 @@ void watch_frames(j_decompress_ptr cinfo, PartialSource* src, std::vector<FrameW
 
 JDIMENSION plan_resume(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION top) {
   if (top == 0 || src->multi_scan || cinfo->err->num_warnings > 0 || !restarts_in_place(cinfo, src)) return 0;
-  // The decoder must start at a row's first MCU: rows in steps whose MCUs
-  // fill whole intervals.
-  const unsigned long long interval = cinfo->restart_interval;
-  unsigned long long a = interval, b = src->row_mcus;
-  while (b) a = std::exchange(b, a % b);
-  const unsigned long long step = interval / a;
+  // The decoder must start at a row's first MCU.
+  const unsigned long long interval = cinfo->restart_interval, step = interval_rows(cinfo, src);
   const unsigned long long rows = top / step * step;
   if (rows == 0) return 0;
   const unsigned long long intervals = rows * src->row_mcus / interval;
@@ -473,12 +477,8 @@ JDIMENSION plan_stop(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows
   // Markers after the scan (a comment, an APP block) are kept: only a scan
   // the end of image follows may end early.
   if (!in_place || !src->restarts_in_order || src->scan_end_code != JPEG_EOI) return 0;
-  // The smaller image must end where an interval does: rows in steps whose
-  // MCUs fill whole intervals.
-  const unsigned long long interval = cinfo->restart_interval;
-  unsigned long long a = interval, b = src->row_mcus;
-  while (b) a = std::exchange(b, a % b);
-  const unsigned long long step = interval / a;
+  // The smaller image must end where an interval does.
+  const unsigned long long interval = cinfo->restart_interval, step = interval_rows(cinfo, src);
   const unsigned long long end = (rows + step - 1) / step * step;
   const unsigned imcu_height = DCTSIZE * static_cast<unsigned>(cinfo->max_v_samp_factor);
   const unsigned long long total = (cinfo->image_height + imcu_height - 1) / imcu_height;
@@ -523,32 +523,23 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   src->multi_scan = jpeg_has_multiple_scans(cinfo);
   src->header_warnings = cinfo->err->num_warnings;
   src->in_scan = true;
-  if (src->keep_rows == 0 && !src->sink) {
-    src->array_count = 0;
-    if (src->realized) {
-      // A read that failed left its hooks in place.
-      if (cinfo->mem->request_virt_barray != catch_request) src->standard_request = cinfo->mem->request_virt_barray;
-      if (cinfo->mem->realize_virt_arrays != realize_and_tell) src->standard_realize = cinfo->mem->realize_virt_arrays;
-      cinfo->mem->request_virt_barray = catch_request;
-      cinfo->mem->realize_virt_arrays = realize_and_tell;
-    }
+  const bool limited = src->keep_rows || src->sink;
+  if (!limited && !src->realized) {
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
     src->in_scan = false;
     src->rows_read = cinfo->input_iMCU_row;
-    if (src->realized) {
-      cinfo->mem->request_virt_barray = src->standard_request;
-      cinfo->mem->realize_virt_arrays = src->standard_realize;
-    }
     return arrays;
   }
   src->array_count = 0;
   for (int ci = 0; ci < MAX_COMPONENTS; ++ci) src->scratch_rows[ci] = src->pending_rows[ci] = 0;
   // A read that failed left its hooks in place.
-  if (cinfo->mem->request_virt_barray != catch_request) src->standard_request = cinfo->mem->request_virt_barray;
-  if (cinfo->mem->access_virt_barray != limited_access) src->standard_access = cinfo->mem->access_virt_barray;
-  cinfo->mem->access_virt_barray = src->standard_access;
-  cinfo->mem->request_virt_barray = catch_request;
-  if (src->keep_rows || src->sink) cinfo->mem->access_virt_barray = limited_access;
+  jpeg_memory_mgr* mem = cinfo->mem;
+  if (mem->request_virt_barray != catch_request) src->standard_request = mem->request_virt_barray;
+  if (mem->access_virt_barray != limited_access) src->standard_access = mem->access_virt_barray;
+  if (mem->realize_virt_arrays != realize_and_tell) src->standard_realize = mem->realize_virt_arrays;
+  mem->request_virt_barray = catch_request;
+  mem->access_virt_barray = limited ? limited_access : src->standard_access;
+  mem->realize_virt_arrays = realize_and_tell;
   // An error leaves through the caller's jump point with these still in
   // place; they read only what the decoder owns, which lives as long.
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(cinfo);
@@ -556,8 +547,9 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   src->rows_read = cinfo->input_iMCU_row;
   if (src->sink)
     for (int ci = 0; ci < src->array_count; ++ci) hand_over(src, ci);
-  cinfo->mem->request_virt_barray = src->standard_request;
-  cinfo->mem->access_virt_barray = src->standard_access;
+  mem->request_virt_barray = src->standard_request;
+  mem->access_virt_barray = src->standard_access;
+  mem->realize_virt_arrays = src->standard_realize;
   return arrays;
 }
 
