@@ -87,8 +87,12 @@ TEST(PartialRead, RealFilesGiveTheSameBytes) {
   }
 }
 
-// The iMCU rows above `top` that a read of the file would leave out.
-JDIMENSION rows_left_out(const std::string& path, JDIMENSION top) {
+// What a read of the file for frames in iMCU rows [top, rows) plans: the
+// rows above it left out, and the row it stops at (0: it reads to the end).
+struct PlannedRead {
+  JDIMENSION left_out = 0, ends_at = 0;
+};
+PlannedRead planned_read(const std::string& path, JDIMENSION top, JDIMENSION rows) {
   jpeg_decompress_struct d;
   TransformErrorMgr err;
   jpeg_progress_mgr progress;
@@ -96,21 +100,25 @@ JDIMENSION rows_left_out(const std::string& path, JDIMENSION top) {
   auto src = std::make_unique<PartialSource>();
   std::vector<FrameWatch> watches(1);
   watches[0].top = top;
-  watches[0].rows = top + 1;
+  watches[0].rows = rows;
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return 0;
-  volatile JDIMENSION rows = 0;
+  if (!file) return {};
+  volatile JDIMENSION left_out = 0, ends_at = 0;
   create_decoder(&d, &err, &progress, &reason, TransformControl{});
   if (!setjmp(err.jump_buffer)) {
     install_partial_source(&d, src.get(), file, &err);
     jpeg_read_header(&d, TRUE);
     watch_frames(&d, src.get(), &watches);
-    rows = plan_resume(&d, src.get(), top);
+    left_out = plan_resume(&d, src.get(), top);
+    ends_at = plan_stop(&d, src.get(), rows);
   }
   jpeg_destroy_decompress(&d);
   std::fclose(file);
-  return rows;
+  return {left_out, ends_at};
 }
+
+// The iMCU rows above `top` that a read of the file would leave out.
+JDIMENSION rows_left_out(const std::string& path, JDIMENSION top) { return planned_read(path, top, top + 1).left_out; }
 
 JpegSpec with_restarts(JpegSpec s, int mcus, bool arithmetic = false) {
   s.restart_mcus = mcus;
@@ -186,6 +194,44 @@ TEST(PartialRead, ACropBelowTheTopDecodesNothingAboveItsMarker) {
   const std::string& b = every.reason.detail;
   EXPECT_LT(std::atoi(a.c_str() + a.find(": ") + 2), std::atoi(b.c_str() + b.find(": ") + 2))
       << said(resumed) << " / " << said(every);
+}
+
+// Above the bottom of a file with restart markers, a read ends at the
+// marker after the interval that holds the frame's last row (the first
+// such row a whole number of intervals from the top): the same bytes as
+// reading every row.
+TEST(PartialRead, EndsAtTheRestartMarkerBelowTheFrame) {
+  const JpegSpec c420 = tall(3, 2, 2);  // 6 MCUs a row, 25 rows
+  const struct {
+    const char* name;
+    JpegSpec spec;
+    CropRect rect;
+    JDIMENSION ends_at;
+  } cases[] = {
+      {"top, every row", tall(3, 2, 2, false, 1), {64, 48, 16, 0}, 3},
+      {"middle, started above too", tall(3, 2, 2, false, 1), {64, 48, 16, 176}, 14},
+      {"two rows in three intervals", with_restarts(c420, 4), {64, 48, 16, 0}, 4},
+      {"interval of 23, a whole one 23 rows down", with_restarts(c420, 23), {64, 48, 16, 0}, 23},
+      {"grey", with_restarts(tall(1, 1, 1), 7), {48, 40, 0, 100}, 21},
+      {"arithmetic", with_restarts(c420, 3, true), {64, 48, 16, 0}, 3},
+      {"the last row", tall(3, 2, 2, false, 2), {96, 16, 0, 384}, 0},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = dir.file("src.jpg");
+    write_file(src, make_jpeg(c.spec));
+    const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
+    const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", CODING_STANDARD, COPY_ALL);
+    const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", CODING_STANDARD, COPY_ALL, whole_file());
+    ASSERT_TRUE(a) << said(a);
+    ASSERT_TRUE(b) << said(b);
+    EXPECT_EQ(read_file(partial), read_file(whole));
+    const int imcu = 8 * (c.spec.components == 1 ? 1 : c.spec.v0);
+    const auto top = static_cast<JDIMENSION>(c.rect.y_offset / imcu);
+    const auto rows = static_cast<JDIMENSION>((c.rect.y_offset + c.rect.height + imcu - 1) / imcu);
+    EXPECT_EQ(planned_read(src, top, rows).ends_at, c.ends_at);
+  }
 }
 
 // Markers between the image data and its end are kept, as a whole read
