@@ -220,16 +220,20 @@ TEST_F(Markers, ATurnTurnsTheThumbnail) {
     const char* name;
     int width, height;
     Rotation rotation;
+    bool progressive;
   };
-  const Case cases[] = {{"whole cells, 90", 48, 32, Rotation::Rotate90},
-                        {"partial edge trimmed, 270", 40, 30, Rotation::Rotate270},
-                        {"flip", 40, 30, Rotation::FlipHorizontal},
-                        {"transverse, big endian", 64, 48, Rotation::Transverse}};
+  const Case cases[] = {{"whole cells, 90", 48, 32, Rotation::Rotate90, false},
+                        {"partial edge trimmed, 270", 40, 30, Rotation::Rotate270, false},
+                        {"flip", 40, 30, Rotation::FlipHorizontal, false},
+                        {"transverse, big endian", 64, 48, Rotation::Transverse, false},
+                        {"progressive, 90", 40, 30, Rotation::Rotate90, true},
+                        {"progressive, flip", 40, 30, Rotation::FlipVertical, true}};
   const std::string thumb = dir.file("thumb.jpg"), expected = dir.file("expected.jpg");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     JpegSpec t = sized(c.width, c.height, 3, 2, 2, 7);
     t.jfif = false;
+    t.progressive = c.progressive;
     write_file(thumb, make_jpeg(t));
     make({{0xE1, with_thumbnail(make_exif(c.rotation == Rotation::Transverse, 96, 64), read_file(thumb))}}, false);
     ASSERT_TRUE(rotate_jpeg_file(src, dst, c.rotation, true, "", CODING_STANDARD, COPY_ALL));
