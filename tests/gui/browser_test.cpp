@@ -75,6 +75,7 @@ class BrowserTest : public GuiFixture {
       const QImage thumb(cached);
       QCOMPARE(thumb.text("Thumb::URI"), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
       QCOMPARE(thumb.text("Thumb::MTime"), QString::number(QFileInfo(file).lastModified().toSecsSinceEpoch()));
+      QCOMPARE(thumb.text("Thumb::Size"), QString::number(QFileInfo(file).size()));
       if (std::string(name) == "c.jpg")
         QVERIFY2(thumb.height() > thumb.width(), "upright");
       else
@@ -89,6 +90,27 @@ class BrowserTest : public GuiFixture {
     frame()->action(ActionId::ThumbnailStrip)->trigger();
     QVERIFY(!strip()->isVisible());
     QCOMPARE(QSettings().value("ThumbnailStrip").toBool(), false);
+  }
+
+  // A photo turned in place is another file: its thumbnail in the strip is
+  // made again, turned; the others' are kept.
+  void aPhotoTurnedInPlaceTurnsItsThumbnail() {
+    photo("wide.jpg", 96, 64);  // whole block groups: turned without a question
+    photo("other.jpg", 96, 64, 2);
+    start(QStringList{QString::fromStdString(dir_->file("wide.jpg"))});
+    StripModel* model = strip()->strip_model();
+    const auto tile = [model](int row) {
+      const QIcon icon = model->data(model->index(row), Qt::DecorationRole).value<QIcon>();
+      return icon.availableSizes().isEmpty() ? QSize() : icon.availableSizes().first();
+    };
+    QTRY_COMPARE(model->held(), 2);
+    const int row = model->row_of("wide.jpg");
+    QVERIFY2(tile(row).width() > tile(row).height(), "wide");
+    const QSize other = tile(model->row_of("other.jpg"));
+    frame()->action(ActionId::RotateRight)->trigger();
+    idle();
+    QTRY_VERIFY2(tile(row).isValid() && tile(row).height() > tile(row).width(), "standing");
+    QCOMPARE(tile(model->row_of("other.jpg")), other);
   }
 
   // A folder of many photos: the first picture comes without waiting for

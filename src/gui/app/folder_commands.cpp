@@ -16,6 +16,7 @@
 #include "core/messages/reasons.h"
 #include "core/transform/jpeg_transform.h"
 #include "gui/app/app_context.h"
+#include "gui/app/command_support.h"
 #include "gui/app/messages.h"
 #include "gui/app/window_context.h"
 #include "gui/document/reason_text.h"
@@ -126,8 +127,9 @@ void FolderCommands::turn_folder_upright(CDibDoc* doc) {
           };
           run_on_threads(std::min<unsigned>(usable_cores(), static_cast<unsigned>(std::max(total, 1))), work);
           const bool cancelled = *cancel;
-          return [this, shown, tally, cancelled, where = shown_path(folder)] {
+          return [this, shown, tally, cancelled, folder, where = shown_path(folder)] {
             if (shown) shown->close();
+            folder_changed(c_.app.documents(), folder);  // the strip's thumbnails turn too
             // Those open in a window turn there, after what it is doing.
             for (const std::string& path : tally->in_window)
               for (CDibDoc* d : c_.app.documents())

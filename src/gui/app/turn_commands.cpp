@@ -10,10 +10,12 @@
 
 #include "core/app/app_options.h"
 #include "core/document/decode.h"
+#include "core/files/safe_output.h"
 #include "core/messages/reasons.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/view/orientation.h"
 #include "gui/app/app_context.h"
+#include "gui/app/command_support.h"
 #include "gui/app/file_commands.h"
 #include "gui/app/folder_commands.h"
 #include "gui/app/messages.h"
@@ -125,6 +127,7 @@ void TurnCommands::queue(CDibDoc* doc, Rotation rotation, bool trim, bool next) 
         if (!result.ok)
           show_information(QCoreApplication::translate("Quiltwin", "The photo was turned, but its file is damaged"),
                            guard->path_name() + ": " + reason_text(result.reason));
+        folder_changed(c_.app.documents(), folder_of(path));  // its thumbnail turns too
         if (c_.window.show_in(guard, path, std::move(done->second), false))
           c_.window.show_status(QString(QCoreApplication::translate("Quiltwin", "Turned %1")).arg(guard->title()),
                                 4000);

@@ -35,7 +35,7 @@ QImage upright(const QImage& stored, int tag) {
 }
 
 // Through the one all-or-nothing path: a thumbnail is whole or absent.
-void store(const QString& file, const QImage& image, const QByteArray& uri, long long mtime) {
+void store(const QString& file, const QImage& image, const QByteArray& uri, long long mtime, long long bytes) {
   QDir().mkpath(QFileInfo(file).absolutePath());
   static_cast<void>(QFile::setPermissions(QFileInfo(file).absolutePath(),
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -47,6 +47,7 @@ void store(const QString& file, const QImage& image, const QByteArray& uri, long
   QImage keyed = image;
   keyed.setText("Thumb::URI", QString::fromLatin1(uri));
   keyed.setText("Thumb::MTime", QString::number(mtime));
+  keyed.setText("Thumb::Size", QString::number(bytes));
   keyed.setText("Software", "Quiltwin");
   QImageWriter writer(&buffer, "png");
   if (!writer.write(keyed)) return;
@@ -76,8 +77,12 @@ QImage thumbnail_for(const std::string& native, ThumbnailSize size, const std::a
   {
     // Read whole: the reader's text before the read misses keys with "::".
     QImage cached(file, "png");
+    // The size too, where it was kept: a photo turned in place within the
+    // same second, or with its date kept, has the same modification time.
+    const QString kept_size = cached.text("Thumb::Size");
     if (!cached.isNull() && cached.text("Thumb::URI") == QString::fromLatin1(uri) &&
-        cached.text("Thumb::MTime") == QString::number(mtime)) {
+        cached.text("Thumb::MTime") == QString::number(mtime) &&
+        (kept_size.isEmpty() || kept_size == QString::number(static_cast<long long>(st.st_size)))) {
       return cached;
     }
   }
@@ -88,7 +93,7 @@ QImage thumbnail_for(const std::string& native, ThumbnailSize size, const std::a
   const QImage stored(p.picture.pixels.data(), p.picture.width, p.picture.height,
                       static_cast<qsizetype>(p.picture.stride), QImage::Format_BGR888);
   const QImage image = upright(stored.convertToFormat(QImage::Format_RGB32), p.orientation);
-  store(file, image, uri, mtime);
+  store(file, image, uri, mtime, static_cast<long long>(st.st_size));
   return image;
 }
 

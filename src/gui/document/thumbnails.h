@@ -3,7 +3,8 @@
 // Managing Standard: a PNG of at most 128 pixels a side in
 // $XDG_CACHE_HOME/thumbnails/normal (~/.cache/... when unset), or of 256 in
 // .../large for a screen of more than one pixel per point, named by the
-// MD5 of the photo's file URI and holding Thumb::URI and Thumb::MTime, so
+// MD5 of the photo's file URI and holding Thumb::URI, Thumb::MTime and
+// Thumb::Size, so
 // that a folder seen once shows at once, and other programs share them.
 #pragma once
 
@@ -22,7 +23,8 @@ enum class ThumbnailSize { Normal = 128, Large = 256 };
 [[nodiscard]] QString thumbnail_file(const QString& absolute_path, ThumbnailSize size = ThumbnailSize::Normal);
 
 // The photo's thumbnail, upright: the cached one when it is of the photo
-// as it is now (its URI and modification time), else made from the photo
+// as it is now (its URI, modification time and, where kept, size), else
+// made from the photo
 // (see make_preview) and stored in the cache. Null when the photo cannot
 // be read. Reads and writes files: for a thread beside the window.
 [[nodiscard]] QImage thumbnail_for(const std::string& native, ThumbnailSize size = ThumbnailSize::Normal,

@@ -63,7 +63,7 @@ QVariant StripModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) return name;
   if (role == Qt::DecorationRole) {
     const auto it = images_.find(name);
-    if (it != images_.end()) return it.value();
+    if (it != images_.end()) return it.value().icon;
   }
   return {};
 }
@@ -83,10 +83,12 @@ void StripModel::set_photos(const std::string& folder, std::vector<std::string> 
   }
   folder_ = folder;
   names_ = std::move(names);
-  // Only the names still there keep their thumbnails.
-  QHash<QString, QIcon> kept;
+  // Only the files still there as they were keep their thumbnails.
+  QHash<QString, Tile> kept;
   for (const std::string& n : names_)
-    if (const auto it = images_.find(shown_name(n)); it != images_.end()) kept.insert(it.key(), it.value());
+    if (const auto it = images_.find(shown_name(n));
+        it != images_.end() && identity_at(folder_ + "/" + n) == it.value().made_from)
+      kept.insert(it.key(), it.value());
   images_ = kept;
   endResetModel();
 }
@@ -127,18 +129,19 @@ void StripModel::make_next() {
   const ThumbnailSize size = kIcon * pixel_ratio_ > kNormal ? ThumbnailSize::Large : ThumbnailSize::Normal;
   run_beside_window([self, stop, name, path, size] {
     if (stop->load()) return;
+    const FileIdentity from = identity_at(path);  // before: a file replaced meanwhile is made again
     QImage made = thumbnail_for(path, size, stop.get());
     if (made.isNull()) {  // a file that shows nothing: an empty tile, asked for no more
       made = QImage(1, 1, QImage::Format_ARGB32);
       made.fill(Qt::transparent);
     }
     // Through the hand-over the race checker sees.
-    post_to(QCoreApplication::instance(), [self, stop, name, made] {
+    post_to(QCoreApplication::instance(), [self, stop, name, made, from] {
       if (!self || stop->load() || stop != self->stop_) return;
       self->making_ = false;
       const int row = self->row_of(name);
       if (row >= 0) {
-        self->images_.insert(shown_name(name), QIcon(QPixmap::fromImage(made)));
+        self->images_.insert(shown_name(name), {QIcon(QPixmap::fromImage(made)), from});
         emit self->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
       }
       self->make_next();

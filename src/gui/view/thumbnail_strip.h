@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/safe_output.h"
+
 namespace quiltwin {
 
 class StripModel : public QAbstractListModel {
@@ -30,7 +32,9 @@ class StripModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
   // The folder's photos (names, in stepping order), as listed beside the
-  // window; the thumbnails held are those of the names kept.
+  // window; the thumbnails held are those of the names kept whose files
+  // are still the ones they were made from (a photo turned in place is
+  // another file).
   void set_photos(const std::string& folder, std::vector<std::string> names);
   const std::string& folder() const { return folder_; }
   const std::vector<std::string>& names() const { return names_; }
@@ -49,7 +53,11 @@ class StripModel : public QAbstractListModel {
 
   std::string folder_;
   std::vector<std::string> names_;
-  QHash<QString, QIcon> images_;  // by name
+  struct Tile {
+    QIcon icon;
+    FileIdentity made_from;
+  };
+  QHash<QString, Tile> images_;  // by name
   int first_ = 0, last_ = -1, near_ = 0;
   double pixel_ratio_ = 1;
   bool making_ = false;
