@@ -30,6 +30,15 @@ void PageWarmer::start() {
   constexpr std::uintptr_t kWorthIt = 4 << 20;
   // On one core the faults would only change hands.
   if (bytes < kWorthIt || page == 0 || (page & (page - 1)) != 0 || usable_cores() < 2) return;
+#ifdef MADV_HUGEPAGE
+  // Large pages where the system gives them on request: fewer faults, and
+  // fewer misses of the address cache while the codec walks the arrays.
+  constexpr std::uintptr_t kLarge = 2 << 20;
+  for (const auto& [from, to] : ranges_) {
+    const std::uintptr_t first = (from + kLarge - 1) & ~(kLarge - 1), end = to & ~(kLarge - 1);
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
+#endif
   try {
     thread_ = std::thread([ranges = std::move(ranges_), page] {
       for (const auto& [from, to] : ranges) {
