@@ -431,8 +431,9 @@ int main(int argc, char** argv) {
                     ms[0].peak_mib, floor_peak, mr, met ? "met" : "MISSED");
       }
       std::printf(
-          "goals: time <= 1.0 x the floor; peak <= 1.1 x the floor's for the crop, 1.05 x for the turns (made in "
-          "the source's own arrays, or as the encoder takes each band)\n");
+          "goals: time <= 1.0 x the floor; peak <= 1.1 x the floor's for the crop, 1.05 x for the turns (each band "
+          "made "
+          "as the encoder takes it)\n");
     }
 
     if (!only.empty()) {  // that part alone

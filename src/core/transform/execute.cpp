@@ -236,44 +236,6 @@ void mirror_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_bar
   }
 }
 
-// A flip top to bottom or a half turn in the source's own arrays (a source
-// of several scans, held whole: the codec keeps no part of them elsewhere,
-// so each row stays where it is): row y and its mirror row exchanged, each
-// block turned, a half turn also reversing each row; what lies beyond the
-// used part zeroed as a workspace would have it. The largest DC value
-// moved is kept for the range check.
-void flip_rows_in_place(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_barray_ptr* arrays,
-                        TransformOptions* info) {
-  const BlockTransform turn = block_transform(info->rotation);
-  const bool reverse = info->rotation == Rotation::Rotate180;
-  std::vector<JCOEF> upper;
-  for (int ci = 0; ci < dstinfo->num_components; ++ci) {
-    const TurnSpan t = turn_span(srcinfo, dstinfo, *info, ci);
-    const JDIMENSION used_wide = t.used_wide, used_high = t.used_high, out_wide = t.out_wide, out_high = t.out_high;
-    upper.resize(std::size_t(used_wide) * DCTSIZE2);
-    auto row = [&](JDIMENSION y) {
-      return (*srcinfo->mem->access_virt_barray)(common(srcinfo), arrays[ci], y, 1, TRUE)[0];
-    };
-    // Row to from the blocks of the row it mirrors.
-    auto put = [&](JBLOCKROW to, const JCOEF* from) {
-      for (JDIMENSION x = 0; x < used_wide; ++x)
-        transform_block(turn, from + std::size_t(x) * DCTSIZE2, to[reverse ? used_wide - 1 - x : x]);
-      if (out_wide > used_wide) zero_blocks(to + used_wide, out_wide - used_wide);
-    };
-    for (JDIMENSION y = 0; y < (used_high + 1) / 2; ++y) {
-      const JDIMENSION z = used_high - 1 - y;
-      const JBLOCKROW a = row(y), b = row(z);
-      note_moved(*info, a, used_wide);
-      note_moved(*info, b, used_wide);
-      // The upper row aside, the lower one turned into its place.
-      std::memcpy(upper.data(), a, used_wide * sizeof(JBLOCK));
-      if (y != z) put(a, b[0]);
-      put(b, upper.data());
-    }
-    for (JDIMENSION y = used_high; y < out_high; ++y) zero_blocks(row(y), out_wide);
-  }
-}
-
 }  // namespace
 
 bool turn_while_reading(j_decompress_ptr srcinfo, PartialSource* src, TransformOptions* info) {
@@ -412,8 +374,6 @@ void lossless_execute(j_decompress_ptr srcinfo, j_compress_ptr dstinfo, jvirt_ba
   jvirt_barray_ptr* written = info->workspace_arrays ? info->workspace_arrays : src_coef_arrays;
   if (info->workspace_arrays) {
     rotate_blocks(srcinfo, dstinfo, src_coef_arrays, written, *info);
-  } else if (info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180) {
-    flip_rows_in_place(srcinfo, dstinfo, src_coef_arrays, info);
   } else if (!info->turned_while_reading) {
     // A mirror made in the arrays once read checks each band as it goes.
     RangeCheck check(layout_of(dstinfo), info->coding_method, info->ac_bounded);

@@ -175,13 +175,10 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
   const JDIMENSION out_imcu_w = swap ? imcu_h : imcu_w, out_imcu_h = swap ? imcu_w : imcu_h;
   const JDIMENSION cols = (info->result_width + out_imcu_w - 1) / out_imcu_w;
   const JDIMENSION rows = (info->result_height + out_imcu_h - 1) / out_imcu_h;
-  // A mirror left to right keeps every block in its row: it is made in the
-  // source's own arrays. So are a flip top to bottom and a half turn of a
-  // source of several scans, whose arrays are held whole anyway (a single
-  // scan's blocks go to the workspace as they are read, and the source's
-  // are never held).
-  const bool flips_rows = info->rotation == Rotation::FlipVertical || info->rotation == Rotation::Rotate180;
-  const bool in_place = info->rotation == Rotation::FlipHorizontal || (flips_rows && jpeg_has_multiple_scans(srcinfo));
+  // A mirror left to right of a single scan keeps every block in its row:
+  // it is made in the source's own arrays. Its other turns go to the
+  // workspace as the blocks are read, and the source's are never held.
+  const bool in_place = info->rotation == Rotation::FlipHorizontal && !jpeg_has_multiple_scans(srcinfo);
   std::uint64_t needed = coefficient_bytes(srcinfo);
   for (int ci = 0; ci < info->component_count && !in_place; ++ci) {
     const jpeg_component_info& c = srcinfo->comp_info[ci];
@@ -189,8 +186,9 @@ void request_rotation_workspace(j_decompress_ptr srcinfo, TransformOptions* info
     const int v = single ? 1 : swap ? c.h_samp_factor : c.v_samp_factor;
     needed += std::uint64_t(cols) * h * rows * v * sizeof(JBLOCK);
   }
-  // A source of several scans is held whole: each band of the output is
-  // turned from it as the encoder takes it, with no second array.
+  // A source of several scans is held whole: each band of the output, of
+  // every turn and flip, is made from it as the encoder takes it, with no
+  // second array and no pass of its own over the arrays.
   info->turn_as_written = !in_place && jpeg_has_multiple_scans(srcinfo);
   if (info->turn_as_written) {
     needed = coefficient_bytes(srcinfo);

@@ -113,8 +113,8 @@ const Sampling kSamplings[] = {{"4:4:4", 3, 1, 1}, {"4:2:2", 3, 2, 1}, {"4:2:0",
 
 // The output's blocks are the source's moved by the definition, over the
 // part of the source that stays (a trimmed edge left out), from a single
-// scan (turned as it is read) and from several (turned, or flipped in its
-// own arrays, once read). At the largest size the memory filled is large
+// scan (turned as it is read) and from several (each band made as the
+// encoder takes it). At the largest size the memory filled is large
 // enough to be faulted in beside the read.
 TEST(Rotate, EveryTransformMovesTheBlocksAsDefined) {
   TempDir dir;
