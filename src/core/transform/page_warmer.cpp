@@ -22,14 +22,11 @@ void PageWarmer::add(const void* start, std::size_t bytes) {
 void PageWarmer::start() {
   if (started_) return;
   started_ = true;
-#ifdef MADV_POPULATE_WRITE
-  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   std::uintptr_t bytes = 0;
   for (const auto& [from, to] : ranges_) bytes += to - from;
   // Below this, starting a thread costs about what it saves.
   constexpr std::uintptr_t kWorthIt = 4 << 20;
-  // On one core the faults would only change hands.
-  if (bytes < kWorthIt || page == 0 || (page & (page - 1)) != 0 || usable_cores() < 2) return;
+  if (bytes < kWorthIt) return;
 #ifdef MADV_HUGEPAGE
   // Large pages where the system gives them on request: fewer faults, and
   // fewer misses of the address cache while the codec walks the arrays.
@@ -39,6 +36,10 @@ void PageWarmer::start() {
     if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   }
 #endif
+#ifdef MADV_POPULATE_WRITE
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  // On one core the faults would only change hands.
+  if (page == 0 || (page & (page - 1)) != 0 || usable_cores() < 2) return;
   try {
     thread_ = std::thread([ranges = std::move(ranges_), page] {
       for (const auto& [from, to] : ranges) {

@@ -23,8 +23,9 @@ class PageWarmer {
   // Memory of the caller's, to be faulted in once started; a range that
   // adjoins the last one (within a page) joins it.
   void add(const void* start, std::size_t bytes);
-  // Once: faults in the ranges added, on another thread when there is one
-  // to be had and another core to run it (else not at all).
+  // Once: asks for large pages for the ranges added (where the system gives
+  // them on request), and faults them in on another thread when there is
+  // one to be had and another core to run it.
   void start();
   [[nodiscard]] bool started() const { return started_; }
   // Waits for the thread; before the memory is given back.
