@@ -3,7 +3,7 @@
 // against floors measured in the same run on the same files: reading all
 // coefficients of the source, and writing the output's coefficients.
 //
-//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts]
+//   quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts|turn]
 #include <unistd.h>
 
 #include <cstdio>
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::printf(
-        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts]\n"
+        "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts|turn]\n"
         "Measures crops, drops, turns, frames and the join on a generated photo (8000x6000 unless --size),\n"
-        "each against a reference in the same run, interleaved, medians of N runs (default 5).\n"
+        "each against a reference in the same run, interleaved, medians of N runs (default 7).\n"
         "Cases, with their goals (the exit status is 3 when one is missed):\n"
         "  crops (top-left, at an offset, canvas extension): time <= 1.1 x reading and writing the arrays\n"
         "  drops into the whole photo, same and other tables: time <= 1.0 x plain codec calls\n"
@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
         "    frames of four progressive 24 MP photos: peak <= 1.5 x frame by frame's\n");
     return 0;
   }
-  int runs = 5, width = 8000, height = 6000;
-  std::string only;  // "join" or "frame": that part alone
+  int runs = 7, width = 8000, height = 6000;
+  std::string only;  // one part alone
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
       std::printf("\n%-18s %9s %9s %7s %9s %9s %7s  goal\n", "rotation", "time s", "floor s", "ratio", "peak MiB",
                   "arrays", "ratio");
       for (const char* op : {"90", "180", "transpose"}) {
-        if (!only.empty()) break;
+        if (!only.empty() && only != "turn") break;
         bench::run_case(self, "rotate", {photo, out, op}, 1);  // its output, for the write floor
         const std::vector<bench::Measure> ms = bench::run_interleaved(
             self, {{"rotate", {photo, out, op}}, {"read-floor", {photo}}, {"write-floor", {out, floor_out}}}, runs);
@@ -377,7 +377,7 @@ int main(int argc, char** argv) {
           "peak <= 1.1 x the source's arrays\n");
       // A mirror left to right keeps every block in its row: against plain
       // codec calls that mirror in the decoder's own arrays.
-      if (only.empty()) {
+      if (only.empty() || only == "turn") {
         const std::vector<bench::Measure> ms = bench::run_interleaved(
             self, {{"rotate", {photo, out, "flip-h"}}, {"plain-mirror", {photo, floor_out}}}, runs);
         const double tr = ms[0].seconds / ms[1].seconds, mr = ms[0].peak_mib / ms[1].peak_mib;
