@@ -42,7 +42,7 @@ JBLOCKARRAY given_rows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION st
   set_coding(c, coding);
   c->write_JFIF_header = e->write_JFIF_header && !exif_first;
   c->write_Adobe_marker = e->write_Adobe_marker;
-  jpeg_stdio_dest(c, file);
+  file_destination(c, file);
   e->arrays = arrays;
   e->rows = rows;
   e->count = components;

@@ -5,6 +5,8 @@
 
 #include <jerror.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -100,6 +102,71 @@ void save_markers(j_decompress_ptr cinfo, int copy_option) {
   if (copy_option != COPY_NONE) keep_markers(cinfo, JPEG_COM);
   if (copy_option == COPY_ALL)
     for (int n = 0; n < 16; ++n) keep_markers(cinfo, JPEG_APP0 + n);
+}
+
+namespace {
+
+// The codec's own file destination hands over 4 KB at a time, a call to
+// the system each. Each piece is also sent to the disk at once, so that
+// the sync at the end has little left to wait for.
+constexpr std::size_t kFilePiece = 256 << 10;
+
+struct FileDestination {
+  jpeg_destination_mgr pub;
+  FILE* file;
+  JOCTET* buffer;
+  off_t sent;  // bytes written before the buffer's
+};
+
+void put_piece(j_compress_ptr cinfo, std::size_t bytes) {
+  auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+  if (bytes == 0) return;
+  if (std::fwrite(d->buffer, 1, bytes, d->file) != bytes || std::fflush(d->file) != 0) ERREXIT(cinfo, JERR_FILE_WRITE);
+  // Only a start: a file that cannot be synced this way (a pipe) is
+  // written all the same.
+  (void)sync_file_range(fileno(d->file), d->sent, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+  d->sent += static_cast<off_t>(bytes);
+}
+
+void start_file(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+  d->buffer =
+      static_cast<JOCTET*>((*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kFilePiece));
+  d->pub.next_output_byte = d->buffer;
+  d->pub.free_in_buffer = kFilePiece;
+}
+
+boolean next_piece(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+  put_piece(cinfo, kFilePiece);
+  d->pub.next_output_byte = d->buffer;
+  d->pub.free_in_buffer = kFilePiece;
+  return TRUE;
+}
+
+void end_file(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+  put_piece(cinfo, kFilePiece - d->pub.free_in_buffer);
+  if (std::ferror(d->file)) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+}  // namespace
+
+void file_destination(j_compress_ptr cinfo, FILE* file) {
+  // Kept for the encoder's life, as the codec keeps its own.
+  if (!cinfo->dest)
+    cinfo->dest = static_cast<jpeg_destination_mgr*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileDestination)));
+  else if (cinfo->dest->init_destination != start_file)
+    ERREXIT(cinfo, JERR_BUFFER_SIZE);  // another kind of destination
+  auto* d = reinterpret_cast<FileDestination*>(cinfo->dest);
+  d->pub.init_destination = start_file;
+  d->pub.empty_output_buffer = next_piece;
+  d->pub.term_destination = end_file;
+  d->file = file;
+  d->buffer = nullptr;
+  const off_t at = ftello(file);
+  d->sent = at > 0 ? at : 0;
 }
 
 void set_coding(j_compress_ptr cinfo, int coding_method) {

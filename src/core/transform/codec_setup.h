@@ -36,6 +36,11 @@ void save_markers(j_decompress_ptr cinfo, int copy_option);
 
 void set_coding(j_compress_ptr cinfo, int coding_method);
 
+// Writes the encoder's output to file, as jpeg_stdio_dest does, but in
+// large pieces, each sent on its way to the disk as it is written; a
+// failed write leaves through the error exit.
+void file_destination(j_compress_ptr cinfo, FILE* file);
+
 // Writes a comment marker when there is a comment; one too long for a marker
 // leaves through the error exit (the codec would stop half way through the
 // file).

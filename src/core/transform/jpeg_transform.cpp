@@ -90,7 +90,7 @@ void write_destination(Operation* op, jvirt_barray_ptr* src_arrays, jvirt_barray
     *operation_reason(reinterpret_cast<j_common_ptr>(&op->dst)) = system_reason(errno, FileUse::Write, op->dst_path);
     unwind(reinterpret_cast<j_common_ptr>(&op->dst));
   }
-  jpeg_stdio_dest(&op->dst, op->file);
+  file_destination(&op->dst, op->file);
   jpeg_write_coefficients(&op->dst, out_arrays);
   write_comment(&op->dst, op->comment, op->comment_length);
   write_saved_markers(&op->src, &op->dst);

@@ -16,6 +16,7 @@
 
 #include "core/app/app_options.h"
 #include "core/document/frame.h"
+#include "core/transform/jpeg_transform.h"
 #include "support/jpeg_fixtures.h"
 #include "support/said.h"
 
@@ -54,13 +55,13 @@ class Faults : public ::testing::Test {
       EXPECT_NE(e.path().filename().string().rfind(".quiltwin", 0), 0u) << "left behind: " << e.path();
   }
 
-  // Runs the save in a child process prepared by `setup`; its exit status
-  // tells whether the save reported success.
-  bool save_in_child(const std::function<void()>& setup) {
+  // Runs the save (or another write) in a child process prepared by
+  // `setup`; its exit status tells whether it reported success.
+  bool save_in_child(const std::function<void()>& setup, const std::function<bool()>& write = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
       setup();
-      _exit(save_frame(frame, render_options(options), target).ok ? 0 : 1);
+      _exit((write ? write() : bool(save_frame(frame, render_options(options), target).ok)) ? 0 : 1);
     }
     if (pid < 0) {  // -1 would make the wait below wait for any child
       ADD_FAILURE() << "fork: " << std::strerror(errno);
@@ -74,11 +75,21 @@ class Faults : public ::testing::Test {
 
 TEST_F(Faults, FullDisk) {
   // A file-size limit stands in for a full disk: writes past it fail.
-  EXPECT_FALSE(save_in_child([] {
+  const auto full = [] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  EXPECT_FALSE(save_in_child(full));
+  expect_untouched();
+  // An output of many pieces fails at the first that does not fit.
+  const std::string large = dir.file("large.jpg");
+  write_file(large, make_jpeg(sized(2400, 1800, 3, 2, 2, 7)));
+  ASSERT_GT(read_file(large).size(), 512u << 10);
+  EXPECT_FALSE(save_in_child(full, [&] {
+    return bool(rotate_jpeg_file(large, target, Rotation::Rotate90, true, "", CODING_STANDARD, COPY_ALL).ok);
   }));
+  std::filesystem::remove(large);
   expect_untouched();
 }
 
