@@ -357,8 +357,15 @@ void GridJob::read_source(std::size_t s) {
     }
     finish_cell(i);
   }
+  // The source's arrays go before another source of several scans may be
+  // read (the lock on them is let go on the way out), unless the grid's
+  // rows are still theirs until it is written.
+  if (lent) {
+    lender_ = std::move(held);
+  } else {
+    held.reset();
+  }
   release(need);
-  if (lent) lender_ = std::move(held);  // until the grid is written
 }
 
 // A frame read straight into its cell, taken out into planes of its own.
