@@ -20,6 +20,7 @@
 #include "core/project/join.h"
 #include "core/transform/jpeg_transform.h"
 #include "core/view/zoom.h"
+#include "core/vocabulary/memory_policy.h"
 #include "support/drop_reference.h"
 #include "support/join_reference.h"
 
@@ -144,7 +145,10 @@ struct CropCase {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) return run_child(argv[2], argv + 3);
+  if (argc >= 3 && std::strcmp(argv[1], "--case") == 0) {
+    quiltwin::return_memory_promptly();  // as the programs do
+    return run_child(argv[2], argv + 3);
+  }
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::printf(
         "usage: quiltwin_bench [--runs N] [--size WxH] [--only join|frame|progressive|restarts|turn]\n"

@@ -25,8 +25,8 @@
 
 #include "bench_util.h"
 #include "core/app/folder.h"
+#include "core/vocabulary/memory_policy.h"
 #include "gui/app/main_frame.h"
-#include "gui/app/memory_policy.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/document/dib_doc.h"
 #include "gui/view/dib_view.h"

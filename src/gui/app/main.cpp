@@ -7,7 +7,7 @@
 
 #include "core/document/photo_info.h"
 #include "core/files/safe_output.h"
-#include "gui/app/memory_policy.h"
+#include "core/vocabulary/memory_policy.h"
 #include "gui/app/quiltwin_app.h"
 #include "gui/app/translations.h"
 

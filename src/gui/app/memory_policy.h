@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the application's memory goes back to the system. Bitmaps and the
-// codec's buffers of a photo are freed on several threads, whose arenas
-// would otherwise keep what they once held.
+// Giving memory back to the system after a window closed (the rest of the
+// policy is the programs' own: core/vocabulary/memory_policy.h).
 #pragma once
 
 namespace quiltwin {
-
-// Large blocks always come from, and go back to, the system; the number of
-// arenas is bounded by the cores. Called once, before any thread starts.
-void return_memory_promptly();
 
 // Gives back what the allocator still holds free (after a window closed),
 // beside the window's thread.
