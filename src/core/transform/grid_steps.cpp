@@ -63,9 +63,21 @@ bool allocate_arrays(Grid* g, std::uint64_t limit, bool lent) {
     g->arrays[ci] =
         (*c->mem->request_virt_barray)(c, JPOOL_IMAGE, TRUE, g->array_cols(ci), g->array_rows(ci), g->array_rows(ci));
   if (lent) return true;
-  (*c->mem->realize_virt_arrays)(c);
+  // Handles only: the blocks are zeroed memory of the grid's own, which the
+  // system gives as it is first written, so that the grid takes memory as
+  // frames land in it, not all at once before the first is read.
+  std::uint64_t bytes = 0;
   for (int ci = 0; ci < g->components; ++ci)
-    g->rows[ci] = (*c->mem->access_virt_barray)(c, g->arrays[ci], 0, g->array_rows(ci), TRUE);
+    bytes += std::uint64_t(g->array_rows(ci)) * g->array_cols(ci) * sizeof(JBLOCK);
+  if (bytes > limit) ERREXIT(c, JERR_NO_BACKING_STORE);  // as the codec's own arrays would be refused
+  for (int ci = 0; ci < g->components; ++ci) {
+    const JDIMENSION rows = g->array_rows(ci), cols = g->array_cols(ci);
+    g->blocks[ci].reset(static_cast<JBLOCK*>(std::calloc(std::size_t(rows) * cols, sizeof(JBLOCK))));
+    if (!g->blocks[ci]) ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);
+    g->block_rows[ci].resize(rows);
+    for (JDIMENSION y = 0; y < rows; ++y) g->block_rows[ci][y] = g->blocks[ci].get() + std::size_t(y) * cols;
+    g->rows[ci] = g->block_rows[ci].data();
+  }
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,12 @@ struct Grid {
   std::vector<JBLOCKROW> lent_rows[MAX_COMPONENTS];
   std::vector<JCOEF> dc[MAX_COMPONENTS];
   std::vector<std::uint8_t> owner[MAX_COMPONENTS];
+  // The blocks of a grid of its own, and their rows.
+  struct FreeBlocks {
+    void operator()(JBLOCK* blocks) const { std::free(blocks); }
+  };
+  std::unique_ptr<JBLOCK[], FreeBlocks> blocks[MAX_COMPONENTS];
+  std::vector<JBLOCKROW> block_rows[MAX_COMPONENTS];
 
   JDIMENSION array_rows(int ci) const {
     return static_cast<JDIMENSION>(round_up_to(layout.height_in_blocks[ci], layout.v[ci]));
