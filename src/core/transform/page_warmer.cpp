@@ -55,6 +55,15 @@ void PageWarmer::start() {
 #endif
 }
 
+const void* give_back(const void* start, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (page == 0 || (page & (page - 1)) != 0) return start;
+  const auto from = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t first = (from + page - 1) & ~(page - 1), end = (from + bytes) & ~(page - 1);
+  if (end <= first || madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED) != 0) return start;
+  return reinterpret_cast<const void*>(end);
+}
+
 void PageWarmer::finish() {
   if (thread_.joinable()) thread_.join();
 }

@@ -428,7 +428,14 @@ JDIMENSION SourceBlocks::plan_bands(const std::vector<Cut>& cuts, const std::vec
   const JDIMENSION imcu_rows = (header_.height + DCTSIZE * c->src.max_v_samp_factor - 1) /
                                (DCTSIZE * static_cast<JDIMENSION>(c->src.max_v_samp_factor));
   const std::uint64_t kept = bytes_ / std::max<JDIMENSION>(imcu_rows, 1) * std::min(deepest, imcu_rows);
-  if (!c->control.read_whole_source && frames <= kept + largest && pass_bands(&c->src, &c->reader, take_band, this)) {
+  // A source of several scans is held whole by the codec anyway: when every
+  // frame has a place of its own to go to, its bands go there from the
+  // arrays once read, each band's memory given back as it goes.
+  bool every_placed = multi_scan_;
+  for (std::size_t n = 0; n < cuts.size() && every_placed; ++n)
+    every_placed = !!cuts[n].refusal || (to_destination(n) && !cuts[n].whole_drop);
+  if (!c->control.read_whole_source &&
+      (every_placed || (frames <= kept + largest && pass_bands(&c->src, &c->reader, take_band, this)))) {
     banded_ = true;
     largest_dc_ = 0;
     targets_.resize(cuts.size());
@@ -476,12 +483,13 @@ void SourceBlocks::read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest)
   }
   // A read that hands its bands to the frames may also start at the restart
   // marker above them and end at the one below them.
-  if (banded_) {
+  if (banded_ && !multi_scan_) {
     const bool resumes = plan_resume(&c->src, &c->reader, top) > 0;
     const bool stops = plan_stop(&c->src, &c->reader, deepest) > 0;
     read_failed_ = (resumes || stops) && !reread_header(c, header_.width);
   }
   if (!read_failed_) read_failed_ = !read_codec(c, c->control.read_whole_source || banded_ ? 0 : deepest);
+  if (!read_failed_ && banded_ && multi_scan_) hand_over_arrays(deepest);
   if (read_failed_ && (c->reader.skipped_rows || c->reader.stop_at >= 0)) {
     // The file is broken; a read of every interval names its first damage,
     // which may lie above where this one started.
@@ -510,6 +518,33 @@ void SourceBlocks::read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest)
     c->src.image_height = header_.height;
     c->src.num_components = header_.components;
     c->src.data_precision = header_.precision;
+  }
+}
+
+// A source of several scans, once read: the codec's arrays handed to the
+// frames band by band, as a single scan's decoder hands them, down to the
+// deepest row a frame needs. Nothing reads the arrays again, so each band's
+// pages go back to the system once handed.
+void SourceBlocks::hand_over_arrays(JDIMENSION deepest) {
+  Codec* c = codec_;
+  c->warmer.finish();  // nothing faults them in again
+  const j_common_ptr common_src = common(&c->src);
+  for (int ci = 0; ci < c->reader.array_count && ci < c->src.num_components; ++ci) {
+    const auto v = static_cast<JDIMENSION>(c->src.comp_info[ci].v_samp_factor);
+    const JDIMENSION rows = std::min(deepest * v, c->reader.array_rows[ci]);
+    const JDIMENSION width = c->reader.array_widths[ci];
+    const JBLOCK* first = nullptr;
+    const auto* given = static_cast<const char*>(nullptr);  // the pages before it are back
+    for (JDIMENSION y = 0; y < rows; y += v) {
+      const JDIMENSION n = std::min(v, rows - y);
+      const JBLOCKARRAY band = (*c->src.mem->access_virt_barray)(common_src, c->arrays[ci], y, n, FALSE);
+      take_band(this, ci, y, n, band);
+      if (y == 0) given = reinterpret_cast<const char*>(first = band[0]);
+      // Up to the band's end, where the rows lie together.
+      if (band[0] != first + std::size_t(y) * width || band[n - 1] != band[0] + std::size_t(n - 1) * width) continue;
+      const auto* end = reinterpret_cast<const char*>(band[n - 1] + width);
+      given = static_cast<const char*>(give_back(given, static_cast<std::size_t>(end - given)));
+    }
   }
 }
 

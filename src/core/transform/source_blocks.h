@@ -135,7 +135,8 @@ class SourceBlocks {
   Reason finish_error_;    // the encoder would fail so when writing
   Encoder* encoder_ = nullptr;
   // The cuts read for; with banded_, the frames the decoder's bands went
-  // into, and where each source row goes in them.
+  // into (or, from a source of several scans, the bands of the codec's
+  // arrays once read), and where each source row goes in them.
   struct Target;
   StepResult cut(std::size_t n, BlockImage* out, std::vector<JBLOCKROW>* lent);
   std::vector<Cut> cuts_;
@@ -145,6 +146,7 @@ class SourceBlocks {
   // read's steps, in their order.
   JDIMENSION plan_bands(const std::vector<Cut>& cuts, const std::vector<Destination>& into);
   void read_blocks(const std::vector<Cut>& cuts, JDIMENSION deepest);
+  void hand_over_arrays(JDIMENSION deepest);
   void zero_rows_not_given();
   void save_markers();
   void set_up_writing();

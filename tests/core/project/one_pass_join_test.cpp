@@ -330,6 +330,16 @@ const Case kCases[] = {
        t.add(cut, {48, 32, 16, 112});  // in it
        t.add(cut, {160, 160, 0, 0});
      }},
+    {"DamagedSourceOfSeveralScans",  // its frames fail, their cells left as the others' gaps
+     [](OnePassJoin& t) {
+       JpegSpec p = t.spec(160, 160, 90);
+       p.progressive = true;
+       const std::string cut = t.file("cut.jpg", truncated(make_jpeg(p), 0.7)), whole = t.photo("p.jpg", p);
+       t.add(whole, {48, 32, 16, 16});
+       t.add(cut, {48, 32, 16, 0});
+       t.add(whole, {64, 48, 0, 64});
+       t.add(cut, {64, 48, 0, 96});
+     }},
     {"FramesAboveDamageAfterARestartMarker",  // the markers looked through once, for both frames
      [](OnePassJoin& t) {
        JpegSpec s = t.spec(160, 320, 90);
