@@ -340,6 +340,22 @@ const Case kCases[] = {
        t.add(whole, {64, 48, 0, 64});
        t.add(cut, {64, 48, 0, 96});
      }},
+    {"GreyAndHalfWideSourcesOfSeveralScans",  // their arrays' bands, as their samplings count rows
+     [](OnePassJoin& t) {
+       JpegSpec g22 = sized(96, 80, 1, 2, 2, 4), g11 = sized(88, 72, 1, 1, 1, 5);
+       g22.progressive = g11.progressive = true;
+       t.add(t.photo("g22.jpg", g22), {40, 24, 8, 8}, 0, 0, 8);
+       t.add(t.photo("g11.jpg", g11), {40, 32, 16, 40}, 0, 0, 8);
+       t.add(t.photo("g22.jpg", g22), {48, 40, 48, 40}, 0, 0, 8);
+     }},
+    {"HalfWideColourSourcesOfSeveralScans",
+     [](OnePassJoin& t) {
+       JpegSpec a = sized(112, 72, 3, 2, 1, 6), b = sized(96, 88, 3, 2, 1, 7);
+       a.progressive = b.progressive = true;
+       t.add(t.photo("a.jpg", a), {48, 32, 16, 8});
+       t.add(t.photo("b.jpg", b), {64, 48, 32, 40});
+       t.add(t.photo("a.jpg", a), {64, 40, 48, 32});
+     }},
     {"FramesAboveDamageAfterARestartMarker",  // the markers looked through once, for both frames
      [](OnePassJoin& t) {
        JpegSpec s = t.spec(160, 320, 90);
