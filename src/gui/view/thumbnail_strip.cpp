@@ -73,7 +73,8 @@ int StripModel::row_of(const std::string& name) const {
   return it == names_.end() ? -1 : static_cast<int>(it - names_.begin());
 }
 
-void StripModel::set_photos(const std::string& folder, std::vector<std::string> names) {
+void StripModel::set_photos(const std::string& folder, std::vector<std::string> names,
+                            const std::vector<FileIdentity>& files) {
   beginResetModel();
   if (folder != folder_) {
     if (stop_) *stop_ = true;  // what was being made for the folder left is of no use
@@ -85,9 +86,8 @@ void StripModel::set_photos(const std::string& folder, std::vector<std::string> 
   names_ = std::move(names);
   // Only the files still there as they were keep their thumbnails.
   QHash<QString, Tile> kept;
-  for (const std::string& n : names_)
-    if (const auto it = images_.find(shown_name(n));
-        it != images_.end() && identity_at(folder_ + "/" + n) == it.value().made_from)
+  for (std::size_t i = 0; i < names_.size() && i < files.size(); ++i)
+    if (const auto it = images_.find(shown_name(names_[i])); it != images_.end() && files[i] == it.value().made_from)
       kept.insert(it.key(), it.value());
   images_ = kept;
   endResetModel();
@@ -186,9 +186,11 @@ void ThumbnailStrip::show_photo(const std::string& native_path, bool relist) {
   const QPointer<ThumbnailStrip> self(this);
   run_beside_window([self, asked, folder] {
     auto names = std::make_shared<std::vector<std::string>>(jpeg_files_in_order(list_folder(folder)));
-    post_to(QCoreApplication::instance(), [self, asked, folder, names] {
+    auto files = std::make_shared<std::vector<FileIdentity>>();
+    for (const std::string& n : *names) files->push_back(identity_at(folder + "/" + n));
+    post_to(QCoreApplication::instance(), [self, asked, folder, names, files] {
       if (!self || asked != self->listing_) return;  // a later listing was asked
-      self->model_->set_photos(folder, std::move(*names));
+      self->model_->set_photos(folder, std::move(*names), *files);
       self->mark(self->shown_);
     });
   });

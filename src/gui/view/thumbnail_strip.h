@@ -31,11 +31,11 @@ class StripModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // The folder's photos (names, in stepping order), as listed beside the
-  // window; the thumbnails held are those of the names kept whose files
-  // are still the ones they were made from (a photo turned in place is
-  // another file).
-  void set_photos(const std::string& folder, std::vector<std::string> names);
+  // The folder's photos (names, in stepping order) and what each file is,
+  // as listed beside the window; the thumbnails held are those of the names
+  // kept whose files are still the ones they were made from (a photo turned
+  // in place is another file).
+  void set_photos(const std::string& folder, std::vector<std::string> names, const std::vector<FileIdentity>& files);
   const std::string& folder() const { return folder_; }
   const std::vector<std::string>& names() const { return names_; }
   int row_of(const std::string& name) const;
