@@ -26,6 +26,18 @@ TransformControl whole_file() {
   return c;
 }
 
+// A crop of src as it reads its rows, against one that reads every row:
+// both written, in the same bytes.
+void expect_as_whole_read(const TempDir& dir, const std::string& src, const CropRect& rect,
+                          CodingMethod coding = CODING_STANDARD) {
+  const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
+  const TransformResult a = crop_jpeg_file(src, partial, rect, "", coding, COPY_ALL);
+  const TransformResult b = crop_jpeg_file(src, whole, rect, "", coding, COPY_ALL, whole_file());
+  ASSERT_TRUE(a) << said(a);
+  ASSERT_TRUE(b) << said(b);
+  EXPECT_EQ(read_file(partial), read_file(whole));
+}
+
 struct PartialCase {
   const char* name;
   JpegSpec spec;
@@ -61,12 +73,7 @@ TEST(PartialRead, SameBytesAsReadingTheWholeFile) {
     SCOPED_TRACE(c.name);
     const std::string src = dir.file(std::string(c.name) + ".jpg");
     write_file(src, make_jpeg(c.spec));
-    const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
-    const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", c.coding, COPY_ALL);
-    const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", c.coding, COPY_ALL, whole_file());
-    ASSERT_TRUE(a) << said(a);
-    ASSERT_TRUE(b) << said(b);
-    EXPECT_EQ(read_file(partial), read_file(whole));
+    ASSERT_NO_FATAL_FAILURE(expect_as_whole_read(dir, src, c.rect, c.coding));
   }
 }
 
@@ -156,12 +163,7 @@ TEST(PartialRead, StartsAtARestartMarkerAboveTheFrame) {
     SCOPED_TRACE(c.name);
     const std::string src = dir.file(std::string(c.name) + ".jpg");
     write_file(src, make_jpeg(c.spec));
-    const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
-    const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", CODING_STANDARD, COPY_ALL);
-    const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", CODING_STANDARD, COPY_ALL, whole_file());
-    ASSERT_TRUE(a) << said(a);
-    ASSERT_TRUE(b) << said(b);
-    EXPECT_EQ(read_file(partial), read_file(whole));
+    ASSERT_NO_FATAL_FAILURE(expect_as_whole_read(dir, src, c.rect));
     const JDIMENSION top = c.rect.height + c.rect.y_offset > c.spec.height ? 0 : c.rect.y_offset / (8 * c.spec.v0);
     EXPECT_EQ(rows_left_out(src, top), c.left_out);
   }
@@ -221,12 +223,7 @@ TEST(PartialRead, EndsAtTheRestartMarkerBelowTheFrame) {
     SCOPED_TRACE(c.name);
     const std::string src = dir.file("src.jpg");
     write_file(src, make_jpeg(c.spec));
-    const std::string partial = dir.file("partial.jpg"), whole = dir.file("whole.jpg");
-    const TransformResult a = crop_jpeg_file(src, partial, c.rect, "", CODING_STANDARD, COPY_ALL);
-    const TransformResult b = crop_jpeg_file(src, whole, c.rect, "", CODING_STANDARD, COPY_ALL, whole_file());
-    ASSERT_TRUE(a) << said(a);
-    ASSERT_TRUE(b) << said(b);
-    EXPECT_EQ(read_file(partial), read_file(whole));
+    ASSERT_NO_FATAL_FAILURE(expect_as_whole_read(dir, src, c.rect));
     const int imcu = 8 * (c.spec.components == 1 ? 1 : c.spec.v0);
     const auto top = static_cast<JDIMENSION>(c.rect.y_offset / imcu);
     const auto rows = static_cast<JDIMENSION>((c.rect.y_offset + c.rect.height + imcu - 1) / imcu);
