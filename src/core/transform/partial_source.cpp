@@ -553,17 +553,23 @@ jvirt_barray_ptr* read_coefficients(j_decompress_ptr cinfo, PartialSource* src) 
   return arrays;
 }
 
-void warm_decoder_arrays(j_decompress_ptr cinfo, PartialSource* src, PageWarmer* warmer) {
+JBLOCKROW rows_in_one_piece(j_decompress_ptr cinfo, const PartialSource* src, int ci) {
+  if (ci < 0 || ci >= src->array_count || src->array_rows[ci] == 0) return nullptr;
+  const JDIMENSION rows = src->array_rows[ci];
+  // The first row and the last tell where it lies.
   const j_common_ptr c = reinterpret_cast<j_common_ptr>(cinfo);
+  const JBLOCKROW first = (*cinfo->mem->access_virt_barray)(c, src->arrays[ci], 0, 1, FALSE)[0];
+  const JBLOCKROW last = (*cinfo->mem->access_virt_barray)(c, src->arrays[ci], rows - 1, 1, FALSE)[0];
+  return last == first + std::size_t(src->array_widths[ci]) * (rows - 1) ? first : nullptr;
+}
+
+void warm_decoder_arrays(j_decompress_ptr cinfo, PartialSource* src, PageWarmer* warmer) {
   for (int ci = 0; ci < src->array_count; ++ci) {
     // Asking for a row of an array that is cleared before first use clears
-    // that row, and nothing else: the first and the last tell where it lies.
-    const JDIMENSION rows = src->array_rows[ci];
-    if (!src->array_zeroed[ci] || rows == 0) continue;
-    const JBLOCKROW first = (*cinfo->mem->access_virt_barray)(c, src->arrays[ci], 0, 1, FALSE)[0];
-    const JBLOCKROW last = (*cinfo->mem->access_virt_barray)(c, src->arrays[ci], rows - 1, 1, FALSE)[0];
-    const std::size_t row = src->array_widths[ci];
-    if (last == first + row * (rows - 1)) warmer->add(first, row * rows * sizeof(JBLOCK));
+    // that row, and nothing else.
+    if (!src->array_zeroed[ci]) continue;
+    if (const JBLOCKROW first = rows_in_one_piece(cinfo, src, ci))
+      warmer->add(first, std::size_t(src->array_widths[ci]) * src->array_rows[ci] * sizeof(JBLOCK));
   }
 }
 

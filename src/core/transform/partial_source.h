@@ -124,6 +124,10 @@ void keep_imcu_rows(j_decompress_ptr cinfo, PartialSource* src, JDIMENSION rows)
 [[nodiscard]] bool pass_bands(j_decompress_ptr cinfo, PartialSource* src,
                               void (*sink)(void*, int, JDIMENSION, JDIMENSION, JBLOCKARRAY), void* context);
 
+// The first row of the decoder's array ci when all its rows lie in one
+// piece, else null (the codec may lay a large one out in several).
+[[nodiscard]] JBLOCKROW rows_in_one_piece(j_decompress_ptr cinfo, const PartialSource* src, int ci);
+
 // From the realized callback: the pages of the decoder's own arrays, to be
 // faulted in beside the read (the codec clears them as it first reaches
 // each row; the kernel's clearing of new pages then runs on the warmer's

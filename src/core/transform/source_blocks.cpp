@@ -533,17 +533,15 @@ void SourceBlocks::hand_over_arrays(JDIMENSION deepest) {
     const auto v = static_cast<JDIMENSION>(c->src.comp_info[ci].v_samp_factor);
     const JDIMENSION rows = std::min(deepest * v, c->reader.array_rows[ci]);
     const JDIMENSION width = c->reader.array_widths[ci];
-    const JBLOCK* first = nullptr;
-    const auto* given = static_cast<const char*>(nullptr);  // the pages before it are back
+    // The pages before it are back; where the rows lie in one piece.
+    const void* given = rows_in_one_piece(&c->src, &c->reader, ci);
     for (JDIMENSION y = 0; y < rows; y += v) {
       const JDIMENSION n = std::min(v, rows - y);
       const JBLOCKARRAY band = (*c->src.mem->access_virt_barray)(common_src, c->arrays[ci], y, n, FALSE);
       take_band(this, ci, y, n, band);
-      if (y == 0) given = reinterpret_cast<const char*>(first = band[0]);
-      // Up to the band's end, where the rows lie together.
-      if (band[0] != first + std::size_t(y) * width || band[n - 1] != band[0] + std::size_t(n - 1) * width) continue;
+      if (!given) continue;
       const auto* end = reinterpret_cast<const char*>(band[n - 1] + width);
-      given = static_cast<const char*>(give_back(given, static_cast<std::size_t>(end - given)));
+      given = give_back(given, static_cast<std::size_t>(end - static_cast<const char*>(given)));
     }
   }
 }
