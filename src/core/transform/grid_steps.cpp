@@ -67,8 +67,7 @@ bool allocate_arrays(Grid* g, std::uint64_t limit, bool lent) {
   // system gives as it is first written, so that the grid takes memory as
   // frames land in it, not all at once before the first is read.
   std::uint64_t bytes = 0;
-  for (int ci = 0; ci < g->components; ++ci)
-    bytes += std::uint64_t(g->array_rows(ci)) * g->array_cols(ci) * sizeof(JBLOCK);
+  for (int ci = 0; ci < g->components; ++ci) bytes += g->array_bytes(ci);
   if (bytes > limit) ERREXIT(c, JERR_NO_BACKING_STORE);  // as the codec's own arrays would be refused
   for (int ci = 0; ci < g->components; ++ci) {
     const JDIMENSION rows = g->array_rows(ci), cols = g->array_cols(ci);

@@ -108,11 +108,12 @@ struct Grid {
   JDIMENSION array_cols(int ci) const {
     return static_cast<JDIMENSION>(round_up_to(layout.width_in_blocks[ci], layout.h[ci]));
   }
+  std::uint64_t array_bytes(int ci) const { return std::uint64_t(array_rows(ci)) * array_cols(ci) * sizeof(JBLOCK); }
+  // With each block's DC value and frame.
   std::uint64_t bytes() const {
     std::uint64_t total = 0;
     for (int ci = 0; ci < components; ++ci)
-      total += std::uint64_t(array_rows(ci)) * array_cols(ci) * sizeof(JBLOCK) +
-               std::uint64_t(layout.width_in_blocks[ci]) * layout.height_in_blocks[ci] * 3;
+      total += array_bytes(ci) + std::uint64_t(layout.width_in_blocks[ci]) * layout.height_in_blocks[ci] * 3;
     return total;
   }
   ~Grid() {
