@@ -191,7 +191,7 @@ TransformResult run_rotate(Operation* op) {
     return r;
   }
   // A single scan's blocks go to their turned places as they are read;
-  // other sources are turned once they are read whole.
+  // other sources, read whole, are turned as the encoder takes each band.
   if (!turn_while_reading(&op->src, &op->src_reader, &op->info))
     warm_while_reading(&op->src, &op->src_reader, &op->info);
   jvirt_barray_ptr* src_arrays = read_coefficients(&op->src, &op->src_reader);

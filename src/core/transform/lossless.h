@@ -49,7 +49,7 @@ struct TransformOptions {
   // and in the output (with its iMCUs' padding).
   bool turned_while_reading = false;
   j_decompress_ptr reading = nullptr;
-  PartialSource* reader = nullptr;  // for a mirror made in the source's own arrays
+  PartialSource* reader = nullptr;  // its source, while it is read
   long largest_dc = 0;              // of the blocks turned, as they went
   // Where the tables do not bound the AC values: whether every one moved
   // was one the coding carries (beyond ac_bound it is not).
