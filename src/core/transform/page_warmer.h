@@ -40,6 +40,6 @@ class PageWarmer {
 // Gives the whole pages within [start, start + bytes) back to the system:
 // memory that is not read again (a read of it finds zeros). Returns where
 // those pages end (start, when there were none), for the next range.
-const void* give_back(const void* start, std::size_t bytes);
+[[nodiscard]] const void* give_back(const void* start, std::size_t bytes);
 
 }  // namespace quiltwin
